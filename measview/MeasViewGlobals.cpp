@@ -1,0 +1,1 @@
+#include "measview/MeasViewGlobals.h"
