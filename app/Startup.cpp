@@ -1,0 +1,225 @@
+#include "app/Startup.h"
+
+#include "app/AppGlobals.h"
+#include "app/FileHelpers.h"
+#include "app/FrmMainEntry.h"
+#include "app/FrmSplash.h"
+#include "app/Language.h"
+#include "instrument/FirmwareCheck.h"
+#include "instrument/FirmwareWizard.h"
+#include "instrument/UsbProtocol.h"
+#include "platform/AppError.h"
+#include "platform/AppPaths.h"
+#include "platform/Dialogs.h"
+#include "platform/EndProgram.h"
+#include "platform/FileIo.h"
+#include "platform/NumText.h"
+#include "platform/Registry.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QLockFile>
+#include <QPointer>
+
+namespace {
+
+const QString kLanguage = QStringLiteral("Language");
+const QString kSortCol = QStringLiteral("SortCol");
+const QString kSortContition = QStringLiteral("SortContition");
+const QString kSaveFolder = QStringLiteral("SaveFolder");
+
+// The missing data folder is settled in the password window, which the
+// program does not have yet: without it start-up ends after the message.
+bool ShowPasswordWindow()
+{
+    return false;
+}
+
+void ShowMainWindow()
+{
+    if (Global::ShowMainWindowHook)
+        Global::ShowMainWindowHook();
+    else
+        FrmMainShow();
+}
+
+// The data folder when none is stored: the program's own folder when it
+// holds USER_DATA, else the default folder in the user's home.
+QString DefaultDataFolder()
+{
+    const QString program = AppPaths::programFolder();
+    QString folder =
+        SubFolderExists(program, QStringLiteral("USER_DATA")) ? program : AppPaths::defaultDataFolder();
+    if (folder.endsWith(u'/') && folder.size() > 1)
+        folder.chop(1);
+    return folder;
+}
+
+} // namespace
+
+bool AcquireInstanceLock()
+{
+    const QString folder = AppPaths::runtimeFolder();
+    QDir().mkpath(folder);
+    auto lock = std::make_unique<QLockFile>(folder + QStringLiteral("/heliodex.lock"));
+    // A lock left by a process that died is taken over; a living one is not.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0)) {
+        Global::InstanceLock = std::move(lock);
+        return true;
+    }
+    if (lock->error() == QLockFile::LockFailedError)
+        return false;
+    // The lock cannot be written at all (no runtime folder): nothing tells
+    // whether another instance runs, so this one goes on.
+    qWarning() << "single-instance lock unavailable in" << folder;
+    return true;
+}
+
+void ListLanguageFiles()
+{
+    Global::LanguageCount = 0;
+    Global::LanguageFiles.fill(QString());
+    for (auto& entry : Global::LanguageList)
+        entry = {QString(), QString()};
+
+    const QStringList names =
+        QDir(Global::LanguageFolder)
+            .entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QString& name : names) {
+        if (Global::LanguageCount >= Global::MaxLanguageFiles) {
+            qWarning().noquote() << "language file skipped, only" << Global::MaxLanguageFiles
+                                 << "are used:" << name;
+            continue;
+        }
+        auto lines = ReadLines(Global::LanguageFolder + name);
+        if (!lines || lines->size() < 2) {
+            qWarning().noquote() << "language file skipped, it has no name and code lines:" << name;
+            continue;
+        }
+        const int n = Global::LanguageCount;
+        Global::LanguageList[n][0] = lines->at(0);
+        Global::LanguageList[n][1] = lines->at(1);
+        Global::LanguageFiles[n] = name;
+        ++Global::LanguageCount;
+    }
+}
+
+QString FirstRunLanguage(bool japan)
+{
+    auto firstWithCode = [](double code) -> bool {
+        for (int i = 0; i < Global::LanguageCount; ++i)
+            if (NumText::Val(Global::LanguageList[i][1]) == code)
+                return true;
+        return false;
+    };
+    if (japan && firstWithCode(81))
+        return QStringLiteral("81");
+    if (firstWithCode(1))
+        return QStringLiteral("1");
+    return Global::LanguageList[0][1];
+}
+
+bool LoadStoredLanguage()
+{
+    double stored = NumText::Val(RegStrGet(RegKeySystem, kLanguage));
+    std::int32_t code = 0;
+    try {
+        code = NumText::CLng(stored);
+    } catch (const AppError&) {
+        // A code no whole number can hold matches no language file.
+        return false;
+    }
+    for (int i = 0; i < Global::LanguageCount; ++i) {
+        if (NumText::Val(Global::LanguageList[i][1]) == code) {
+            LanguageRead(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Main()
+{
+    QPointer<frmSplash> splash;
+    bool windowOpen = false;
+    try {
+        // Ending the program at once closes the instrument link.
+        RegisterLinkCloseAtEnd();
+
+        // 1. One instance only.
+        const bool japan = LanguageGet().toUpper() == QLatin1String("JAPAN");
+        if (!AcquireInstanceLock()) {
+            MsgBox(japan ? SecondInstanceTextJapanese : SecondInstanceTextEnglish, vbOKOnly | vbCritical,
+                   AppTitle);
+            EndProgramNow();
+        }
+
+        // 2. Initial values.
+        Global::RecordSize = 1184;
+        Global::HookedGrid = 0;
+        Global::LanguageFolder = AppPaths::languageFolder();
+        MakeFolder(Global::LanguageFolder);
+
+        // 3, 4. Language files.
+        ListLanguageFiles();
+        if (Global::LanguageCount == 0) {
+            MsgBox(japan ? NoLanguageFileTextJapanese : NoLanguageFileTextEnglish, vbOKOnly | vbCritical,
+                   AppTitle);
+            EndProgramNow();
+        }
+
+        // 5. First run: the language by the system's country.
+        if (RegStrGet(RegKeySystem, kLanguage).isEmpty())
+            RegStrSet(RegKeySystem, kLanguage, FirstRunLanguage(japan));
+
+        // 6. The UI text table.
+        LoadStoredLanguage();
+
+        // 7. The instrument's firmware.
+        if (StartupFirmwareCheck() == FirmwareCheckResult::UpdateOffered) {
+            ShowFirmwareWizard();
+            WaitForFirmwareWizard();
+        }
+
+        // 8. Sort settings.
+        Global::SortColumn = RegNumGet(RegKeySystem, kSortCol);
+        Global::SortDirection = RegNumGet(RegKeySystem, kSortContition);
+        if (Global::SortDirection > 1)
+            Global::SortDirection = 0;
+
+        // 9. The data folder.
+        Global::DataFolder = RegStrGet(RegKeySystem, kSaveFolder);
+        if (!Global::DataFolder.isEmpty() && FolderCheck(Global::DataFolder).isEmpty()) {
+            MsgBox(Global::UiText.value(679), vbOKOnly | vbExclamation, AppTitle);
+            windowOpen = ShowPasswordWindow();
+        } else {
+            if (Global::DataFolder.isEmpty()) {
+                Global::DataFolder = DefaultDataFolder();
+                RegStrSet(RegKeySystem, kSaveFolder, Global::DataFolder);
+                MakeFolder(Global::DataFolder);
+            }
+            // 10. Splash, then the main window.
+            splash = new frmSplash;
+            splash->show();
+            splash->repaint();
+            QCoreApplication::processEvents();
+            ShowMainWindow();
+            windowOpen = true;
+        }
+    } catch (const ProgramEnded&) {
+        if (splash)
+            delete splash;
+        throw;
+    } catch (...) {
+        if (splash)
+            delete splash;
+        ShowErrorReport(QStringLiteral("Main"), ToAppError(std::current_exception()));
+        return false;
+    }
+    // 11. The splash goes once the main window is there.
+    if (splash)
+        splash->close();
+    return windowOpen;
+}
