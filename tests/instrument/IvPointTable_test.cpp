@@ -1,0 +1,174 @@
+// The curve points of a measurement: texts read from a file's bytes or
+// computed from numbers are written only when first read, and must then be
+// exactly the texts that writing them at once gives; copies share until one
+// is changed.
+#include "instrument/MeasRecord.h"
+#include "platform/AnsiCodec.h"
+#include "platform/NumText.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr double NotFinite = std::numeric_limits<double>::quiet_NaN();
+constexpr int Volt = MeasRecord::Volt;
+constexpr int Amp = MeasRecord::Amp;
+constexpr int Watt = MeasRecord::Watt;
+
+// Numbers of every kind a correction makes, kept as their text values.
+IvPointTable::Numbers SomeNumbers()
+{
+    IvPointTable::Numbers n{};
+    for (std::size_t k = 0; k < IvPointTable::ComputedRows; ++k) {
+        const double x = (double(k) - 40) * 3.0123456789 / 7;
+        n[k] = {NumText::StrValue(x), NumText::StrValue(x * 1e-6), NumText::StrValue(x * x * 1e9)};
+    }
+    n[3][Amp] = NotFinite;
+    n[4] = {0, NumText::StrValue(-0.0), NumText::StrValue(1e-320)};
+    return n;
+}
+
+IvPointTable PlainTable(const QString& lastVolt)
+{
+    IvPointTable t;
+    t[IvPointTable::ComputedRows][Volt] = lastVolt;
+    return t;
+}
+
+} // namespace
+
+TEST(IvPointTable, ComputedPointsReadAsTheTextsWrittenAtOnce)
+{
+    const IvPointTable::Numbers numbers = SomeNumbers();
+    for (const IvPointTable& lastRowOf : {PlainTable(QStringLiteral("1.5")), IvPointTable()}) {
+        const IvPointTable t = IvPointTable::FromNumbers(numbers, lastRowOf);
+        // The values first: reading them writes no text and needs none.
+        for (std::size_t k = 0; k < IvPointTable::ComputedRows; ++k)
+            for (int c : {Volt, Amp, Watt}) {
+                const double x = numbers[k][std::size_t(c)];
+                const QString text = std::isnan(x) ? QStringLiteral("--") : NumText::Str(x);
+                EXPECT_EQ(t.value(k, c), NumText::Val(text)) << k << "," << c;
+                EXPECT_EQ(t[k][std::size_t(c)], text) << k << "," << c;
+            }
+        EXPECT_EQ(t[IvPointTable::ComputedRows], lastRowOf[IvPointTable::ComputedRows]);
+        EXPECT_EQ(t.value(IvPointTable::ComputedRows, Volt),
+                  NumText::Val(lastRowOf[IvPointTable::ComputedRows][Volt]));
+    }
+}
+
+TEST(IvPointTable, PointsFromFileBytesDecodeAsTheirTexts)
+{
+    // Code page 932 bytes: an ASCII number, a text with a double-byte
+    // character, a number with blanks, and places past the end.
+    const QString wide = QStringLiteral("12\u5186");
+    const QByteArray bytes = QByteArray("0,402.30,8.874\r\n") + AnsiCodec::encode(wide) + QByteArray(", 1 2 ,");
+    IvPointTable::Slices slices{};
+    slices[0][Volt] = {2, 6};
+    slices[0][Amp] = {9, 5};
+    const qsizetype wideAt = 16;
+    const qsizetype wideSize = AnsiCodec::encode(wide).size();
+    slices[1][Volt] = {wideAt, wideSize};
+    slices[1][Amp] = {wideAt + wideSize + 1, 5};
+    slices[2][Volt] = {bytes.size() - 1, 5};  // runs past the end: no text
+    slices[2][Amp] = {-3, 2};                 // before the start: no text
+    slices[IvPointTable::ComputedRows][Amp] = {9, 5};
+
+    const IvPointTable t = IvPointTable::FromBytes(bytes, slices);
+    const QString expected[3][2] = {{QStringLiteral("402.30"), QStringLiteral("8.874")},
+                                    {wide, QStringLiteral(" 1 2 ")},
+                                    {QString(), QString()}};
+    for (std::size_t k = 0; k < 3; ++k)
+        for (int c : {Volt, Amp})
+            EXPECT_EQ(t.value(k, c), NumText::Val(expected[k][c])) << k << "," << c;
+    for (std::size_t k = 0; k < 3; ++k)
+        for (int c : {Volt, Amp})
+            EXPECT_EQ(t[k][std::size_t(c)], expected[k][c]) << k << "," << c;
+    EXPECT_EQ(t.value(1, Amp), 12);
+    EXPECT_EQ(t[IvPointTable::ComputedRows][Amp], QStringLiteral("8.874"));
+    EXPECT_TRUE(t[5][Volt].isEmpty());
+
+    // A computed entry among them, and a corrected curve that takes the last
+    // row without writing the rest.
+    IvPointTable withPower = t;
+    withPower.SetComputed(0, Watt, NumText::StrValue(402.3 * 8.874));
+    EXPECT_EQ(withPower[0][Watt], NumText::Str(402.3 * 8.874));
+    EXPECT_TRUE(t[0][Watt].isEmpty());
+    const IvPointTable fresh = IvPointTable::FromBytes(bytes, slices);
+    const IvPointTable corrected = IvPointTable::FromNumbers(SomeNumbers(), fresh);
+    EXPECT_EQ(corrected.value(IvPointTable::ComputedRows, Amp), 8.874);
+    EXPECT_EQ(corrected[IvPointTable::ComputedRows][Amp], QStringLiteral("8.874"));
+    EXPECT_EQ(fresh[1][Volt], wide);
+}
+
+TEST(IvPointTable, CopiesShareUntilOneIsChanged)
+{
+    const IvPointTable computed = IvPointTable::FromNumbers(SomeNumbers(), IvPointTable());
+    IvPointTable copy = computed;
+    EXPECT_EQ(copy, computed);
+    copy[0][Volt] = QStringLiteral("7");
+    EXPECT_EQ(copy[0][Volt], QStringLiteral("7"));
+    EXPECT_EQ(copy.value(0, Volt), 7);
+    EXPECT_EQ(copy[1], computed[1]);
+    EXPECT_EQ(computed[0][Volt], NumText::Str(SomeNumbers()[0][Volt]));
+    EXPECT_EQ(computed.value(0, Volt), SomeNumbers()[0][Volt]);
+    EXPECT_NE(copy, computed);
+
+    // A value read before a change is not kept after it.
+    IvPointTable plain = PlainTable(QStringLiteral("2"));
+    const IvPointTable before = plain;
+    EXPECT_EQ(plain.value(IvPointTable::ComputedRows, Volt), 2);
+    plain[IvPointTable::ComputedRows][Volt] = QStringLiteral("3");
+    EXPECT_EQ(plain.value(IvPointTable::ComputedRows, Volt), 3);
+    EXPECT_EQ(before.value(IvPointTable::ComputedRows, Volt), 2);
+    plain.SetComputed(IvPointTable::ComputedRows - 1, Amp, 0.25);
+    EXPECT_EQ(plain[IvPointTable::ComputedRows - 1][Amp], QStringLiteral("0.25"));
+    EXPECT_EQ(plain[IvPointTable::ComputedRows][Volt], QStringLiteral("3"));
+    EXPECT_TRUE(before[IvPointTable::ComputedRows - 1][Amp].isEmpty());
+
+    // Rows walk like an array's, and an empty table reads empty everywhere.
+    int rows = 0;
+    for (const IvPointTable::Row& row : std::as_const(copy)) {
+        (void)row;
+        ++rows;
+    }
+    EXPECT_EQ(rows, int(IvPointTable::Rows));
+    IvPointTable moved = IvPointTable::FromNumbers(SomeNumbers(), IvPointTable());
+    const IvPointTable taken = std::move(moved);
+    EXPECT_EQ(taken.value(0, Volt), SomeNumbers()[0][Volt]);
+    EXPECT_EQ(moved.value(0, Volt), 0); // NOLINT(bugprone-use-after-move): a moved table is empty
+    const IvPointTable empty;
+    EXPECT_TRUE(empty[7][Amp].isEmpty());
+    EXPECT_EQ(empty.value(7, Amp), 0);
+    EXPECT_EQ(empty, IvPointTable());
+}
+
+TEST(IvPointTable, ReadersOnSeveralThreadsSeeTheSameTexts)
+{
+    const QByteArray bytes("1.25,2.5");
+    IvPointTable::Slices slices{};
+    for (auto& row : slices)
+        row = {IvPointTable::TextSlice{0, 4}, IvPointTable::TextSlice{5, 3}, IvPointTable::TextSlice{}};
+    for (int round = 0; round < 20; ++round) {
+        const IvPointTable computed = IvPointTable::FromNumbers(SomeNumbers(), IvPointTable::FromBytes(bytes, slices));
+        std::vector<std::thread> readers;
+        std::vector<QString> seen(8);
+        for (std::size_t r = 0; r < seen.size(); ++r)
+            readers.emplace_back([&, r] {
+                QString all;
+                for (const IvPointTable::Row& row : computed)
+                    for (const QString& text : row)
+                        all += text + u';';
+                seen[r] = all;
+            });
+        for (std::thread& t : readers)
+            t.join();
+        for (const QString& s : seen)
+            ASSERT_EQ(s, seen[0]);
+        ASSERT_TRUE(seen[0].endsWith(QStringLiteral("1.25;2.5;;")));
+    }
+}
