@@ -25,12 +25,16 @@ void DataViewDisplayInitial();
 // The customer choice of a measurement tab (0 measurement data, 1
 // instrument data; any other index does nothing): both lists of the tab on
 // the same customer, who is read (UserDataRead) and shown with the history
-// list. Page 0 also derives the groups' rated Pm and coefficients (through
-// the array configuration window) and shows the array summary; its history
-// list selects nothing. Page 1 selects the first history, the destination
-// of moved read-out files. A customer that cannot be read empties the page
-// (the list and loaded history of page 0 too); a missing UserData.csv says
-// so (UI text 890).
+// list; the code and name labels name that customer. Page 0 also derives
+// the groups' rated Pm and coefficients (through the array configuration
+// window) and shows the array summary. Its list shows no other customer's
+// measurements: a history of another customer is unloaded (list, totals,
+// curves, ticks), and the history list selects nothing, except when the
+// customer is the one whose history the list showed before such a choice,
+// which is then chosen and loaded again. Page 1 selects the first history,
+// the destination of moved read-out files. A customer that cannot be read
+// empties the page (the list and loaded history of page 0 too); a missing
+// UserData.csv says so (UI text 890).
 void CmbCodeName_Click(int index);
 void CmbUserName_Click(int index);
 // The folder of the history chosen on the instrument-data tab, as its
