@@ -1,4 +1,5 @@
 #pragma once
+#include "instrument/MeasEdit.h"
 #include "instrument/MeasRecord.h"
 
 #include <Qt>
@@ -89,9 +90,9 @@ void MfgMeasList_DblClick();
 // now gives, and the file of the old name removed; only then do the four
 // views (and the corrected ones anew after a change of group), the path and
 // the cell take the value, and the view shown is chosen again. A refused
-// value changes nothing. Throws AppError when a file cannot be written or
-// removed, with every file, view and cell as it was.
-void MeasListEditCommit(const QString& typed);
+// value changes nothing and gives Refused. Throws AppError when a file
+// cannot be written or removed, with every file, view and cell as it was.
+MeasEditEnd MeasListEditCommit(const QString& typed);
 // The curve buttons of both measurement tabs (1: clears the measurement
 // graph and the name of the view drawn).
 void CmdDataView_Click(int index);
