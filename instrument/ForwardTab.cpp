@@ -565,7 +565,7 @@ void ConnectForwardTab()
     QObject::connect(g, &FlexGrid::DblClick, form, [] { MfgForwardList_DblClick(); });
 }
 
-void ForwardListEditCommit(const QString& typed)
+MeasEditEnd ForwardListEditCommit(const QString& typed)
 {
     FlexGrid* g = Grid();
     const int r = Global::CurForwardRow;
@@ -573,14 +573,14 @@ void ForwardListEditCommit(const QString& typed)
     if (!g || r < 0 || r >= Global::ForwardFileCount || r >= int(Global::ForwardRecords.size()) ||
         r >= int(Global::ForwardFilePaths.size()) || r + 1 >= g->Rows() || column < 0 ||
         column >= EditableColumns)
-        return;
+        return MeasEditEnd::Closed;
     const QString oldPath = Global::ForwardFilePaths[std::size_t(r)];
     if (oldPath.isEmpty())
-        return;
+        return MeasEditEnd::Closed;
     const std::optional<MeasRecord> edited =
         TakeMeasEdit(Global::ForwardRecords[std::size_t(r)], column, typed, g->TextMatrix(r + 1, column));
     if (!edited)
-        return;
+        return MeasEditEnd::Refused;
 
     // The read-out file carries no measuring position.
     MeasRecord rec = *edited;
@@ -607,4 +607,5 @@ void ForwardListEditCommit(const QString& typed)
     Global::ForwardFilePaths[std::size_t(r)] = newPath;
     g->setTextMatrix(r + 1, column, ForwardEditText(rec, column));
     g->setFocus();
+    return MeasEditEnd::Closed;
 }

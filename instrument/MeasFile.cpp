@@ -31,14 +31,9 @@ QString UiTextOf(int key)
     return key >= 0 && key < Global::UiText.size() ? Global::UiText.at(key) : QString();
 }
 
-// A comma in a label would move its value out of the line's second part, and
-// every value of every file written under that language with it; the
-// full-width comma (code page 932 0x8143) reads the same to a person.
 QString Label(int key)
 {
-    QString t = OneLineText(UiTextOf(key));
-    t.replace(u',', QChar(0xFF0C));
-    return t;
+    return TextALineHolds(UiTextOf(key));
 }
 
 // A line break inside a value would start a new line and shift every later
@@ -283,6 +278,13 @@ void ReadLabelled(const FileLines& f, MeasFileVariant variant, MeasRecord& rec, 
 
 } // namespace
 
+QString TextALineHolds(const QString& text)
+{
+    QString t = OneLineText(text);
+    t.replace(u',', QChar(0xFF0C));
+    return t;
+}
+
 QString MeasFileName(const MeasRecord& rec)
 {
     return SlCoCut(rec.F[1]) + u'_' + SlCoCut(rec.F[2]) + u'_' + rec.F[0] + QStringLiteral(".csv");
@@ -316,6 +318,8 @@ QByteArray MeasFileBytes(MeasRecord& rec, const MeasFileWriteOptions& options)
     };
     auto add = [&](int key, const QString& value) { line({Label(key), u",", Value(value)}); };
 
+    // The number names the file too: the record takes what its file holds.
+    F[0] = TextALineHolds(F[0]);
     line({u"VER,", version >= 8.3 ? Value(F[42]) : QStringLiteral("8.3")});
     add(KeyNumber + 0, F[0]);
     add(KeyNumber + 1, F[1]);

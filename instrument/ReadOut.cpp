@@ -142,6 +142,12 @@ QString ReadOutNote(const ReadOutOutcome& outcome, bool savedSoFar)
         lines << CountLine(UiReadOutRenamed, outcome.renamed);
     if (outcome.leftOut > 0)
         lines << CountLine(UiReadOutLeftOut, outcome.leftOut);
+    if (!outcome.numbersChanged.isEmpty()) {
+        lines << CountLine(UiReadOutNumberChanged, int(outcome.numbersChanged.size()));
+        lines << outcome.numbersChanged.mid(0, ReadOutNamedRecords);
+        if (outcome.numbersChanged.size() > ReadOutNamedRecords)
+            lines << QStringLiteral("...");
+    }
     return lines.join(QStringLiteral("\r\n"));
 }
 
@@ -331,9 +337,18 @@ ReadOutOutcome ReadInstrumentMemory(ReadOutProgress* progress)
         taken.reserve(decoded.count);
         for (int k = 0; k < decoded.count; ++k) {
             MeasRecord& rec = records[std::size_t(k)];
-            if (!NumberNamesAFile(rec.F[MeasRecord::Number])) {
+            // A number the file cannot hold as it is (a comma) is kept with
+            // the character replaced, never cut; the user is told which.
+            QString& number = rec.F[MeasRecord::Number];
+            const QString held = TextALineHolds(number);
+            if (!NumberNamesAFile(held)) {
                 ++out.leftOut;
                 continue;
+            }
+            if (held != number) {
+                out.numbersChanged << QStringLiteral("%1 %2  %3 \u2192 %4")
+                                          .arg(rec.F[MeasRecord::Date], rec.F[MeasRecord::Time], number, held);
+                number = held;
             }
             QString name = MeasFileName(rec);
             if (taken.contains(name)) {
