@@ -230,6 +230,29 @@ class Import : public ToolsMenu {
             out << g->TextMatrix(r, 0);
         return out;
     }
+    // An import with a clash and new makers, in a folder of its own.
+    Saver importing()
+    {
+        const QString root = w.env.root() + QStringLiteral("/work");
+        const QString workData = root + QStringLiteral("/data");
+        const QString workSource = root + QStringLiteral("/import/MODULE_DATA");
+        Global::DataFolder = workData;
+        return {QStringLiteral("MnuInport_Click"), root,
+                [=] {
+                    QDir(root).removeRecursively();
+                    put(workData + QStringLiteral("/MODULE_DATA/Old/O-1.dat"), NewModelBytes(0));
+                    put(workSource + QStringLiteral("/Old/O-1.dat"), "VER.8\r\nimported\r\n");
+                    put(workSource + QStringLiteral("/New/N-1.dat"), NewModelBytes(0));
+                    put(workSource + QStringLiteral("/New/Pictures/N-1.jpg"), QByteArray(3000, 'j'));
+                },
+                [this, workSource] {
+                    dialogs().answerText(workSource);
+                    dialogs().answer(vbYes);
+                    MnuInport_Click();
+                    return shown().contains(ui(734));
+                }};
+    }
+
     QString source = w.env.root() + QStringLiteral("/import/MODULE_DATA");
 };
 
@@ -373,24 +396,14 @@ TEST_F(Import, NamesTheCustomerFilesCannotHoldAreLeftOutAndNamedOnce)
 
 TEST_F(Import, AnImportLeavesEveryFileWholeWhateverWriteFails)
 {
-    const QString root = w.env.root() + QStringLiteral("/work");
-    const QString workData = root + QStringLiteral("/data");
-    const QString workSource = root + QStringLiteral("/import/MODULE_DATA");
-    Global::DataFolder = workData;
-    CheckWriteFaults({QStringLiteral("MnuInport_Click"), root,
-                      [&] {
-                          QDir(root).removeRecursively();
-                          put(workData + QStringLiteral("/MODULE_DATA/Old/O-1.dat"), NewModelBytes(0));
-                          put(workSource + QStringLiteral("/Old/O-1.dat"), "VER.8\r\nimported\r\n");
-                          put(workSource + QStringLiteral("/New/N-1.dat"), NewModelBytes(0));
-                          put(workSource + QStringLiteral("/New/Pictures/N-1.jpg"), QByteArray(3000, 'j'));
-                      },
-                      [&] {
-                          dialogs().answerText(workSource);
-                          dialogs().answer(vbYes);
-                          MnuInport_Click();
-                          return shown().contains(ui(734));
-                      }});
+    CheckWriteFaults(importing());
+}
+
+// An import killed at any step of its writes leaves nothing in the
+// catalogue that its next listing keeps or a backup takes.
+TEST_F(Import, AKilledImportLeavesNoTemporaryFile)
+{
+    CheckKilledWrites(importing());
 }
 
 // --- download page ------------------------------------------------------------
