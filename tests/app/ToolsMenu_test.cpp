@@ -180,12 +180,15 @@ TEST_F(ToolsMenu, ABackupWithAFailedCopyIsNotCalledDone)
     FileIoFaults::Reset();
     ASSERT_EQ(shown().size(), 2);
     EXPECT_TRUE(shown()[0].startsWith(QStringLiteral("ERROR No:")));
-    // The set's place and how many files and folders are not in it.
-    EXPECT_EQ(shown()[1], ui(925) + QStringLiteral("\r\n\r\n") + place + u'/' + kSet + QStringLiteral("\r\n\r\n") +
+    // The set's place, named as unfinished, and how many files and folders
+    // are not in it; nothing under the set's own name.
+    const QString unfinished = place + QStringLiteral("/Unfinished_") + kSet;
+    EXPECT_EQ(shown()[1], ui(925) + QStringLiteral("\r\n\r\n") + unfinished + QStringLiteral("\r\n\r\n") +
                               ui(948) + QStringLiteral(" 1"));
     EXPECT_FALSE(shown().contains(ui(680)));
+    EXPECT_FALSE(QFileInfo::exists(place + u'/' + kSet));
     // The other folders were copied all the same.
-    EXPECT_TRUE(QFileInfo::exists(place + u'/' + kSet + QStringLiteral("/POWER_CONDITIONER_DATA/Beta/PC-1.dat")));
+    EXPECT_TRUE(QFileInfo::exists(unfinished + QStringLiteral("/POWER_CONDITIONER_DATA/Beta/PC-1.dat")));
 }
 
 TEST_F(ToolsMenu, ABackupLeavesEveryFileWholeWhateverWriteFails)
