@@ -57,11 +57,12 @@ void MnuBackup_Click()
             });
         }
         // "Done" only when every file and folder of the working folders is
-        // in the set; otherwise how many are not.
+        // in the set; otherwise how many are not, and where the unfinished
+        // set lies.
         if (outcome.complete())
             MsgBox(ui(680), vbOKOnly | vbInformation);
         else
-            MsgBox(ui(925) + QStringLiteral("\r\n\r\n") + target + QStringLiteral("\r\n\r\n") + ui(948) +
+            MsgBox(ui(925) + QStringLiteral("\r\n\r\n") + outcome.folder + QStringLiteral("\r\n\r\n") + ui(948) +
                        u' ' + QString::number(outcome.notCopied),
                    vbOKOnly | vbExclamation);
     } catch (const ProgramEnded&) {

@@ -65,9 +65,10 @@ bool nameLess(const QString& a, const QString& b)
 }
 
 // Every entry of `folder`, shown or not, in the order a user sees them.
-QList<DiskEntry> sortedEntries(const QString& folder, bool withTargets = false)
+QList<DiskEntry> sortedEntries(const QString& folder, bool withTargets = false,
+                               LeftOvers leftOvers = LeftOvers::Remove)
 {
-    QList<DiskEntry> entries = ListFolder(folder, withTargets).entries;
+    QList<DiskEntry> entries = ListFolder(folder, withTargets, leftOvers).entries;
     std::sort(entries.begin(), entries.end(),
               [](const DiskEntry& a, const DiskEntry& b) { return nameLess(a.name, b.name); });
     return entries;
@@ -123,7 +124,9 @@ void copyTree(const QString& src, const QString& dst, ExistingFiles mode, const 
     if (d == DiskKind::Missing)
         MakeFolderOrThrow(dst);
     // By the names' exact texts, so that every name is copied byte for byte.
-    for (const DiskEntry& e : sortedEntries(src)) {
+    // The source may be the user's own (a folder to import from): the
+    // temporary files of writes in it are neither copied nor removed.
+    for (const DiskEntry& e : sortedEntries(src, false, LeftOvers::Keep)) {
         // A link is never followed, to a folder (it may loop) or to a file
         // (it may lie anywhere): only what the tree itself holds is copied.
         if (e.link)

@@ -15,11 +15,10 @@
 #include "platform/AppError.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/DiskNames.h"
 #include "platform/NumText.h"
 
 #include <QDate>
-#include <QDir>
-#include <QFile>
 #include <QSet>
 #include <QLabel>
 #include <QProgressBar>
@@ -79,16 +78,15 @@ QString CountLine(int key, int count)
 }
 
 // Drops the temporary files of an interrupted earlier read-out, in the
-// instrument-data folder and in every backup folder.
+// instrument-data folder and in every backup folder (which nothing else
+// lists).
 void RemoveLeftovers(const QString& forward)
 {
     RemoveLeftoverTempFiles(forward);
     const QString backupRoot = Global::DataFolder + QStringLiteral("/BACKUP_DATA");
-    const QDir root(backupRoot);
-    if (!root.exists())
-        return;
-    for (const QString& sub : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
-        RemoveLeftoverTempFiles(backupRoot + u'/' + sub);
+    for (const DiskEntry& e : ListFolder(backupRoot, false).entries)
+        if (!e.link && e.kind == DiskKind::Folder)
+            RemoveLeftoverTempFiles(backupRoot + u'/' + e.exact);
 }
 
 // Reads answers until one that begins with "#ACK"; every other answer is
@@ -159,22 +157,8 @@ void ShowReadOutSavedNote(const ReadOutOutcome& outcome)
 
 int RemoveLeftoverTempFiles(const QString& folder)
 {
-    // The atomic writer's temporary file is the target's name and ".XXXXXX".
-    static const QRegularExpression temp(
-        QStringLiteral("^.{6}_.{6}_.{4}-.{2}-.{2}\\.csv\\.[A-Za-z0-9]{6}$"));
-    const QDir dir(folder);
-    if (folder.isEmpty() || !dir.exists())
-        return 0;
-    int removed = 0;
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (!temp.match(name).hasMatch())
-            continue;
-        if (QFile::remove(dir.filePath(name))) {
-            ++removed;
-            qInfo().noquote() << "removed the leftover temporary file" << dir.filePath(name);
-        }
-    }
-    return removed;
+    // Listing the folder removes them.
+    return folder.isEmpty() ? 0 : ListFolder(folder, false).leftOversRemoved;
 }
 
 void StepRecordTime(MeasRecord& rec)

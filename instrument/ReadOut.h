@@ -95,8 +95,8 @@ QString ReadOutNote(const ReadOutOutcome& outcome, bool savedSoFar);
 void ShowReadOutSavedNote(const ReadOutOutcome& outcome);
 
 // Removes what an interrupted write of the atomic writer can leave in
-// `folder`: temporary files of measurement files
-// ("??????_??????_????-??-??.csv.XXXXXX"), nothing else. Returns how many.
+// `folder`: the temporary files of killed writes (platform/TemporaryNames.h),
+// nothing else. Returns how many.
 int RemoveLeftoverTempFiles(const QString& folder);
 
 // The read-out (see above) with its messages. `progress` may be null.

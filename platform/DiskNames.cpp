@@ -1,7 +1,9 @@
 #include "platform/DiskNames.h"
 
 #include "platform/AnsiCodec.h"
+#include "platform/TemporaryNames.h"
 
+#include <QDebug>
 #include <QSet>
 #include <QStringDecoder>
 
@@ -118,6 +120,20 @@ std::optional<QString> shownName(const QByteArray& raw, bool* ansi)
     return text;
 }
 
+// What the entry `e` of the open folder `dirFd` is as a temporary file of
+// the write path: only plain files are (never a folder or a link).
+TemporaryState temporaryFile(int dirFd, const dirent* e, const QByteArray& raw)
+{
+    if (e->d_type != DT_REG && e->d_type != DT_UNKNOWN)
+        return TemporaryState::None;
+    const TemporaryState state = TemporaryStateOf(raw);
+    if (state == TemporaryState::None || e->d_type == DT_REG)
+        return state;
+    struct stat st;
+    return ::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) ? state
+                                                                                            : TemporaryState::None;
+}
+
 } // namespace
 
 QByteArray DiskPath(const QString& path)
@@ -190,7 +206,7 @@ bool IsLink(const QString& path)
     return ::lstat(DiskPath(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-FolderListing ListFolderAt(int dirFd, const QString& shownFolder, bool withTargets)
+FolderListing ListFolderAt(int dirFd, const QString& shownFolder, bool withTargets, LeftOvers leftOvers)
 {
     FolderListing listing;
     listing.folder = shownFolder;
@@ -209,6 +225,15 @@ FolderListing ListFolderAt(int dirFd, const QString& shownFolder, bool withTarge
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
             continue;
         const QByteArray raw(name);
+        if (const TemporaryState temporary = temporaryFile(dirFd, e, raw); temporary != TemporaryState::None) {
+            if (temporary == TemporaryState::LeftOver && leftOvers == LeftOvers::Remove &&
+                ::unlinkat(dirFd, name, 0) == 0) {
+                ++listing.leftOversRemoved;
+                qInfo().noquote() << "removed the temporary file of a killed write"
+                                  << shownFolder + u'/' + EscapedName(raw);
+            }
+            continue;
+        }
         bool ansi = false;
         const std::optional<QString> shown = shownName(raw, &ansi);
         const QString exact = ExactName(raw);
@@ -259,10 +284,10 @@ FolderListing ListFolderAt(int dirFd, const QString& shownFolder, bool withTarge
     return listing;
 }
 
-FolderListing ListFolder(const QString& folder, bool withTargets)
+FolderListing ListFolder(const QString& folder, bool withTargets, LeftOvers leftOvers)
 {
     const int fd = ::open(DiskPath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    FolderListing listing = ListFolderAt(fd, folder, withTargets);
+    FolderListing listing = ListFolderAt(fd, folder, withTargets, leftOvers);
     if (fd >= 0)
         ::close(fd);
     return listing;

@@ -73,10 +73,18 @@ struct FolderListing {
     bool opened = false;       // false: the folder could not be opened
     QList<DiskEntry> entries;   // every entry ("." and ".." left out), shown or not
     QList<QByteArray> notShown; // the names that cannot be shown, as on disk
+    int leftOversRemoved = 0;   // temporary files of killed writes removed
 };
+// What a listing does with the temporary files of the write path
+// (platform/TemporaryNames.h), which it never gives as entries: remove
+// those a killed write left (in the program's own folders), or keep them
+// (in a folder that is the user's, such as one to import from or a
+// documents folder, which the program only reads).
+enum class LeftOvers { Remove, Keep };
 // Every entry of `folder`, in the order the system gives them (sort them
 // before showing). With `withTargets`, links are followed to tell what
 // they lead to; otherwise `target` is the entry's own kind.
-FolderListing ListFolder(const QString& folder, bool withTargets = true);
+FolderListing ListFolder(const QString& folder, bool withTargets = true, LeftOvers leftOvers = LeftOvers::Remove);
 // The same for a folder already open (the descriptor stays open).
-FolderListing ListFolderAt(int dirFd, const QString& shownFolder, bool withTargets = true);
+FolderListing ListFolderAt(int dirFd, const QString& shownFolder, bool withTargets = true,
+                           LeftOvers leftOvers = LeftOvers::Remove);

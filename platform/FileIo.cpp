@@ -3,13 +3,14 @@
 #include "platform/AnsiCodec.h"
 #include "platform/AppError.h"
 #include "platform/DiskNames.h"
+#include "platform/TemporaryNames.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <functional>
 
@@ -23,6 +24,8 @@ namespace {
 
 struct FaultState {
     int failAt = 0;
+    int killAt = 0;
+    bool dying = false; // the write under way ends the process half-way
     int taken = 0;
     bool logging = false;
     QList<FileIoFaults::StepRecord> log;
@@ -34,11 +37,26 @@ FaultState& faults()
     return state;
 }
 
-// Takes the next step of the write path; true when it is to fail.
+// The process ends at once, as a kill ends it: nothing is cleaned up.
+[[noreturn]] void endAsKilled()
+{
+    ::kill(::getpid(), SIGKILL);
+    ::_exit(128 + SIGKILL);
+}
+
+// Takes the next step of the write path; true when it is to fail. The step
+// the seam is to kill at ends the process before it is taken, a write
+// half-way through (diesHalfWay).
 bool stepFails(FileIoFaults::Step step, const QString& path, const QString& other = QString())
 {
     FaultState& s = faults();
     ++s.taken;
+    if (s.killAt != 0 && s.taken == s.killAt) {
+        if (step != FileIoFaults::Step::Write)
+            endAsKilled();
+        s.dying = true;
+        return true;
+    }
     const bool fail = s.failAt != 0 && s.taken == s.failAt;
     if (s.logging)
         s.log.append({step, path, other, QByteArray(), fail});
@@ -57,15 +75,30 @@ void noteLastStep(bool failed, const QByteArray& bytes = QByteArray())
         s.log.last().bytes = bytes;
 }
 
+// After the part of a write that a killed process gets done.
+void diesHalfWay()
+{
+    if (faults().dying)
+        endAsKilled();
+}
+
 } // namespace
 
 void FileIoFaults::FailAt(int n)
 {
     FaultState& s = faults();
     s.failAt = n;
+    s.killAt = 0;
+    s.dying = false;
     s.taken = 0;
     s.logging = true;
     s.log.clear();
+}
+
+void FileIoFaults::KillAt(int n)
+{
+    FailAt(0);
+    faults().killAt = n;
 }
 
 int FileIoFaults::StepsTaken()
@@ -292,15 +325,12 @@ QByteArray writeTarget(const QString& path)
     return raw;
 }
 
-// A new temporary file beside the target, in the open folder `dirFd`:
-// its descriptor (name in `name`), or -1 with errno set.
-int makeTemporary(int dirFd, const QByteArray& leaf, mode_t mode, QByteArray& name)
+// A new temporary file beside the target, in the open folder `dirFd`,
+// named by `name`: its descriptor, or -1 with errno set.
+int makeTemporary(int dirFd, TemporaryName& name, mode_t mode)
 {
-    static std::atomic<unsigned> counter{0};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        name = leaf + '.' + QByteArray::number(unsigned(::getpid()), 36) + '.' +
-               QByteArray::number(counter.fetch_add(1) + unsigned(attempt) * 7919u, 36);
-        const int fd = ::openat(dirFd, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    for (int attempt = 0; attempt < 100; ++attempt, name.next()) {
+        const int fd = ::openat(dirFd, name.name().constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -333,8 +363,11 @@ int writeWhole(const QString& path, const Body& body, const Finish& beforeCommit
         const int probed = probeWriteFailure(raw);
         return probed != 0 ? probed : (err != 0 ? err : EIO);
     }
-    QByteArray temporary;
-    const int fd = makeTemporary(dirFd, leaf, replacing ? 0600 : 0666, temporary);
+    // Held as running until the write ends, so that no listing meanwhile
+    // takes it for the left-over of a killed write.
+    TemporaryName name(leaf);
+    const QByteArray& temporary = name.name();
+    const int fd = makeTemporary(dirFd, name, replacing ? 0600 : 0666);
     if (fd < 0) {
         const int err = errno;
         ::close(dirFd);
@@ -349,6 +382,7 @@ int writeWhole(const QString& path, const Body& body, const Finish& beforeCommit
     };
     if (stepFails(Step::Write, path)) {
         body(fd, true);
+        diesHalfWay();
         return drop(ENOSPC);
     }
     if (const int err = body(fd, false)) {
@@ -526,7 +560,7 @@ struct PlainTree {
     int countBelow(int dirFd)
     {
         int n = 0;
-        for (const DiskEntry& e : ListFolderAt(dirFd, QString(), false).entries) {
+        for (const DiskEntry& e : ListFolderAt(dirFd, QString(), false, LeftOvers::Keep).entries) {
             if (e.link || (e.kind != DiskKind::File && e.kind != DiskKind::Folder))
                 continue;
             ++n;
@@ -553,6 +587,7 @@ struct PlainTree {
         int err = 0;
         if (stepFails(Step::Write, toPath, fromPath)) {
             copyBytes(in.fd, out.fd, true, readFailed);
+            diesHalfWay();
             readFailed = false;
             err = ENOSPC;
         } else if ((err = copyBytes(in.fd, out.fd, false, readFailed)) != 0) {
@@ -573,7 +608,10 @@ struct PlainTree {
 
     void folder(int fromDir, int toDir, const QString& fromPath, const QString& toPath)
     {
-        for (const DiskEntry& e : ListFolderAt(fromDir, fromPath, false).entries) {
+        // The temporary files of writes are not part of the tree: a backup
+        // never holds one. They are left where they are (the source may be
+        // a folder of the user's own).
+        for (const DiskEntry& e : ListFolderAt(fromDir, fromPath, false, LeftOvers::Keep).entries) {
             if (e.link || (e.kind != DiskKind::File && e.kind != DiskKind::Folder))
                 continue;
             ++counts.entries;

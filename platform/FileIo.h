@@ -6,7 +6,9 @@
 // temporary file beside the target gets every byte, the bytes are flushed
 // into it (a full disk or a file-size limit shows only then), and only then
 // is it renamed over the target. So a failure leaves the old file exactly
-// as it was and is always reported to the caller.
+// as it was and is always reported to the caller. The temporary file is
+// named as platform/TemporaryNames.h says, so that one left by a killed
+// write is never listed and is removed where its folder is next listed.
 //
 // The folder creation and the renames of the savers live here too, so that
 // the test seam below can fail them like any write.
@@ -59,7 +61,8 @@ struct TreeCopy {
 // fails leaves no part of its file behind. Each failure goes to `failed`
 // (the classic error naming the entry) and the copy goes on; a folder that
 // cannot be made counts with everything below it. `each` runs after every
-// file. Links are passed over.
+// file. Links are passed over, and so are the temporary files of writes
+// (neither copied nor counted; the source is left as it is).
 TreeCopy CopyTreePlainly(const QString& source, const QString& destination,
                          const std::function<void(const AppError&)>& failed, const std::function<void()>& each);
 // Brings everything written on the file system of `folder` to the disk;
@@ -107,6 +110,10 @@ struct StepRecord {
 };
 // The step numbered `n` fails (0: none fails). Starts the log of steps.
 void FailAt(int n);
+// The step numbered `n` ends the process as a kill would, with nothing
+// cleaned up: before the step is taken, or for a write, once half its
+// bytes are in the file. For tests that run a saver in a child process.
+void KillAt(int n);
 // Steps taken since the last Reset (or FailAt).
 int StepsTaken();
 // The steps taken since the last FailAt, in order (empty after Reset).

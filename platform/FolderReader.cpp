@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-FolderReader::FolderReader(const QString& folder)
+FolderReader::FolderReader(const QString& path) : folder(path)
 {
     fd = ::open(DiskPath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
@@ -34,7 +34,7 @@ QStringList FolderReader::entries(bool folders, QList<QByteArray>* notShown) con
     QStringList names;
     if (fd < 0)
         return names;
-    const FolderListing listing = ListFolderAt(fd, QString(), false);
+    const FolderListing listing = ListFolderAt(fd, folder, false);
     const DiskKind wanted = folders ? DiskKind::Folder : DiskKind::File;
     for (const DiskEntry& e : listing.entries)
         if (e.shown && e.kind == wanted)

@@ -3,7 +3,9 @@
 // once and every file is looked up relative to it, without the per-file
 // bookkeeping of QFile. For scans over thousands of files (the customer
 // list, the catalogue); single files go through FileIo. Names are taken to
-// and from the disk as platform/DiskNames.h says.
+// and from the disk as platform/DiskNames.h says; the temporary files of
+// writes are never listed, and those of killed writes are removed as the
+// folder is listed.
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -42,5 +44,6 @@ class FolderReader {
 
   private:
     QStringList entries(bool folders, QList<QByteArray>* notShown) const;
+    QString folder;
     int fd = -1;
 };

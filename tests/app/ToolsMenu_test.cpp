@@ -180,12 +180,15 @@ TEST_F(ToolsMenu, ABackupWithAFailedCopyIsNotCalledDone)
     FileIoFaults::Reset();
     ASSERT_EQ(shown().size(), 2);
     EXPECT_TRUE(shown()[0].startsWith(QStringLiteral("ERROR No:")));
-    // The set's place and how many files and folders are not in it.
-    EXPECT_EQ(shown()[1], ui(925) + QStringLiteral("\r\n\r\n") + place + u'/' + kSet + QStringLiteral("\r\n\r\n") +
+    // The set's place, named as unfinished, and how many files and folders
+    // are not in it; nothing under the set's own name.
+    const QString unfinished = place + QStringLiteral("/Unfinished_") + kSet;
+    EXPECT_EQ(shown()[1], ui(925) + QStringLiteral("\r\n\r\n") + unfinished + QStringLiteral("\r\n\r\n") +
                               ui(948) + QStringLiteral(" 1"));
     EXPECT_FALSE(shown().contains(ui(680)));
+    EXPECT_FALSE(QFileInfo::exists(place + u'/' + kSet));
     // The other folders were copied all the same.
-    EXPECT_TRUE(QFileInfo::exists(place + u'/' + kSet + QStringLiteral("/POWER_CONDITIONER_DATA/Beta/PC-1.dat")));
+    EXPECT_TRUE(QFileInfo::exists(unfinished + QStringLiteral("/POWER_CONDITIONER_DATA/Beta/PC-1.dat")));
 }
 
 TEST_F(ToolsMenu, ABackupLeavesEveryFileWholeWhateverWriteFails)
@@ -230,6 +233,29 @@ class Import : public ToolsMenu {
             out << g->TextMatrix(r, 0);
         return out;
     }
+    // An import with a clash and new makers, in a folder of its own.
+    Saver importing()
+    {
+        const QString root = w.env.root() + QStringLiteral("/work");
+        const QString workData = root + QStringLiteral("/data");
+        const QString workSource = root + QStringLiteral("/import/MODULE_DATA");
+        Global::DataFolder = workData;
+        return {QStringLiteral("MnuInport_Click"), root,
+                [=] {
+                    QDir(root).removeRecursively();
+                    put(workData + QStringLiteral("/MODULE_DATA/Old/O-1.dat"), NewModelBytes(0));
+                    put(workSource + QStringLiteral("/Old/O-1.dat"), "VER.8\r\nimported\r\n");
+                    put(workSource + QStringLiteral("/New/N-1.dat"), NewModelBytes(0));
+                    put(workSource + QStringLiteral("/New/Pictures/N-1.jpg"), QByteArray(3000, 'j'));
+                },
+                [this, workSource] {
+                    dialogs().answerText(workSource);
+                    dialogs().answer(vbYes);
+                    MnuInport_Click();
+                    return shown().contains(ui(734));
+                }};
+    }
+
     QString source = w.env.root() + QStringLiteral("/import/MODULE_DATA");
 };
 
@@ -373,24 +399,14 @@ TEST_F(Import, NamesTheCustomerFilesCannotHoldAreLeftOutAndNamedOnce)
 
 TEST_F(Import, AnImportLeavesEveryFileWholeWhateverWriteFails)
 {
-    const QString root = w.env.root() + QStringLiteral("/work");
-    const QString workData = root + QStringLiteral("/data");
-    const QString workSource = root + QStringLiteral("/import/MODULE_DATA");
-    Global::DataFolder = workData;
-    CheckWriteFaults({QStringLiteral("MnuInport_Click"), root,
-                      [&] {
-                          QDir(root).removeRecursively();
-                          put(workData + QStringLiteral("/MODULE_DATA/Old/O-1.dat"), NewModelBytes(0));
-                          put(workSource + QStringLiteral("/Old/O-1.dat"), "VER.8\r\nimported\r\n");
-                          put(workSource + QStringLiteral("/New/N-1.dat"), NewModelBytes(0));
-                          put(workSource + QStringLiteral("/New/Pictures/N-1.jpg"), QByteArray(3000, 'j'));
-                      },
-                      [&] {
-                          dialogs().answerText(workSource);
-                          dialogs().answer(vbYes);
-                          MnuInport_Click();
-                          return shown().contains(ui(734));
-                      }});
+    CheckWriteFaults(importing());
+}
+
+// An import killed at any step of its writes leaves nothing in the
+// catalogue that its next listing keeps or a backup takes.
+TEST_F(Import, AKilledImportLeavesNoTemporaryFile)
+{
+    CheckKilledWrites(importing());
 }
 
 // --- download page ------------------------------------------------------------

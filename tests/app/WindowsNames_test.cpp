@@ -253,7 +253,7 @@ TEST_F(WindowsNames, ABackupCopiesEveryNameByteForByteAndIsCompleteOnlyThen)
     EXPECT_FALSE(out.complete());
     EXPECT_EQ(out.notCopied, 1);
     EXPECT_EQ(boxes().size(), 1);
-    auto copied = rawTree(env.root() + QStringLiteral("/two/MODULE_DATA"));
+    auto copied = rawTree(out.folder + QStringLiteral("/MODULE_DATA"));
     const auto source = rawTree(data + QStringLiteral("/MODULE_DATA"));
     EXPECT_FALSE(copied.contains("Bad" + kBad + "/M-" + kBad + ".dat"));
     copied.insert("Bad" + kBad + "/M-" + kBad + ".dat", "bad model");
