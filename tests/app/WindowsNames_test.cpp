@@ -160,7 +160,9 @@ TEST_F(WindowsNames, EveryListShowsCodePage932NamesAndReportsTheOthersOnce)
     ASSERT_EQ(scan.items.size(), 1u);
     EXPECT_EQ(scan.items[0].CustomerCode, QStringLiteral("A0005"));
     EXPECT_EQ(scan.items[0].CustomerName, QStringLiteral("陽だまり"));
-    EXPECT_EQ(scan.namesNotShown, QList<QByteArray>{"B0001_" + kBad});
+    ASSERT_EQ(scan.namesLeftOut.notShown.size(), 1);
+    EXPECT_EQ(scan.namesLeftOut.notShown[0].shown(), QStringLiteral("B0001_") + badShown);
+    EXPECT_TRUE(scan.namesLeftOut.twins.isEmpty());
 
     // The catalogue: makers, models, and the model's bytes by its shown path.
     EXPECT_EQ(ListMakerFolders(data + QStringLiteral("/MODULE_DATA")), QStringList{kMaker});

@@ -2,6 +2,7 @@
 // bytes that are neither; the paths that reach them, and the write path
 // working inside a folder of code page 932 bytes.
 #include "platform/AnsiCodec.h"
+#include "platform/DiskBytes.h"
 #include "platform/DiskNames.h"
 #include "platform/FileIo.h"
 #include "platform/FolderReader.h"
@@ -35,7 +36,7 @@ class DiskNames : public ::testing::Test {
     {
         QList<QByteArray> out;
         for (const DiskEntry& e : ListFolder(base).entries)
-            out << e.raw;
+            out << DiskBytesAccess::bytes(e.exact);
         std::sort(out.begin(), out.end());
         return out;
     }
@@ -68,7 +69,7 @@ TEST_F(DiskNames, NamesAreShownFromUtf8OrCodePage932AndOtherwiseNot)
     for (const auto& c : cases) {
         EXPECT_EQ(ShownName(c.raw), c.shown) << c.raw.toHex().constData();
         // The exact text always gives the bytes back.
-        EXPECT_EQ(DiskPath(base + u'/' + ExactName(c.raw)), QFile::encodeName(base) + '/' + c.raw)
+        EXPECT_EQ(DiskPath(base + u'/' + ExactText(c.raw)), QFile::encodeName(base) + '/' + c.raw)
             << c.raw.toHex().constData();
     }
     EXPECT_EQ(EscapedName("x" + kBad), QStringLiteral("x\\x81\\x7F"));
@@ -91,29 +92,34 @@ TEST_F(DiskNames, AListingSeesEveryEntryAndSaysWhichCannotBeShown)
     const FolderListing l = ListFolder(base);
     ASSERT_TRUE(l.opened);
     EXPECT_EQ(l.entries.size(), 7);
-    QList<QByteArray> notShown = l.notShown;
-    std::sort(notShown.begin(), notShown.end());
-    EXPECT_EQ(notShown, (QList<QByteArray>{"Bad" + kBad, twin}));
+    // Each left out for what it is: a name that cannot be shown, and the
+    // twin of a UTF-8 name.
+    EXPECT_EQ(l.leftOut.notShown, QList<ExactName>{DiskBytesAccess::make("Bad" + kBad)});
+    EXPECT_EQ(l.leftOut.twins, QList<ExactName>{DiskBytesAccess::make(twin)});
+    EXPECT_EQ(l.leftOut.twins[0].shown(), QStringLiteral("陽"));
+    EXPECT_EQ(l.leftOut.notShown[0].shown(), QStringLiteral("Bad\\x81\\x7F"));
     for (const DiskEntry& e : l.entries) {
-        if (e.raw == ansi) {
+        const QByteArray& raw = DiskBytesAccess::bytes(e.exact);
+        if (raw == ansi) {
             EXPECT_EQ(e.name, QStringLiteral("ミナモ電工2"));
             EXPECT_TRUE(e.shown);
             EXPECT_TRUE(e.isRealFolder());
         }
-        if (e.raw == "dangling")
+        if (raw == "dangling")
             EXPECT_TRUE(e.link && e.target == DiskKind::Missing);
-        if (e.raw == "link.dat")
+        if (raw == "link.dat")
             EXPECT_TRUE(e.link && e.isFile() && !e.isRealFolder());
     }
     EXPECT_FALSE(ListFolder(base + QStringLiteral("/none")).opened);
 
     // The folder reader of the customer list: the same names, by fd.
     const FolderReader reader(base);
-    QList<QByteArray> readerNotShown;
-    QStringList folders = reader.subfolders(&readerNotShown);
+    NamesLeftOut readerLeftOut;
+    QStringList folders = reader.subfolders(&readerLeftOut);
     folders.sort();
     EXPECT_EQ(folders, (QStringList{QStringLiteral("ミナモ電工2"), QStringLiteral("陽")}));
-    EXPECT_EQ(readerNotShown.size(), 2);
+    EXPECT_EQ(readerLeftOut.notShown.size(), 1);
+    EXPECT_EQ(readerLeftOut.twins.size(), 1);
 }
 
 TEST_F(DiskNames, TheWritePathWorksInsideAFolderOfCodePage932Bytes)
