@@ -4,6 +4,7 @@
 // customer loads and saves back into its own folder; the backup copies
 // both kinds byte for byte.
 #include "catalog/ModelFiles.h"
+#include "common/AppGlobals.h"
 #include "common/BackupSet.h"
 #include "common/FileHelpers.h"
 #include "customers/CustomerGlobals.h"
@@ -275,4 +276,38 @@ TEST_F(WindowsNames, AnImportCopiesEveryNameByteForByteAndSeesItsClashes)
     // A second import finds both model files there already, by their bytes.
     EXPECT_EQ(ImportClashes(source, target).size(), 2);
     EXPECT_TRUE(ImportClashes(source, target).contains(kMaker + u'/' + kModel));
+}
+
+TEST_F(WindowsNames, ANameLeftOutIsToldOfOncePerRunAndATwinByWhatItIs)
+{
+    const QString users = data + QStringLiteral("/USER_DATA");
+    // Listed again and again, read and saved: the name that cannot be
+    // shown is told of the first time only.
+    for (int i = 0; i < 3; ++i)
+        ScanCustomerFolders(users), ListFolderNames(users, ListedKind::Folders);
+    QStringList shown = boxes();
+    ASSERT_EQ(shown.size(), 1) << shown.join(u'\n').toStdString();
+    EXPECT_TRUE(shown[0].startsWith(Global::UiText.value(947)));
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(UserDataRead(kCustomer));
+        ASSERT_TRUE(UserDataSave(kCustomer, false));
+    }
+    shown = boxes();
+    ASSERT_EQ(shown.size(), 1) << "the history's own name, once: " << shown.join(u'\n').toStdString();
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("2_\\x81\\x7F")));
+    ListFolderNames(customer, ListedKind::Folders);
+    EXPECT_TRUE(boxes().isEmpty());
+
+    // The same customer's name in UTF-8 beside its code page 932 bytes: both
+    // are there, the UTF-8 one is listed, the other is told of as held twice
+    // (not as a name that cannot be read).
+    mkdirRaw(QFile::encodeName(users) + '/' + kCustomer.toUtf8());
+    EXPECT_EQ(ListFolderNames(users, ListedKind::Folders), QStringList{kCustomer});
+    shown = boxes();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith(Global::UiText.value(949)));
+    EXPECT_TRUE(shown[0].contains(users));
+    EXPECT_TRUE(shown[0].endsWith(kCustomer)) << shown[0].toStdString();
+    ListFolderNames(users, ListedKind::Folders);
+    EXPECT_TRUE(boxes().isEmpty());
 }

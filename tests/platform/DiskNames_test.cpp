@@ -2,6 +2,7 @@
 // bytes that are neither; the paths that reach them, and the write path
 // working inside a folder of code page 932 bytes.
 #include "platform/AnsiCodec.h"
+#include "platform/AppError.h"
 #include "platform/DiskBytes.h"
 #include "platform/DiskNames.h"
 #include "platform/FileIo.h"
@@ -150,4 +151,92 @@ TEST_F(DiskNames, TheWritePathWorksInsideAFolderOfCodePage932Bytes)
     EXPECT_EQ(ReadFileBytes(folder + QStringLiteral("/UserData.csv")), QByteArray("new"));
     EXPECT_EQ(ReadFileBytes(folder + QStringLiteral("/1_東面/copy.csv")), QByteArray("made"));
     EXPECT_EQ(KindOf(folder + QStringLiteral("/1_東面/Pictures")), DiskKind::Folder);
+}
+
+TEST_F(DiskNames, NothingIsReplacedByANewFileOrARenameAndARenameKeepsItsSpelling)
+{
+    const QByteArray ansi = AnsiCodec::encode(QStringLiteral("1_東面"));
+    mkdirRaw(ansi);
+    putRaw(ansi + '/' + AnsiCodec::encode(QStringLiteral("現場.jpg")), "photo");
+    putRaw("a.csv", "a");
+    const QString history = base + QStringLiteral("/1_東面");
+
+    // An occupied name, in either spelling, is 58 naming it as shown, and
+    // nothing changes; a free one is made.
+    const struct {
+        QString path;
+        bool free;
+    } cases[] = {
+        {history + QStringLiteral("/現場.jpg"), false},
+        {base + QStringLiteral("/a.csv"), false},
+        {history, false},
+        {history + QStringLiteral("/新.csv"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const QList<QByteArray> before = names();
+        try {
+            WriteNewFileOrThrow(c.path, "new");
+            EXPECT_TRUE(c.free);
+            EXPECT_EQ(ReadFileBytes(c.path), QByteArray("new"));
+        } catch (const AppError& e) {
+            EXPECT_FALSE(c.free);
+            EXPECT_EQ(e.number, 58);
+            EXPECT_TRUE(e.description.endsWith(c.path)) << e.description.toStdString();
+            EXPECT_EQ(names(), before);
+        }
+    }
+    EXPECT_EQ(ReadFileBytes(history + QStringLiteral("/現場.jpg")), QByteArray("photo"));
+
+    // A rename onto an occupied name is refused; one to a free name keeps
+    // the spelling of the entry renamed.
+    EXPECT_THROW(RenameOrThrow(base + QStringLiteral("/a.csv"), history), AppError);
+    EXPECT_THROW(RenameOrThrow(history + QStringLiteral("/新.csv"), history + QStringLiteral("/現場.jpg")), AppError);
+    RenameOrThrow(history, base + QStringLiteral("/2_西面"));
+    EXPECT_EQ(names(), (QList<QByteArray>{AnsiCodec::encode(QStringLiteral("2_西面")), "a.csv"}));
+    RenameOrThrow(base + QStringLiteral("/a.csv"), base + QStringLiteral("/陽.csv"));
+    EXPECT_EQ(names(), (QList<QByteArray>{AnsiCodec::encode(QStringLiteral("2_西面")), QStringLiteral("陽.csv").toUtf8()}));
+}
+
+TEST_F(DiskNames, ATreeCopyGoesIntoTheEntryOfTheOtherSpelling)
+{
+    // The destination holds the maker in UTF-8; the source in code page 932.
+    const QString maker = QStringLiteral("ミナモ電工");
+    mkdirRaw("to");
+    mkdirRaw("to/" + maker.toUtf8());
+    putRaw("to/" + maker.toUtf8() + "/A.dat", "old A");
+    mkdirRaw("from");
+    mkdirRaw("from/" + AnsiCodec::encode(maker));
+    putRaw("from/" + AnsiCodec::encode(maker) + "/A.dat", "new A");
+    putRaw("from/" + AnsiCodec::encode(maker) + '/' + AnsiCodec::encode(QStringLiteral("陽光.dat")), "new B");
+
+    EXPECT_EQ(TreeClashes(base + QStringLiteral("/from"), base + QStringLiteral("/to")),
+              QStringList{maker + QStringLiteral("/A.dat")});
+    CopyTreeOrThrow(base + QStringLiteral("/from"), base + QStringLiteral("/to"), ExistingFiles::Keep);
+    const FolderListing to = ListFolder(base + QStringLiteral("/to"));
+    ASSERT_EQ(to.entries.size(), 1) << "no second maker folder beside the first";
+    EXPECT_TRUE(to.leftOut.isEmpty());
+    EXPECT_EQ(ReadFileBytes(base + QStringLiteral("/to/") + maker + QStringLiteral("/A.dat")), QByteArray("old A"));
+    // The model's own name keeps its bytes.
+    const QByteArray model = raw("to/" + maker.toUtf8() + '/' + AnsiCodec::encode(QStringLiteral("陽光.dat")));
+    struct stat st;
+    EXPECT_EQ(::stat(model.constData(), &st), 0);
+}
+
+TEST_F(DiskNames, ADialogsPathWithNamesItCouldNotReadIsReachedByTheirBytes)
+{
+    // The file dialog reads names as UTF-8 and shows a byte it cannot read
+    // as U+FFFD: the entry that reads so is found.
+    const QByteArray folder = AnsiCodec::encode(QStringLiteral("写真"));
+    mkdirRaw(folder);
+    putRaw(folder + '/' + AnsiCodec::encode(QStringLiteral("現場.jpg")), "photo");
+    putRaw("x" + kBad + ".jpg", "bad");
+    putRaw("plain.jpg", "plain");
+    const auto picked = [&](const QByteArray& relative) { return QFile::decodeName(raw(relative)); };
+
+    EXPECT_EQ(ReachablePath(picked(folder + '/' + AnsiCodec::encode(QStringLiteral("現場.jpg")))),
+              base + QStringLiteral("/写真/現場.jpg"));
+    EXPECT_EQ(ReachablePath(picked("plain.jpg")), base + QStringLiteral("/plain.jpg"));
+    EXPECT_EQ(ReachablePath(picked("x" + kBad + ".jpg")), std::nullopt) << "a name no list shows";
+    EXPECT_EQ(ReachablePath(picked("gone\x81\x82.jpg")), std::nullopt);
 }
