@@ -14,6 +14,7 @@
 #include "platform/AnsiCodec.h"
 #include "platform/FileIo.h"
 #include "support/TestEnv.h"
+#include "support/TestFiles.h"
 
 #include <QMap>
 
@@ -21,7 +22,6 @@
 
 #include <filesystem>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,42 +50,6 @@ void putRaw(const QByteArray& path, const QByteArray& bytes)
     ASSERT_GE(fd, 0) << path.constData();
     ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
     ::close(fd);
-}
-
-// Every entry below `root` by its bytes: relative name -> content (folders
-// "<folder>").
-void rawTree(const QByteArray& root, const QByteArray& prefix, QMap<QByteArray, QByteArray>& out)
-{
-    DIR* dir = ::opendir(root.constData());
-    ASSERT_NE(dir, nullptr) << root.constData();
-    while (const dirent* e = ::readdir(dir)) {
-        const QByteArray name(e->d_name);
-        if (name == "." || name == "..")
-            continue;
-        const QByteArray path = root + '/' + name;
-        struct stat st;
-        ASSERT_EQ(::lstat(path.constData(), &st), 0);
-        if (S_ISDIR(st.st_mode)) {
-            out.insert(prefix + name, "<folder>");
-            rawTree(path, prefix + name + '/', out);
-        } else {
-            QByteArray bytes;
-            const int fd = ::open(path.constData(), O_RDONLY);
-            char buf[4096];
-            for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
-                bytes.append(buf, n);
-            ::close(fd);
-            out.insert(prefix + name, bytes);
-        }
-    }
-    ::closedir(dir);
-}
-
-QMap<QByteArray, QByteArray> rawTree(const QString& root)
-{
-    QMap<QByteArray, QByteArray> out;
-    rawTree(QFile::encodeName(root), QByteArray(), out);
-    return out;
 }
 
 const QString kCustomer = QStringLiteral("A0005_陽だまり");
@@ -200,13 +164,13 @@ TEST_F(WindowsNames, EveryListShowsCodePage932NamesAndReportsTheOthersOnce)
 
 TEST_F(WindowsNames, ACustomerIsSavedBackIntoItsOwnFolder)
 {
-    const auto before = rawTree(data + QStringLiteral("/USER_DATA"));
+    const auto before = RawTestTree(data + QStringLiteral("/USER_DATA"));
     ASSERT_TRUE(UserDataRead(kCustomer));
     boxes();
     Global::UserDataRecord.CustomerMemo = QStringLiteral("新しいメモ");
     ASSERT_TRUE(UserDataSave(kCustomer, false));
     EXPECT_TRUE(boxes().isEmpty());
-    const auto after = rawTree(data + QStringLiteral("/USER_DATA"));
+    const auto after = RawTestTree(data + QStringLiteral("/USER_DATA"));
     // No folder of the UTF-8 spelling was made beside the old ones: the
     // customers are the same folders, and so are the histories.
     const auto topLevel = [](const QMap<QByteArray, QByteArray>& tree, const QByteArray& prefix) {
@@ -232,8 +196,8 @@ TEST_F(WindowsNames, ABackupCopiesEveryNameByteForByteAndIsCompleteOnlyThen)
     EXPECT_EQ(out.notCopied, 0);
     EXPECT_TRUE(boxes().isEmpty());
     for (const char* folder : {"/USER_DATA", "/MODULE_DATA"}) {
-        const auto source = rawTree(data + QLatin1String(folder));
-        EXPECT_EQ(rawTree(set + QLatin1String(folder)), source) << folder;
+        const auto source = RawTestTree(data + QLatin1String(folder));
+        EXPECT_EQ(RawTestTree(set + QLatin1String(folder)), source) << folder;
         EXPECT_GE(source.size(), 4);
     }
 
@@ -256,8 +220,8 @@ TEST_F(WindowsNames, ABackupCopiesEveryNameByteForByteAndIsCompleteOnlyThen)
     EXPECT_FALSE(out.complete());
     EXPECT_EQ(out.notCopied, 1);
     EXPECT_EQ(boxes().size(), 1);
-    auto copied = rawTree(env.root() + QStringLiteral("/two/MODULE_DATA"));
-    const auto source = rawTree(data + QStringLiteral("/MODULE_DATA"));
+    auto copied = RawTestTree(env.root() + QStringLiteral("/two/MODULE_DATA"));
+    const auto source = RawTestTree(data + QStringLiteral("/MODULE_DATA"));
     EXPECT_FALSE(copied.contains("Bad" + kBad + "/M-" + kBad + ".dat"));
     copied.insert("Bad" + kBad + "/M-" + kBad + ".dat", "bad model");
     EXPECT_EQ(copied, source) << "everything else is in the set";
@@ -272,7 +236,7 @@ TEST_F(WindowsNames, AnImportCopiesEveryNameByteForByteAndSeesItsClashes)
     const QStringList shown = boxes();
     EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
     ASSERT_TRUE(whole);
-    EXPECT_EQ(rawTree(target), rawTree(source));
+    EXPECT_EQ(RawTestTree(target), RawTestTree(source));
     // A second import finds both model files there already, by their bytes.
     EXPECT_EQ(ImportClashes(source, target).size(), 2);
     EXPECT_TRUE(ImportClashes(source, target).contains(kMaker + u'/' + kModel));
