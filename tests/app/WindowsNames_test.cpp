@@ -219,7 +219,12 @@ TEST_F(WindowsNames, ABackupCopiesEveryNameByteForByteAndIsCompleteOnlyThen)
     FileIoFaults::Reset();
     EXPECT_FALSE(out.complete());
     EXPECT_EQ(out.notCopied, 1);
-    EXPECT_EQ(boxes().size(), 1);
+    // The report names the file as a list would show it, never by bytes
+    // turned into stand-in characters.
+    const QStringList failed = boxes();
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_TRUE(failed[0].contains(QStringLiteral("/Bad\\x81\\x7F/M-\\x81\\x7F.dat"))) << failed[0].toStdString();
+    EXPECT_FALSE(std::any_of(failed[0].begin(), failed[0].end(), [](QChar c) { return c.isSurrogate(); }));
     auto copied = RawTestTree(env.root() + QStringLiteral("/two/MODULE_DATA"));
     const auto source = RawTestTree(data + QStringLiteral("/MODULE_DATA"));
     EXPECT_FALSE(copied.contains("Bad" + kBad + "/M-" + kBad + ".dat"));
