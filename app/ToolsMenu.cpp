@@ -1,6 +1,7 @@
 #include "app/ToolsMenu.h"
 
 #include "app/FrmPass.h"
+#include "catalog/CatalogAccess.h"
 #include "catalog/CatalogTab.h"
 #include "catalog/ModelFiles.h"
 #include "common/AppGlobals.h"
@@ -25,6 +26,31 @@ namespace {
 QString ui(int key)
 {
     return Global::UiText.value(key);
+}
+
+// Of the entries an import copied ("maker/" a maker's folder, "maker/file"
+// a file, as shown), the makers and model files the catalogue of `side`
+// does not show. Hidden entries and other files are no part of it.
+QStringList NotInCatalogue(int side, const QStringList& copied)
+{
+    QStringList unseen;
+    for (const QString& entry : copied) {
+        const QStringList parts = entry.split(u'/');
+        if (parts.size() != 2 || parts[0].startsWith(u'.') || parts[1].startsWith(u'.'))
+            continue;
+        const int maker = FindMaker(side, parts[0]);
+        if (parts[1].isEmpty()) {
+            if (maker < 0)
+                unseen << parts[0];
+            continue;
+        }
+        if (!parts[1].endsWith(QLatin1String(".dat"), Qt::CaseInsensitive))
+            continue;
+        const QString code = parts[1].chopped(4);
+        if (maker < 0 || FindModel(side, maker, code) < 0)
+            unseen << entry;
+    }
+    return unseen;
 }
 
 } // namespace
@@ -93,9 +119,12 @@ void MnuInport_Click()
         // not imported (the catalogue would pass them over); the load that
         // follows names them in its report.
         QStringList passedOver;
+        QStringList copied; // the makers and models the copy takes
         const CopyPassOver refused = [&](const QString& relative, bool folder) {
-            if (!CatalogEntryRefused(relative, folder))
+            if (!CatalogEntryRefused(relative, folder)) {
+                copied << relative + (folder ? QStringLiteral("/") : QString());
                 return false;
+            }
             passedOver << relative;
             return true;
         };
@@ -123,9 +152,17 @@ void MnuInport_Click()
             progress.setValue(1);
         }
         CatalogReload(side, passedOver);
-        // What was left out was named; the import is not called complete.
-        if (whole && passedOver.isEmpty())
+        // What was left out or failed was named; the import is not called
+        // complete. Nor is it while a maker or model it copied is not in
+        // the catalogue read again: those are named.
+        if (!whole || !passedOver.isEmpty())
+            return;
+        const QStringList unseen = NotInCatalogue(side, copied);
+        if (unseen.isEmpty())
             MsgBox(ui(734), vbOKOnly | vbInformation);
+        else
+            MsgBox(ui(951) + QStringLiteral("\r\n\r\n") + unseen.join(QStringLiteral("\r\n")),
+                   vbOKOnly | vbExclamation);
     });
 }
 

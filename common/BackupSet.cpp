@@ -122,33 +122,9 @@ bool ImportOntoItself(const QString& source, const QString& target)
     return PathIsInside(target, source) || PathIsInside(source, target);
 }
 
-namespace {
-
-void findClashes(const QString& source, const QString& target, const QString& prefix, QStringList& clashes)
-{
-    // The source is the user's: the temporary files of writes in it are
-    // neither imported nor removed.
-    for (const DiskEntry& e : ListFolder(source, false, LeftOvers::Keep).entries) {
-        // Links are passed over as the copy passes them over.
-        if (e.link)
-            continue;
-        const QString relative = prefix + e.name; // as shown
-        if (e.kind == DiskKind::Folder)
-            findClashes(source + u'/' + e.exact, target + u'/' + e.exact, relative + u'/', clashes);
-        else if (e.kind == DiskKind::File && KindOf(target + u'/' + e.exact, false) != DiskKind::Missing)
-            clashes << relative;
-    }
-}
-
-} // namespace
-
 QStringList ImportClashes(const QString& source, const QString& target)
 {
-    QStringList clashes;
-    QString from = source;
-    while (from.size() > 1 && from.endsWith(u'/'))
-        from.chop(1);
-    findClashes(from, target, QString(), clashes);
-    clashes.sort(Qt::CaseInsensitive);
-    return clashes;
+    // Found as the copy goes: a name the catalogue holds in the other
+    // spelling is that entry.
+    return TreeClashes(CleanPath(source), target);
 }

@@ -56,5 +56,6 @@ bool ImportNameAccepted(const QString& chosen, const QString& folderName);
 // into one of its own subfolders.
 bool ImportOntoItself(const QString& source, const QString& target);
 // The files of `source` (below it, links passed over) that `target`
-// already holds under the same relative name, as relative paths.
+// already holds under the same relative name (a name held in the other
+// spelling counts, as the copy goes into it), as relative paths.
 QStringList ImportClashes(const QString& source, const QString& target);

@@ -20,11 +20,6 @@
 #include "platform/NumText.h"
 #include "platform/Shell.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
-#include <filesystem>
 #include <memory>
 
 namespace {
@@ -219,8 +214,8 @@ struct SaveUndo {
 // so that the user can find what is in the way.
 void RefuseTakenKey(const QString& target)
 {
-    const bool listed = QFileInfo(target + QStringLiteral("/UserData.csv")).isFile() &&
-                        QFileInfo(target + QStringLiteral("/MakerData.csv")).isFile();
+    const bool listed = KindOf(target + QStringLiteral("/UserData.csv")) == DiskKind::File &&
+                        KindOf(target + QStringLiteral("/MakerData.csv")) == DiskKind::File;
     if (listed) {
         CustomerUi::Refuse(UiCustomerExists);
         return;
@@ -240,7 +235,7 @@ bool SaveUnderKey(const QString& newKey, const QString& oldKey)
 
     // A key that is another folder's already is refused, for a new customer
     // as for a changed key: nothing is ever written into another customer.
-    if (!FolderCheck(target).isEmpty() || QFileInfo(target).exists()) {
+    if (!FolderCheck(target).isEmpty() || KindOf(target) != DiskKind::Missing) {
         RefuseTakenKey(target);
         return false;
     }
@@ -249,7 +244,11 @@ bool SaveUnderKey(const QString& newKey, const QString& oldKey)
         // A new customer: a save that fails takes away what it began.
         if (UserDataSave(newKey, true))
             return true;
-        QDir(target).removeRecursively();
+        try {
+            RemoveTreeOrThrow(target);
+        } catch (const AppError&) {
+            // What cannot be taken away stays; the save has been reported.
+        }
         return false;
     }
 
@@ -392,33 +391,29 @@ void TakeBackShownCustomer()
 
 void MoveCustomerFolder(const QString& from, const QString& to)
 {
-    namespace fs = std::filesystem;
-    const fs::path source = DiskPath(from).toStdString();
-    const fs::path target = DiskPath(to).toStdString();
-    std::error_code ec;
-    if (!fs::is_directory(fs::symlink_status(source, ec)))
+    if (KindOf(from, false) != DiskKind::Folder)
         throw AppError(76, AppError::standardText(76) + QStringLiteral(": ") + from);
-    if (fs::exists(fs::symlink_status(target, ec)))
-        throw AppError(58, AppError::standardText(58) + QStringLiteral(": ") + to);
-    fs::rename(source, target, ec);
-    if (!ec)
-        return;
-    if (ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted ||
-        ec == std::errc::device_or_resource_busy)
-        throw AppError(70, AppError::standardText(70) + QStringLiteral(": ") + from);
-    throw AppError(75, AppError::standardText(75) + QStringLiteral(": ") + from);
+    try {
+        RenameOrThrow(from, to);
+    } catch (const AppError& e) {
+        // The numbers the customer commands tell apart: a folder in use or
+        // not to be written (70), one in the way (58), anything else (75).
+        if (e.number == 58 || e.number == 70)
+            throw;
+        throw AppError(75, AppError::standardText(75) + QStringLiteral(": ") + from);
+    }
 }
 
 void OpenDocumentsFolder(const QString& folder, const QString& marker)
 {
     if (FolderCheck(folder).isEmpty()) {
-        if (!IsSafeNamePart(QFileInfo(folder).fileName()) || !IsSafeNamePart(marker))
+        if (!IsSafeNamePart(PathFileName(folder)) || !IsSafeNamePart(marker))
             throw AppError(52);
         if (!MakeFolder(folder))
             throw AppError(76, AppError::standardText(76) + QStringLiteral(": ") + folder);
         if (!WriteFileAtomic(folder + u'/' + marker, QByteArrayLiteral("\r\n"))) {
             // Made again, with its marker, the next time.
-            QDir().rmdir(folder);
+            RemoveEmptyFolder(folder);
             throw AppError(75, AppError::standardText(75) + QStringLiteral(": ") + folder + u'/' + marker);
         }
     }

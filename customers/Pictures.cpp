@@ -5,9 +5,6 @@
 #include "platform/FileIo.h"
 
 #include <QBuffer>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
@@ -95,14 +92,14 @@ QByteArray EncodeJpeg(const QImage& image)
 
 QString CanonicalFolder(const QString& path)
 {
-    return QFileInfo(path).canonicalFilePath();
+    return RealPath(path);
 }
 
 } // namespace
 
 QImage ReadPicture(const QString& path)
 {
-    if (QFileInfo(path).size() > MaxPictureFileSize)
+    if (const std::optional<DiskStatus> status = StatusOf(path); status && status->size > MaxPictureFileSize)
         throw AppError(481);
     return DecodePicture(ReadFileOrThrow(path));
 }
@@ -119,11 +116,12 @@ QString PictureFileName(const QString& folder, const QString& name)
 {
     if (name.isEmpty() || name.startsWith(u'.'))
         return QString();
-    const QDir dir(folder);
-    if (QFileInfo(dir.filePath(name)).isFile())
+    const QString base = folder.endsWith(u'/') ? folder : folder + u'/';
+    if (KindOf(base + name) == DiskKind::File)
         return name;
-    const QStringList files = dir.entryList(QDir::Files, QDir::Name);
-    for (const QString& file : files)
+    // Files and links to files, as the lists show their names (a look-up,
+    // not a list: names left out were told of where the folder is listed).
+    for (const QString& file : ListFolderNames(folder, ListedKind::FilesOrLinks, QString(), false))
         if (file.compare(name, Qt::CaseInsensitive) == 0)
             return file;
     return QString();
@@ -147,23 +145,24 @@ bool PicCopySizeDown(const QString& source, const QString& folder, QString* copy
         // Decode first: nothing is renamed or written for a file that is no
         // picture. A path read from an old file may name anything, so no
         // file larger than any picture is read whole.
-        const QFileInfo sourceInfo(source);
         const QImage picture = ReadPicture(source);
 
         const QString copyPath = target + copy;
-        const QString sourceFolder = CanonicalFolder(sourceInfo.absolutePath());
+        const QString sourceDir = PathFolder(AbsolutePath(source));
+        const QString sourceFolder = CanonicalFolder(sourceDir);
         if (!sourceFolder.isEmpty() && sourceFolder == CanonicalFolder(target)) {
             // A picture taken from the picture folder itself keeps its
             // original under a "_" name, and its copy never replaces it.
-            const QString dir = sourceInfo.absolutePath() + u'/';
-            const bool copyHitsSource = CanonicalFolder(copyPath) == sourceInfo.canonicalFilePath();
+            const QString dir = sourceDir + u'/';
+            const bool copyHitsSource = CanonicalFolder(copyPath) == CanonicalFolder(source);
+            const auto free = [](const QString& path) { return KindOf(path, false) == DiskKind::Missing; };
             QString kept = u'_' + name;
-            bool rename = !QFileInfo::exists(dir + kept);
+            bool rename = free(dir + kept);
             while (!rename && copyHitsSource) {
                 kept.prepend(u'_');
                 if (kept.size() > 200)
                     throw AppError(58);
-                rename = !QFileInfo::exists(dir + kept);
+                rename = free(dir + kept);
             }
             if (rename)
                 RenameOrThrow(source, dir + kept);

@@ -10,9 +10,6 @@
 #include "platform/AppError.h"
 #include "platform/FileIo.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 #include <algorithm>
 #include <memory>
 
@@ -162,7 +159,7 @@ void ReadHistoryFolder(const QString& customer, const QString& name, const QStri
             PictureSlotFlags moved{};
             for (int j = 0; j < PictureSlots; ++j) {
                 const QString& older = meas.olderPictures[j];
-                if (older.isEmpty() || !QDir::isAbsolutePath(older) || FileCheck(older).isEmpty())
+                if (older.isEmpty() || !IsAbsolutePath(older) || FileCheck(older).isEmpty())
                     continue;
                 QString copy;
                 if (PicCopySizeDown(older, p, &copy)) {

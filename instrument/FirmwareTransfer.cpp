@@ -6,10 +6,10 @@
 #include "platform/Dialogs.h"
 #include "platform/EndProgram.h"
 #include "platform/FileIo.h"
+#include "platform/PathText.h"
 #include "platform/NumText.h"
 #include "platform/Registry.h"
 
-#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
@@ -117,10 +117,10 @@ std::optional<FirmwareImage> LoadFirmwareFile(const QString& path, QString* why)
             *why = reason;
         return std::nullopt;
     };
-    QFileInfo info(path);
-    if (path.isEmpty() || !info.isFile())
+    const std::optional<DiskStatus> info = path.isEmpty() ? std::nullopt : StatusOf(path);
+    if (!info || info->kind != DiskKind::File)
         return reject(QStringLiteral("no such file"));
-    if (info.size() > kMaxFirmwareBytes)
+    if (info->size > kMaxFirmwareBytes)
         return reject(QStringLiteral("file too large"));
     auto bytes = ReadFileBytes(path);
     if (!bytes)
@@ -170,7 +170,7 @@ int TransferProgress(qint64 remaining, qint64 length)
 
 void StartFlashMode()
 {
-    startFlashMode(QFileInfo(Global::FirmwareFilePath).fileName());
+    startFlashMode(PathFileName(Global::FirmwareFilePath));
 }
 
 void EraseFlash(const TransferHooks& hooks)
@@ -222,7 +222,7 @@ TransferResult WriteFirmware(const QString& path, const TransferHooks& hooks)
     // What the instrument said since the start-up check is not an answer to
     // the update.
     DrainLink();
-    startFlashMode(QFileInfo(path).fileName());
+    startFlashMode(PathFileName(path));
     EraseFlash(hooks);
 
     send("#WRITE");

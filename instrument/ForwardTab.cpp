@@ -21,8 +21,6 @@
 #include "platform/NumText.h"
 
 #include <QComboBox>
-#include <QDir>
-#include <QFileInfo>
 #include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
@@ -243,11 +241,10 @@ void ForwardDataView()
 
         // Everything is built aside and swapped in at the end, so that the
         // records, paths, count and ticks always describe the same rows.
-        const QDir dir(folder);
         const int files = FileCount(folder);
         const int upper = std::max(files, Global::ForwardRecordsMinUpper);
         QStringList names;
-        for (const QString& name : dir.entryList({FileNamePattern}, QDir::Files, QDir::NoSort)) {
+        for (const QString& name : ListFolderNames(folder, ListedKind::FilesOrLinks, FileNamePattern)) {
             if (HasDependentChar(name))
                 continue;
             if (names.size() > upper)
@@ -270,7 +267,7 @@ void ForwardDataView()
             if (bytes && !bytes->isEmpty()) {
                 records[std::size_t(count)] = ReadMeasFileBytes(*bytes, MeasFileVariant::ReadOut);
             } else {
-                records[std::size_t(count)] = RecordNamedByFile(QFileInfo(path).fileName());
+                records[std::size_t(count)] = RecordNamedByFile(PathFileName(path));
                 unreadable[std::size_t(count)] = true;
             }
             paths[std::size_t(count)] = path;
@@ -596,10 +593,10 @@ MeasEditEnd ForwardListEditCommit(const QString& typed)
     if (backupMade)
         MakeFolderOrThrow(backup);
     try {
-        CommitMeasEditFiles(oldPath, {{newPath, bytes}, {backup + u'/' + QFileInfo(newPath).fileName(), bytes}});
+        CommitMeasEditFiles(oldPath, {{newPath, bytes}, {backup + u'/' + PathFileName(newPath), bytes}});
     } catch (...) {
         if (backupMade)
-            QDir().rmdir(backup);
+            RemoveEmptyFolder(backup);
         throw;
     }
 

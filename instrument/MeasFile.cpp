@@ -8,7 +8,6 @@
 #include "platform/FileIo.h"
 #include "platform/NumText.h"
 
-#include <QFileInfo>
 #include <QList>
 #include <QStringList>
 
@@ -382,7 +381,7 @@ QString WriteMeasFileBytes(const QString& folder, const MeasRecord& rec, const Q
     return WriteMeasFileBytesAs(folder, MeasFileName(rec), bytes);
 }
 
-QString WriteMeasFileBytesAs(const QString& folder, const QString& name, const QByteArray& bytes)
+QString WriteMeasFileBytesAs(const QString& folder, const QString& name, const QByteArray& bytes, bool replace)
 {
     // The number comes from the instrument or from a file: it must not lead
     // the file out of its folder.
@@ -394,7 +393,9 @@ QString WriteMeasFileBytesAs(const QString& folder, const QString& name, const Q
     if (dir.isEmpty() || KindOf(dir) != DiskKind::Folder)
         throw AppError(76);
     const QString path = dir + u'/' + name;
-    if (!WriteFileAtomic(path, bytes))
+    if (!replace)
+        WriteNewFileOrThrow(path, bytes);
+    else if (!WriteFileAtomic(path, bytes))
         throw AppError(75);
     return path;
 }

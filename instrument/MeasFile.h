@@ -68,8 +68,11 @@ QByteArray MeasFileReadOutBytes(MeasRecord& rec, int recordSize);
 // as it was.
 QString WriteMeasFileBytes(const QString& folder, const MeasRecord& rec, const QByteArray& bytes);
 // The same under a file name of the caller's (a read-out record whose own
-// name another record took).
-QString WriteMeasFileBytesAs(const QString& folder, const QString& name, const QByteArray& bytes);
+// name another record took). With `replace` false the file is made only
+// where no file of that name is (WriteNewFileOrThrow): 58 naming it when
+// one is, any other failure the classic error naming it.
+QString WriteMeasFileBytesAs(const QString& folder, const QString& name, const QByteArray& bytes,
+                             bool replace = true);
 
 // MeasFileBytes written through WriteMeasFileBytes.
 QString WriteMeasFile(const QString& folder, MeasRecord& rec, const MeasFileWriteOptions& options);

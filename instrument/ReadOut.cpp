@@ -85,8 +85,8 @@ void RemoveLeftovers(const QString& forward)
     RemoveLeftoverTempFiles(forward);
     const QString backupRoot = Global::DataFolder + QStringLiteral("/BACKUP_DATA");
     for (const DiskEntry& e : ListFolder(backupRoot, false).entries)
-        if (!e.link && e.kind == DiskKind::Folder)
-            RemoveLeftoverTempFiles(backupRoot + u'/' + e.exact);
+        if (e.shown && !e.link && e.kind == DiskKind::Folder)
+            RemoveLeftoverTempFiles(backupRoot + u'/' + e.name);
 }
 
 // Reads answers until one that begins with "#ACK"; every other answer is

@@ -15,7 +15,6 @@
 #include "platform/DiskNames.h"
 
 #include <QComboBox>
-#include <QFileInfo>
 #include <QSignalBlocker>
 #include <QStringList>
 #include <QTabWidget>

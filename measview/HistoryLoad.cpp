@@ -9,8 +9,6 @@
 #include "platform/AnsiCodec.h"
 #include "platform/FileIo.h"
 
-#include <QDir>
-#include <QDirIterator>
 
 #include <algorithm>
 #include <atomic>

@@ -40,7 +40,8 @@ QString resolvedPath(const QString& path);
 // The user's login name.
 QString loginUserName();
 // The name of `fileName` in `folder` as the folder lists it, matched without
-// regard to case; empty when there is none.
-QString findCaseInsensitive(const QString& folder, const QString& fileName);
+// regard to case (a file or folder, or with `foldersOnly` a folder); empty
+// when there is none.
+QString findCaseInsensitive(const QString& folder, const QString& fileName, bool foldersOnly = false);
 
 } // namespace AppPaths

@@ -2,15 +2,18 @@
 
 #include "platform/AnsiCodec.h"
 #include "platform/AppError.h"
-#include "platform/DiskNames.h"
+#include "platform/DiskBytes.h"
 #include "platform/TemporaryNames.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 
@@ -226,16 +229,17 @@ std::optional<QByteArray> readAllAndClose(int fd, qint64 size)
 
 } // namespace
 
-void OpenForReading(QFile& file, const QString& path)
+QByteArray ReadWholeFileOrThrow(const QString& path)
 {
     int failure = 0;
-    const int fd = openForReading(path, failure);
+    qint64 size = 0;
+    const int fd = openForReading(path, failure, &size);
     if (fd < 0)
         throw AppError(failure);
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        throw AppError(70);
-    }
+    std::optional<QByteArray> data = readAllAndClose(fd, size);
+    if (!data)
+        throw AppError(57);
+    return *std::move(data);
 }
 
 std::optional<QByteArray> ReadFileBytes(const QString& path)
@@ -310,6 +314,23 @@ using Body = std::function<int(int fd, bool halfWay)>;
 // Runs on the filled and flushed temporary file before it is renamed.
 using Finish = std::function<int(int fd)>;
 
+// Renames without ever replacing what is at the new name: -1 with EEXIST
+// when anything is there. Where the file system cannot refuse by itself,
+// the new name is looked at just before.
+int renameNoReplace(int fromDir, const QByteArray& from, int toDir, const QByteArray& to)
+{
+    if (::renameat2(fromDir, from.constData(), toDir, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return -1;
+    struct stat st;
+    if (::fstatat(toDir, to.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return ::renameat(fromDir, from.constData(), toDir, to.constData());
+}
+
 // The file a write replaces: a link is written through to the file it
 // leads to, as an editor saves through it.
 QByteArray writeTarget(const QString& path)
@@ -342,16 +363,20 @@ int makeTemporary(int dirFd, TemporaryName& name, mode_t mode)
 // `body`, is flushed to the disk and renamed over `path`. Returns the
 // system's error code of the step that failed (the temporary file is then
 // removed and any old file is untouched), 0 when the file was replaced.
-// `logged` and `source` only describe the write in the seam's log.
+// `logged` and `source` only describe the write in the seam's log. With
+// `newFile`, nothing is replaced: an entry of that name, there before or
+// made meanwhile, fails the write with EEXIST.
 int writeWhole(const QString& path, const Body& body, const Finish& beforeCommit, const QByteArray& logged,
-               const QString& source)
+               const QString& source, bool newFile = false)
 {
     using FileIoFaults::Step;
-    const QByteArray raw = writeTarget(path);
+    const QByteArray raw = newFile ? nativePath(path) : writeTarget(path);
     const QByteArray folder = folderOf(raw);
     const QByteArray leaf = raw.mid(raw.lastIndexOf('/') + 1);
     struct stat old {};
-    const bool replacing = statRaw(raw, old);
+    if (newFile && statRaw(raw, old, false))
+        return EEXIST;
+    const bool replacing = !newFile && statRaw(raw, old);
     if (replacing && S_ISDIR(old.st_mode))
         return EISDIR;
     // A file that may not be written is not replaced either.
@@ -418,10 +443,14 @@ int writeWhole(const QString& path, const Body& body, const Finish& beforeCommit
     };
     if (stepFails(Step::Rename, path, source))
         return dropClosed(EIO);
-    if (::renameat(dirFd, temporary.constData(), dirFd, leaf.constData()) != 0) {
+    const int renamed = newFile ? renameNoReplace(dirFd, temporary, dirFd, leaf)
+                                : ::renameat(dirFd, temporary.constData(), dirFd, leaf.constData());
+    if (renamed != 0) {
         const int err = errno;
         noteLastStep(true);
         dropClosed(err);
+        if (err == EEXIST)
+            return err;
         const int probed = probeWriteFailure(raw);
         return probed != 0 ? probed : (err != 0 ? err : EIO);
     }
@@ -515,6 +544,18 @@ void WriteFileOrThrow(const QString& path, const QByteArray& bytes)
         throw writeError(err, path);
 }
 
+void WriteNewFileOrThrow(const QString& path, const QByteArray& bytes)
+{
+    const int err = writeWhole(
+        path,
+        [&](int fd, bool halfWay) { return put(fd, bytes.constData(), halfWay ? bytes.size() / 2 : bytes.size()); },
+        Finish(), bytes, QString(), true);
+    if (err == EEXIST)
+        throw FileError(58, path);
+    if (err != 0)
+        throw writeError(err, path);
+}
+
 void CopyFileOrThrow(const QString& source, const QString& target)
 {
     struct stat st {};
@@ -565,7 +606,7 @@ struct PlainTree {
                 continue;
             ++n;
             if (e.kind == DiskKind::Folder) {
-                const Fd sub(openFolderAt(dirFd, e.raw));
+                const Fd sub(openFolderAt(dirFd, DiskBytesAccess::bytes(e.exact)));
                 if (sub.fd >= 0)
                     n += countBelow(sub.fd);
             }
@@ -576,11 +617,12 @@ struct PlainTree {
     void file(int fromDir, int toDir, const DiskEntry& e, const QString& fromPath, const QString& toPath)
     {
         using FileIoFaults::Step;
-        const Fd in(::openat(fromDir, e.raw.constData(), O_RDONLY | O_CLOEXEC));
+        const Fd in(::openat(fromDir, DiskBytesAccess::bytes(e.exact).constData(), O_RDONLY | O_CLOEXEC));
         struct stat st {};
         if (in.fd < 0 || ::fstat(in.fd, &st) != 0)
             throw FileSystemError(errno, fromPath);
-        Fd out(::openat(toDir, e.raw.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        const QByteArray& raw = DiskBytesAccess::bytes(e.exact);
+        Fd out(::openat(toDir, raw.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
         if (out.fd < 0)
             throw writeError(errno, toPath);
         bool readFailed = false;
@@ -601,7 +643,7 @@ struct PlainTree {
             err = errno;
         if (err != 0) {
             // No part of a file is left in the set.
-            ::unlinkat(toDir, e.raw.constData(), 0);
+            ::unlinkat(toDir, raw.constData(), 0);
             throw readFailed ? FileSystemError(err, fromPath) : writeError(err, toPath);
         }
     }
@@ -615,8 +657,9 @@ struct PlainTree {
             if (e.link || (e.kind != DiskKind::File && e.kind != DiskKind::Folder))
                 continue;
             ++counts.entries;
-            const QString from = fromPath + u'/' + e.exact;
-            const QString to = toPath + u'/' + e.exact;
+            const QByteArray& raw = DiskBytesAccess::bytes(e.exact);
+            const QString from = fromPath + u'/' + ExactText(raw);
+            const QString to = toPath + u'/' + ExactText(raw);
             if (e.kind == DiskKind::File) {
                 try {
                     file(fromDir, toDir, e, from, to);
@@ -628,15 +671,15 @@ struct PlainTree {
                     each();
                 continue;
             }
-            const Fd source(openFolderAt(fromDir, e.raw));
+            const Fd source(openFolderAt(fromDir, raw));
             int err = source.fd < 0 ? errno : 0;
             if (err == 0 && stepFails(FileIoFaults::Step::Folder, to))
                 err = EIO;
-            else if (err == 0 && ::mkdirat(toDir, e.raw.constData(), 0777) != 0) {
+            else if (err == 0 && ::mkdirat(toDir, raw.constData(), 0777) != 0) {
                 err = errno;
                 noteLastStep(true);
             }
-            const Fd target(err == 0 ? openFolderAt(toDir, e.raw) : -1);
+            const Fd target(err == 0 ? openFolderAt(toDir, raw) : -1);
             if (err == 0 && target.fd < 0)
                 err = errno;
             if (err != 0) {
@@ -743,18 +786,47 @@ bool MakeFolderPath(const QString& path)
     return true;
 }
 
+namespace {
+
+// The leaf of a path on disk.
+QByteArray leafOf(const QByteArray& raw)
+{
+    return raw.mid(raw.lastIndexOf('/') + 1);
+}
+
+// The bytes of the new name of a renamed entry: in code page 932 when the
+// entry's own name is in it and that code page holds the new name.
+QByteArray keptSpelling(const QByteArray& source, const QByteArray& target, const QString& to)
+{
+    if (!IsAnsiName(leafOf(source)))
+        return target;
+    const QString name = to.mid(to.lastIndexOf(u'/') + 1);
+    const QByteArray ansi = AnsiCodec::encode(name);
+    if (name.isEmpty() || AnsiCodec::decode(ansi) != name || ShownName(ansi) != name)
+        return target;
+    return folderOf(target) + '/' + ansi;
+}
+
+} // namespace
+
 void RenameOrThrow(const QString& from, const QString& to)
 {
-    const QByteArray target = nativePath(to);
+    const QByteArray source = nativePath(from);
+    QByteArray target = nativePath(to);
     struct stat st;
+    // Whatever stands at the new name, in either spelling, stays.
+    if (statRaw(target, st, false))
+        throw FileError(58, to);
+    target = keptSpelling(source, target, to);
     if (statRaw(target, st, false))
         throw FileError(58, to);
     if (stepFails(FileIoFaults::Step::Move, from, to))
         throw FileSystemError(EIO, from);
-    const QByteArray source = nativePath(from);
-    if (::rename(source.constData(), target.constData()) != 0) {
+    if (renameNoReplace(AT_FDCWD, source, AT_FDCWD, target) != 0) {
         const int err = errno;
         noteLastStep(true);
+        if (err == EEXIST)
+            throw FileError(58, to);
         if (err == ENOENT) {
             if (!statRaw(source, st, false) && isFolderRaw(folderOf(source)))
                 throw FileError(53, from);
@@ -789,6 +861,211 @@ bool SameFile(const QString& a, const QString& b)
     if (::stat(nativePath(a).constData(), &sa) != 0 || ::stat(nativePath(b).constData(), &sb) != 0)
         return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool RemoveEmptyFolder(const QString& path)
+{
+    return ::rmdir(nativePath(path).constData()) == 0;
+}
+
+namespace {
+
+bool shownLess(const DiskEntry& a, const DiskEntry& b)
+{
+    const int c = QString::compare(a.name, b.name, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a.name < b.name;
+}
+
+// The entries of an open folder in the order a user sees them.
+QList<DiskEntry> sortedAt(int dirFd, const QString& shown)
+{
+    QList<DiskEntry> entries = ListFolderAt(dirFd, shown, false).entries;
+    std::sort(entries.begin(), entries.end(), shownLess);
+    return entries;
+}
+
+// Removes everything in the open folder `dirFd` (named `shown`).
+void removeBelow(int dirFd, const QString& shown)
+{
+    for (const DiskEntry& e : sortedAt(dirFd, shown)) {
+        const QByteArray& raw = DiskBytesAccess::bytes(e.exact);
+        const QString p = shown + u'/' + e.name;
+        if (!e.link && e.kind == DiskKind::Folder) {
+            const Fd sub(::openat(dirFd, raw.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (sub.fd < 0)
+                throw FileSystemError(errno, p);
+            removeBelow(sub.fd, p);
+            if (::unlinkat(dirFd, raw.constData(), AT_REMOVEDIR) != 0)
+                throw FileSystemError(errno, p);
+            continue;
+        }
+        // A link goes as a link; a file the owner may not write is not
+        // forced (the read-only flag).
+        struct stat st;
+        if (!e.link && ::fstatat(dirFd, raw.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !(st.st_mode & S_IWUSR))
+            throw FileError(70, p);
+        if (::unlinkat(dirFd, raw.constData(), 0) != 0)
+            throw FileSystemError(errno, p);
+    }
+}
+
+} // namespace
+
+void RemoveTreeOrThrow(const QString& path)
+{
+    const QByteArray raw = nativePath(path);
+    const Fd folder(::open(raw.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (folder.fd < 0)
+        throw FileError(errno == ENOTDIR || errno == ELOOP || errno == ENOENT ? 76 : FileErrorNumber(errno), path);
+    removeBelow(folder.fd, path);
+    if (::rmdir(raw.constData()) != 0)
+        throw FileSystemError(errno, path);
+}
+
+std::optional<DiskStatus> StatusOf(const QString& path, bool followLinks)
+{
+    struct stat st;
+    if (path.isEmpty() || !statRaw(nativePath(path), st, followLinks))
+        return std::nullopt;
+    DiskStatus status;
+    status.kind = S_ISREG(st.st_mode) ? DiskKind::File : S_ISDIR(st.st_mode) ? DiskKind::Folder : DiskKind::Other;
+    status.size = qint64(st.st_size);
+    status.modified = QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000,
+                                                     Qt::UTC);
+    status.readOnly = !(st.st_mode & S_IWUSR);
+    return status;
+}
+
+bool CanWriteIn(const QString& folder)
+{
+    return !folder.isEmpty() && ::access(nativePath(folder).constData(), W_OK | X_OK) == 0;
+}
+
+QString RealPath(const QString& path)
+{
+    if (path.isEmpty())
+        return QString();
+    char* real = ::realpath(nativePath(path).constData(), nullptr);
+    if (!real)
+        return QString();
+    const QByteArray bytes(real);
+    ::free(real);
+    QStringList names;
+    for (const QByteArray& name : bytes.split('/'))
+        if (!name.isEmpty())
+            names << ShownName(name).value_or(ExactText(name));
+    return u'/' + names.join(u'/');
+}
+
+bool SetCurrentFolder(const QString& folder)
+{
+    return !folder.isEmpty() && ::chdir(nativePath(folder).constData()) == 0;
+}
+
+namespace {
+
+// A copy of a tree through the write path, entry by entry, each name
+// taken to the destination by its bytes or, where the destination holds
+// it in the other spelling, to that entry.
+struct TreeWalk {
+    ExistingFiles mode = ExistingFiles::Refuse;
+    const CopyPassOver* passOver = nullptr;
+    const std::function<void()>* each = nullptr;
+    QStringList* clashes = nullptr; // set: only the clashes are looked for, nothing is written
+
+    // The name in `destination` that the source entry `e` goes to.
+    static QString targetName(const FolderListing& destination, const DiskEntry& e)
+    {
+        const QByteArray& raw = DiskBytesAccess::bytes(e.exact);
+        const DiskEntry* sameText = nullptr;
+        for (const DiskEntry& d : destination.entries) {
+            if (d.exact == e.exact)
+                return ExactText(raw);
+            if (e.shown && d.shown && d.name == e.name)
+                sameText = &d;
+        }
+        return sameText ? ExactText(DiskBytesAccess::bytes(sameText->exact)) : ExactText(raw);
+    }
+
+    void file(const QString& from, const QString& to)
+    {
+        const DiskKind there = KindOf(to, false);
+        if (there != DiskKind::Missing) {
+            if (mode == ExistingFiles::Keep)
+                return;
+            if (mode == ExistingFiles::Refuse || KindOf(to) == DiskKind::Folder)
+                throw FileError(58, to);
+            struct stat st;
+            if (statRaw(nativePath(to), st) && !(st.st_mode & S_IWUSR))
+                throw FileError(70, to);
+        }
+        // Through the one write path: an interrupted copy never leaves a
+        // truncated file behind, and the copy keeps the source's time and
+        // mode.
+        CopyFileOrThrow(from, to);
+    }
+
+    void folder(const QString& src, const QString& dst, const QString& relative)
+    {
+        const DiskKind d = KindOf(dst);
+        if (!clashes) {
+            if (d != DiskKind::Missing && d != DiskKind::Folder)
+                throw FileError(58, dst);
+            if (d == DiskKind::Missing)
+                MakeFolderOrThrow(dst);
+        }
+        const FolderListing destination = d == DiskKind::Folder ? ListFolder(dst, false) : FolderListing();
+        // The source may be the user's own (a folder to import from): the
+        // temporary files of writes in it are neither copied nor removed.
+        QList<DiskEntry> entries = ListFolder(src, false, LeftOvers::Keep).entries;
+        std::sort(entries.begin(), entries.end(), shownLess);
+        for (const DiskEntry& e : entries) {
+            // A link is never followed, to a folder (it may loop) or to a
+            // file (it may lie anywhere): only what the tree itself holds
+            // is copied.
+            if (e.link)
+                continue;
+            const QString below = relative.isEmpty() ? e.name : relative + u'/' + e.name;
+            if (passOver && *passOver && (*passOver)(below, e.kind == DiskKind::Folder))
+                continue;
+            const QString from = src + u'/' + ExactText(DiskBytesAccess::bytes(e.exact));
+            const QString to = dst + u'/' + targetName(destination, e);
+            if (e.kind == DiskKind::Folder) {
+                // Nor is a linked folder inside the destination written through.
+                if (!clashes && IsLink(to))
+                    throw FileError(58, to);
+                folder(from, to, below);
+            } else if (e.kind == DiskKind::File) {
+                if (clashes) {
+                    if (KindOf(to, false) != DiskKind::Missing)
+                        *clashes << below;
+                    continue;
+                }
+                file(from, to);
+                if (each && *each)
+                    (*each)();
+            }
+        }
+    }
+};
+
+} // namespace
+
+void CopyTreeOrThrow(const QString& source, const QString& destination, ExistingFiles mode,
+                     const CopyPassOver& passOver, const std::function<void()>& each)
+{
+    TreeWalk walk{mode, &passOver, &each, nullptr};
+    walk.folder(source, destination, QString());
+}
+
+QStringList TreeClashes(const QString& source, const QString& destination)
+{
+    QStringList clashes;
+    TreeWalk walk;
+    walk.clashes = &clashes;
+    walk.folder(source, destination, QString());
+    clashes.sort(Qt::CaseInsensitive);
+    return clashes;
 }
 
 // ---- Lines -----------------------------------------------------------------

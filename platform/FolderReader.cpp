@@ -1,6 +1,6 @@
 #include "platform/FolderReader.h"
 
-#include "platform/DiskNames.h"
+#include "platform/DiskBytes.h"
 
 #include <cerrno>
 #include <limits>
@@ -19,17 +19,17 @@ FolderReader::~FolderReader()
         ::close(fd);
 }
 
-QStringList FolderReader::subfolders(QList<QByteArray>* notShown) const
+QStringList FolderReader::subfolders(NamesLeftOut* leftOut) const
 {
-    return entries(true, notShown);
+    return entries(true, leftOut);
 }
 
-QStringList FolderReader::files(QList<QByteArray>* notShown) const
+QStringList FolderReader::files(NamesLeftOut* leftOut) const
 {
-    return entries(false, notShown);
+    return entries(false, leftOut);
 }
 
-QStringList FolderReader::entries(bool folders, QList<QByteArray>* notShown) const
+QStringList FolderReader::entries(bool folders, NamesLeftOut* leftOut) const
 {
     QStringList names;
     if (fd < 0)
@@ -39,8 +39,10 @@ QStringList FolderReader::entries(bool folders, QList<QByteArray>* notShown) con
     for (const DiskEntry& e : listing.entries)
         if (e.shown && e.kind == wanted)
             names << e.name;
-    if (notShown)
-        *notShown = listing.notShown;
+    if (leftOut) {
+        leftOut->notShown = listing.leftOut.notShown;
+        leftOut->twins = listing.leftOut.twins;
+    }
     return names;
 }
 

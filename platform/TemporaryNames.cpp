@@ -1,6 +1,6 @@
 #include "platform/TemporaryNames.h"
 
-#include "platform/DiskNames.h"
+#include "platform/DiskBytes.h"
 
 #include <QMutex>
 #include <QMutexLocker>

@@ -3,6 +3,7 @@
 #include "common/AppGlobals.h"
 #include "common/ControlMakers.h"
 #include "common/Controls.h"
+#include "common/DataFolderChoice.h"
 #include "common/FrmMessWindow.h"
 #include "customers/CustomerGlobals.h"
 #include "instrument/MeasRecordGlobals.h"
@@ -10,6 +11,7 @@
 #include "measview/PlotEngine.h"
 #include "measview/PlotPainter.h"
 #include "platform/AppError.h"
+#include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
 #include "platform/EndProgram.h"
 #include "platform/FlexGrid.h"
@@ -24,7 +26,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QDir>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -834,8 +835,8 @@ void FrmReport::Image1_DblClick()
 {
     FileRequest request;
     request.filter = Ui(539);
-    request.startDir = QDir::homePath();
-    const QString path = dialogs().openFile(request);
+    request.startDir = AppPaths::home();
+    const QString path = ShowOpenFile(request);
     if (path.isEmpty())
         return;
     const LogoChoice choice = ChooseLogoFile(path);

@@ -373,6 +373,22 @@ TEST_F(Import, AnIncompleteImportIsNotCalledDone)
     EXPECT_EQ(makers(0), (QStringList{"New", "Old"}));
 }
 
+TEST_F(Import, ACopyTheCatalogueDoesNotShowIsNotCalledDone)
+{
+    // Copied whole, but the catalogue read again leaves the file out (far
+    // larger than a model file): that model is named, not "complete".
+    put(source + QStringLiteral("/New/Huge.dat"), QByteArray(MaxModelFileBytes + 1, 'x'));
+    dialogs().answerText(source);
+    dialogs().answer(vbNo);
+    trigger("MnuInport");
+    const QStringList boxes = shown();
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_FALSE(boxes.contains(ui(734))) << boxes.join(u'\n').toStdString();
+    EXPECT_EQ(boxes.last(), ui(951) + QStringLiteral("\r\n\r\nNew/Huge.dat"));
+    EXPECT_TRUE(QFileInfo(data + QStringLiteral("/MODULE_DATA/New/Huge.dat")).isFile());
+    EXPECT_EQ(makers(0), (QStringList{"New", "Old"}));
+}
+
 // Makers and models whose names the customer files cannot hold are not
 // imported; one report names them with those the catalogue held already.
 TEST_F(Import, NamesTheCustomerFilesCannotHoldAreLeftOutAndNamedOnce)

@@ -406,8 +406,8 @@ namespace {
 void ListEveryFolder(const QString& root)
 {
     for (const DiskEntry& e : ListFolder(root, false).entries)
-        if (!e.link && e.kind == DiskKind::Folder)
-            ListEveryFolder(root + u'/' + e.exact);
+        if (e.shown && !e.link && e.kind == DiskKind::Folder)
+            ListEveryFolder(root + u'/' + e.name);
 }
 
 // What a file below the saver's folder may hold after a run killed part of
