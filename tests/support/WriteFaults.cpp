@@ -452,30 +452,6 @@ struct KilledRunFiles {
     }
 };
 
-// The steps of the whole run to kill at. What a kill leaves depends on the
-// kind of step and the folder it writes in, not on which file of the folder
-// it writes, and folders of one kind (the histories of a customer, each with
-// its MeasData.csv) are alike: the first step of each kind in each folder,
-// passing over one that writes a file of a name written at the same depth
-// before.
-QList<int> KillPoints(const QString& root, const RunRecord& whole)
-{
-    QList<int> points;
-    QSet<QString> seen;
-    for (qsizetype i = 0; i < whole.log.size(); ++i) {
-        const FileIoFaults::StepRecord& step = whole.log.at(i);
-        const QString kind = FileIoFaults::StepName(step.step) + u' ';
-        const QString relative = Relative(root, step.path);
-        const QFileInfo file(relative);
-        const QString inFolder = kind + file.path();
-        const QString alike = kind + QString::number(relative.count(u'/')) + u' ' + file.fileName();
-        if (!seen.contains(inFolder) && !seen.contains(alike))
-            points << int(i) + 1;
-        seen << inFolder << alike;
-    }
-    return points;
-}
-
 } // namespace
 
 void CheckKilledWrites(const Saver& s)
@@ -484,7 +460,9 @@ void CheckKilledWrites(const Saver& s)
     QStringList problems;
     int kills = 0;
     int leftBehind = 0;
-    for (const int n : KillPoints(Root(s), w.record)) {
+    // Every step of the run in turn: what a kill leaves depends on where
+    // the writer stood.
+    for (int n = 1; n <= int(w.record.log.size()); ++n) {
         s.arrange();
         const KilledRunFiles known(Root(s), Snapshot(Root(s)), w);
         const ChildResult child = RunInChild({}, [&](const auto&) {
