@@ -30,14 +30,14 @@ inline std::function<bool()> ShellBoxMustWait;
 
 // UI text keys of the opener's failure messages.
 enum : int {
-    UiOpenFailed = 990,          // what could not be opened (the target follows)
-    UiOpenNoOpener = 991,        // no opener installed (its program name follows)
-    UiOpenNotStarted = 992,      // the opener could not be started (program and reason follow)
-    UiOpenExitStatus = 993,      // the opener failed with this exit status (the number follows)
-    UiOpenMissingTarget = 994,   // exit status 2: the file or folder is not there
-    UiOpenNoProgram = 995,       // exit status 3: no program to open it with
-    UiOpenActionFailed = 996,    // exit status 4: the program could not open it
-    UiOpenStopped = 997,         // the opener was stopped by a signal (the number follows)
+    UiOpenFailed = 910,          // what could not be opened (the target follows)
+    UiOpenNoOpener = 911,        // no opener installed (its program name follows)
+    UiOpenNotStarted = 912,      // the opener could not be started (program and reason follow)
+    UiOpenExitStatus = 913,      // the opener failed with this exit status (the number follows)
+    UiOpenMissingTarget = 914,   // exit status 2: the file or folder is not there
+    UiOpenNoProgram = 915,       // exit status 3: no program to open it with
+    UiOpenActionFailed = 916,    // exit status 4: the program could not open it
+    UiOpenStopped = 917,         // the opener was stopped by a signal (the number follows)
 };
 
 // The opener's program name ("xdg-open" unless overridden).
