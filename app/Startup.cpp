@@ -6,6 +6,7 @@
 #include "app/FrmPass.h"
 #include "app/FrmSplash.h"
 #include "common/Language.h"
+#include "common/SystemHelpers.h"
 #include "instrument/FirmwareCheck.h"
 #include "instrument/FirmwareWizard.h"
 #include "instrument/InstrumentGlobals.h"
@@ -142,6 +143,7 @@ bool Main()
     try {
         // Ending the program at once closes the instrument link.
         RegisterLinkCloseAtEnd();
+        ConnectDesktopOpener();
 
         // 1. One instance only.
         const bool japan = LanguageGet().toUpper() == QLatin1String("JAPAN");

@@ -181,8 +181,7 @@ void MnuUpdateInternet_Click()
 void MnuSaveFolderSel_Click()
 {
     Guarded(QStringLiteral("MnuSaveFolderSel_Click"), [&] {
-        if (QWidget* main = MainWindow())
-            main->hide();
+        HideMainWindow();
         ShowPassWindow();
     });
 }

@@ -69,6 +69,12 @@ QString LanguageGet()
     return result;
 }
 
+QString UiTextOr(int key, const QString& english)
+{
+    const QString text = Global::UiText.value(key);
+    return text.isEmpty() ? english : text;
+}
+
 QString RemoveNull(const QString& text)
 {
     const qsizetype p = text.indexOf(QChar(0));

@@ -118,9 +118,15 @@ void newMaker(int side)
         return;
     // A maker folder that exists already, in any letter case, is left as it
     // is, as a file system that ignores case would.
-    if (AppPaths::findCaseInsensitive(CatalogFolder(side), *name).isEmpty())
+    QString maker = AppPaths::findCaseInsensitive(CatalogFolder(side), *name);
+    if (maker.isEmpty()) {
         MakeFolderOrThrow(folder);
+        maker = *name;
+    }
     CatalogReload(side);
+    // The maker made (or found) is chosen, so that New Model adds to it at
+    // once.
+    chooseMaker(side, maker);
 }
 
 void deleteMaker(int side)

@@ -4,6 +4,7 @@
 #include "common/AppGlobals.h"
 #include "common/Captions.h"
 #include "common/Controls.h"
+#include "common/Language.h"
 #include "common/FileHelpers.h"
 #include "common/FrmMessWindow.h"
 #include "common/TextHelpers.h"
@@ -352,11 +353,35 @@ void OpenArrayConfiguration()
     FrmArraySetOpen();
 }
 
+// True when the code and name boxes name no new customer: they are empty,
+// or they name a customer of the list (typed, not chosen).
+bool NamesAListedCustomerOrNone()
+{
+    const QString code = CustomerUi::Text("TxtIn", 0);
+    const QString name = CustomerUi::Text("TxtIn", 1);
+    if (code.isEmpty() && name.isEmpty())
+        return Global::UserListCount > 0;
+    const int count = qBound(0, int(Global::UserListCount), int(Global::UserListItems.size()));
+    for (int i = 0; i < count; ++i) {
+        const UserListItem& item = Global::UserListItems[std::size_t(i)];
+        if (item.CustomerCode == code && item.CustomerName == name)
+            return true;
+    }
+    return false;
+}
+
 void OpenCustomerDocuments()
 {
     const QString& key = Global::LoadedCustomerKey;
     if (key.isEmpty() || CustomerUi::Text("TxtIn", 0).isEmpty() || CustomerUi::Text("TxtIn", 1).isEmpty()) {
-        CustomerUi::Refuse(UiSaveCustomerFirst);
+        // A saved customer only needs choosing; only a new one needs saving.
+        if (key.isEmpty() && NamesAListedCustomerOrNone())
+            MsgBox(UiTextOr(UiChooseCustomerFirst,
+                            QStringLiteral("Choose the customer in the customer list first. A new customer needs its "
+                                           "control number and name entered, and the customer saved, first.")),
+                   vbOKOnly | vbExclamation, QString(), CustomerUi::Owner());
+        else
+            CustomerUi::Refuse(UiSaveCustomerFirst);
         return;
     }
     // The documents folder whichever language named it; a new one under the

@@ -1,6 +1,7 @@
 #include "instrument/FirmwareTransfer.h"
 
 #include "common/AppGlobals.h"
+#include "common/Language.h"
 #include "instrument/UsbProtocol.h"
 #include "platform/AnsiCodec.h"
 #include "platform/Dialogs.h"
@@ -161,6 +162,16 @@ std::optional<FirmwareImage> LoadFirmwareFile(const QString& path, QString* why)
     return image;
 }
 
+QString FirmwareFileBadText(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const QString name = path.mid(slash + 1);
+    const QString folder = slash > 0 ? path.left(slash) : slash == 0 ? QStringLiteral("/") : QString();
+    return Global::UiText.value(UiFirmwareFileBad) + QStringLiteral("\r\n\r\n") +
+           UiTextOr(UiFirmwareFileName, QStringLiteral("File:")) + u' ' + name + QStringLiteral("\r\n") +
+           UiTextOr(UiFirmwareFolder, QStringLiteral("Folder looked in:")) + u' ' + folder;
+}
+
 int TransferProgress(qint64 remaining, qint64 length)
 {
     if (length <= 0)
@@ -214,8 +225,7 @@ TransferResult WriteFirmware(const QString& path, const TransferHooks& hooks)
     const auto image = LoadFirmwareFile(path, &why);
     if (!image) {
         UsbLink::noteFailure(QStringLiteral("firmware file %1 refused: %2").arg(path, why));
-        MsgBox(Global::UiText.value(UiFirmwareFileBad), vbOKOnly | vbCritical,
-               Global::UiText.value(UiLinkErrorTitle));
+        MsgBox(FirmwareFileBadText(path), vbOKOnly | vbCritical, Global::UiText.value(UiLinkErrorTitle));
         return TransferResult::FileRejected;
     }
 

@@ -529,13 +529,26 @@ TEST_F(CustomerTabTest, DocumentsFolderOfTheLoadedCustomer)
     const QString c = t.Write(WithHistories());
     t.Load();
 
-    // A customer not saved yet has no folder to open.
-    t.Click("CmdBtn", 3);
-    t.Type("TxtIn", 0, "Z1");
-    t.Type("TxtIn", 1, "Unsaved");
+    // A saved customer that is listed but not chosen only needs choosing,
+    // also when its code and name are typed into the boxes; a customer not
+    // saved yet has no folder to open.
     t.Click("CmdBtn", 11);
-    EXPECT_EQ(t.TakeMessages(), QStringList{Ui(519)});
-    EXPECT_TRUE(t.opened.isEmpty());
+    EXPECT_EQ(t.TakeMessages(), QStringList{Ui(988)});
+    const struct {
+        const char* code;
+        const char* name;
+        int box;
+    } typed[] = {{"K001", "Kimura", 988}, {"Z1", "Unsaved", 519}};
+    for (const auto& entry : typed) {
+        SCOPED_TRACE(entry.code);
+        Global::TabModified[0] = false;
+        t.Click("CmdBtn", 3);
+        t.Type("TxtIn", 0, entry.code);
+        t.Type("TxtIn", 1, entry.name);
+        t.Click("CmdBtn", 11);
+        EXPECT_EQ(t.TakeMessages(), QStringList{Ui(entry.box)});
+        EXPECT_TRUE(t.opened.isEmpty());
+    }
     EXPECT_FALSE(QFileInfo::exists(t.Folder("Z1_Unsaved")));
 
     Global::TabModified[0] = false;
