@@ -1,7 +1,7 @@
 #include "platform/Shell.h"
 
 #include "platform/Dialogs.h"
-#include "platform/DiskNames.h"
+#include "platform/DiskBytes.h"
 
 #include <QApplication>
 #include <QDir>
