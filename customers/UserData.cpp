@@ -562,7 +562,10 @@ QByteArray MeasDataBytes(const HistoryRecord& h, bool marked, const PictureNames
 
 QByteArray PictureDataBytes(const PictureNames& names)
 {
-    return AnsiCodec::joinLines(QStringList(names.begin(), names.end()));
+    QStringList lines;
+    for (const QString& name : names)
+        lines << (HeldFileName(name) == name ? name : QString());
+    return AnsiCodec::joinLines(lines);
 }
 
 QByteArray ContractorBytes(const ContractorRecord& c)
