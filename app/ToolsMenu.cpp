@@ -82,15 +82,19 @@ void MnuBackup_Click()
                 progress->setValue(k);
             });
         }
-        // "Done" only when every file and folder of the working folders is
-        // in the set; otherwise how many are not, and where the unfinished
-        // set lies.
-        if (outcome.complete())
+        // "Done" only when every entry of the working folders is in the
+        // set; otherwise how many are not, where the unfinished set lies,
+        // and the links, which no set holds, by name.
+        if (outcome.complete()) {
             MsgBox(ui(680), vbOKOnly | vbInformation);
-        else
-            MsgBox(ui(925) + QStringLiteral("\r\n\r\n") + outcome.folder + QStringLiteral("\r\n\r\n") + ui(948) +
-                       u' ' + QString::number(outcome.notCopied),
-                   vbOKOnly | vbExclamation);
+        } else {
+            QString text = ui(925) + QStringLiteral("\r\n\r\n") + outcome.folder + QStringLiteral("\r\n\r\n") +
+                           ui(948) + u' ' + QString::number(outcome.notCopied);
+            if (!outcome.passedOver.isEmpty())
+                text += QStringLiteral("\r\n\r\n") + ui(UiTextLinksNotCopied) + QStringLiteral("\r\n") +
+                        NameLines(outcome.passedOver);
+            MsgBox(text, vbOKOnly | vbExclamation);
+        }
     } catch (const ProgramEnded&) {
         throw;
     } catch (...) {

@@ -156,16 +156,13 @@ void ModelPictureRegister(int index)
             return; // cancelled: nothing changes
 
         // The reference names the copy in the picture folder (its name ends
-        // in ".jpg" whatever the chosen file's type); when the copy fails, a
-        // file of that name already there is taken instead.
+        // in ".jpg" whatever the chosen file's type). A copy that fails
+        // leaves the model without a picture: a file of the copy's name
+        // already there is another model's picture, never this one's.
         QString path;
-        const QString chosenName = FileCheck(chosen);
-        if (!chosenName.isEmpty()) {
+        if (!FileCheck(chosen).isEmpty()) {
             QString copy;
-            PicCopySizeDown(chosen, folder, &copy);
-            if (copy.isEmpty())
-                copy = PicCopyName(chosenName);
-            if (!copy.isEmpty())
+            if (PicCopySizeDown(chosen, folder, &copy))
                 path = folder + u'/' + copy;
         }
         ShowModelPicture(side, path);

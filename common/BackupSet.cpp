@@ -94,6 +94,8 @@ BackupOutcome CopyBackupSet(const QString& dataFolder, const QString& target,
             // together below.
             const TreeCopy copy = CopyTreePlainly(source, making + u'/' + name);
             outcome.notCopied += copy.notCopied();
+            for (const QString& below : copy.passedOver)
+                outcome.passedOver << name + u'/' + below;
             if (copy.notCopied() == 0)
                 ++outcome.copied;
             else

@@ -27,17 +27,24 @@ QString UnfinishedBackupFolder(const QString& target);
 // folder's working folders (and so copy a folder into itself).
 bool BackupTargetRefused(const QString& chosen, const QString& dataFolder);
 
+// UI text of the links a backup set does not hold.
+inline constexpr int UiTextLinksNotCopied = 997;
+
 struct BackupOutcome {
     int copied = 0;    // working folders copied whole
     int missing = 0;   // working folders the data folder does not have
     int failed = 0;    // working folders whose copy failed somewhere (reported by the copy)
-    int notCopied = 0; // files and folders of the working folders not in the set
-    QString folder;    // where the set lies: the target when complete, else its unfinished folder
+    int notCopied = 0; // entries of the working folders not in the set
+    // Of them, the links (and entries that are neither file nor folder),
+    // which a set never holds, by their paths below the data folder.
+    QStringList passedOver;
+    QString folder; // where the set lies: the target when complete, else its unfinished folder
     bool complete() const { return failed == 0 && notCopied == 0; }
 };
 // Makes the set `target` of the data folder's working folders, every file
-// and folder byte for byte (names included, whatever bytes they hold; links
-// and the temporary files of writes passed over), calling `progress` with
+// and folder byte for byte (names included, whatever bytes they hold; the
+// temporary files of writes passed over; links are not copied, and leave
+// the set unfinished like any entry not copied), calling `progress` with
 // 0 once its folder is made and with 1 to 4 after each working folder. The
 // set is made in its unfinished folder, brought to the disk with one sync,
 // and given the name `target` only when it is complete. A missing working

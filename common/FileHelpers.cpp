@@ -246,20 +246,23 @@ bool WildcardMatch(const QString& name, const QString& pattern)
 
 QStringList ListFolderNames(const QString& folder, ListedKind kind, const QString& pattern, bool report)
 {
-    const FolderListing listing = ListFolder(folder, kind == ListedKind::FilesOrLinks);
+    FolderListing listing = ListFolder(folder);
     QStringList names;
     for (const DiskEntry& e : listing.entries) {
         // Hidden entries (dot-names) are in no list.
-        if (!e.shown || e.name.startsWith(u'.'))
+        if (!e.shown || e.name.startsWith(u'.') || (!pattern.isEmpty() && !WildcardMatch(e.name, pattern)))
             continue;
-        bool wanted = false;
-        switch (kind) {
-        case ListedKind::Folders: wanted = !e.link && e.kind == DiskKind::Folder; break;
-        case ListedKind::Files: wanted = !e.link && e.kind == DiskKind::File; break;
-        case ListedKind::FilesOrLinks: wanted = e.isFile(); break;
+        if (kind == ListedKind::FilesOrLinks) {
+            if (e.isFile())
+                names << e.name;
+            continue;
         }
-        if (wanted && (pattern.isEmpty() || WildcardMatch(e.name, pattern)))
+        // A link to what the list is of is named for the caller to report.
+        const DiskKind wanted = kind == ListedKind::Folders ? DiskKind::Folder : DiskKind::File;
+        if (!e.link && e.kind == wanted)
             names << e.name;
+        else if (e.link && e.target == wanted)
+            listing.leftOut.links << e.exact;
     }
     std::sort(names.begin(), names.end(), nameLess);
     if (report)
@@ -297,20 +300,16 @@ QList<ExactName> notToldYet(const QString& folder, const QList<ExactName>& names
     return fresh;
 }
 
-// One box: the text `key`, the folder, and the names (a long list cut: the
-// folder is named, the user looks there).
+// One box: the text `key`, the folder, and the names.
 void tellNames(int key, const QString& folder, const QList<ExactName>& names)
 {
     if (names.isEmpty())
         return;
-    constexpr qsizetype kNamesShown = 20;
-    QStringList lines;
-    for (qsizetype i = 0; i < names.size() && i < kNamesShown; ++i)
-        lines << names.at(i).shown();
-    if (names.size() > kNamesShown)
-        lines << QStringLiteral("...");
+    QStringList shown;
+    for (const ExactName& name : names)
+        shown << name.shown();
     const QString text = Global::UiText.value(key) + QStringLiteral("\r\n\r\n") + folder + QStringLiteral("\r\n\r\n") +
-                         lines.join(QStringLiteral("\r\n"));
+                         NameLines(shown);
     const auto show = [text] { MsgBox(text, vbOKOnly | vbExclamation); };
     QCoreApplication* app = QCoreApplication::instance();
     if (app && QThread::currentThread() != app->thread())
@@ -321,12 +320,23 @@ void tellNames(int key, const QString& folder, const QList<ExactName>& names)
 
 } // namespace
 
+QString NameLines(const QStringList& names)
+{
+    // A long list is cut: the folder is named, the user looks there.
+    constexpr qsizetype kNamesShown = 20;
+    QStringList lines = names.mid(0, kNamesShown);
+    if (names.size() > kNamesShown)
+        lines << QStringLiteral("...");
+    return lines.join(QStringLiteral("\r\n"));
+}
+
 void ReportNamesNotShown(const NamesLeftOut& leftOut)
 {
     if (leftOut.isEmpty())
         return;
     tellNames(947, leftOut.folder, notToldYet(leftOut.folder, leftOut.notShown));
     tellNames(949, leftOut.folder, notToldYet(leftOut.folder, leftOut.twins));
+    tellNames(UiTextLinksLeftOut, leftOut.folder, notToldYet(leftOut.folder, leftOut.links));
 }
 
 void ForgetNamesReported()

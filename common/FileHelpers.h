@@ -55,27 +55,32 @@ bool SubFolderExists(const QString& folder, const QString& name);
 
 // What a folder listing keeps.
 enum class ListedKind {
-    Folders,      // real folders (links to folders passed over)
-    Files,        // regular files (links passed over)
+    Folders,      // real folders (links to folders left out)
+    Files,        // regular files (links left out)
     FilesOrLinks, // regular files and links to regular files
 };
 // The names of `folder`'s entries of that kind, hidden ones (dot-names)
 // left out, sorted by name without regard to case; with `pattern`, only
 // names matching that wildcard ("?" one character, "*" any; letter case
 // ignored). Whatever bytes a name holds it is listed (see
-// platform/DiskNames.h); names left out of it are reported, naming the
-// folder (ReportNamesNotShown), unless `report` is false (a look-up of one
-// name, not a list).
+// platform/DiskNames.h); names left out of it, and links the list would
+// otherwise hold, are reported, naming the folder (ReportNamesNotShown),
+// unless `report` is false (a look-up of one name, not a list).
 QStringList ListFolderNames(const QString& folder, ListedKind kind, const QString& pattern = QString(),
                             bool report = true);
 // True when `name` matches the wildcard `pattern` ("?" exactly one
 // character, "*" any run; letter case ignored).
 bool WildcardMatch(const QString& name, const QString& pattern);
+// UI text of the links a list leaves out.
+inline constexpr int UiTextLinksLeftOut = 996;
 // Tells the user that names of `leftOut.folder` are left out of its list,
-// naming them: those that cannot be shown (947), and those held twice, in
-// UTF-8 and as code page 932 bytes (949). Each name is told of once a run;
-// nothing when every name was told of already. Safe from any thread (the
-// box is shown on the main thread).
+// naming them: those that cannot be shown (947), those held twice, in
+// UTF-8 and as code page 932 bytes (949), and links (996). Each name is
+// told of once a run; nothing when every name was told of already. Safe
+// from any thread (the box is shown on the main thread).
 void ReportNamesNotShown(const NamesLeftOut& leftOut);
+// Names for a message, one a line; a long list is cut after the first 20
+// with a line "...".
+QString NameLines(const QStringList& names);
 // Forgets which names were told of (tests).
 void ForgetNamesReported();

@@ -9,6 +9,11 @@ inline QString ProgramFolderOverride;
 inline QString DriveCRootOverride;
 inline QString HomeOverride;
 inline QString RuntimeFolderOverride;
+
+// The data folder: root of USER_DATA, MODULE_DATA, POWER_CONDITIONER_DATA,
+// FORWARD_DATA and BACKUP_DATA. Kept here, below every other folder, so
+// that the write path keeps what it writes below it inside it (FileIo.h).
+inline QString DataFolder;
 } // namespace Global
 
 namespace AppPaths {

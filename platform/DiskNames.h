@@ -65,7 +65,11 @@ struct NamesLeftOut {
     QString folder;
     QList<ExactName> notShown; // neither UTF-8 nor code page 932 text
     QList<ExactName> twins;    // code page 932 bytes of a name the folder holds in UTF-8 as well
-    bool isEmpty() const { return notShown.isEmpty() && twins.isEmpty(); }
+    // Links to what the list is of (folders in a list of folders, files in
+    // a list of files): never listed, so that nothing is written through
+    // them; filled by the listings that leave them out.
+    QList<ExactName> links;
+    bool isEmpty() const { return notShown.isEmpty() && twins.isEmpty() && links.isEmpty(); }
 };
 
 struct FolderListing {

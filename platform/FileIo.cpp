@@ -2,7 +2,9 @@
 
 #include "platform/AnsiCodec.h"
 #include "platform/AppError.h"
+#include "platform/AppPaths.h"
 #include "platform/DiskBytes.h"
+#include "platform/PathText.h"
 #include "platform/TemporaryNames.h"
 
 #include <QDir>
@@ -331,6 +333,60 @@ int renameNoReplace(int fromDir, const QByteArray& from, int toDir, const QByteA
     return ::renameat(fromDir, from.constData(), toDir, to.constData());
 }
 
+// The real place of `raw`, or of the nearest folder on its way that
+// exists; empty when not even the root can be resolved.
+QByteArray realPlace(QByteArray raw)
+{
+    for (;;) {
+        if (char* real = ::realpath(raw.constData(), nullptr)) {
+            QByteArray bytes(real);
+            ::free(real);
+            return bytes;
+        }
+        const QByteArray up = folderOf(raw);
+        if (up == raw)
+            return QByteArray();
+        raw = up;
+    }
+}
+
+bool inside(const QByteArray& place, const QByteArray& folder)
+{
+    return place == folder || folder == "/" || place.startsWith(folder + '/');
+}
+
+// A change below the data folder stays inside it. The path names, as
+// text, an entry below the data folder; `rawPlace` is where the change
+// happens on disk (the folder a file is written, made, renamed or removed
+// in, or a folder about to be written into). A working folder (a folder
+// directly in the data folder) may itself be a link, as when the user
+// keeps it on another disk; nothing below it is reached through a link
+// that leads out of it: a linked customer, history, maker or picture
+// folder or data file is not written through. EACCES when the change
+// would land outside, 0 otherwise (also for every path not below the data
+// folder, and while there is no data folder).
+int outsideDataFolder(const QString& path, const QByteArray& rawPlace)
+{
+    if (Global::DataFolder.isEmpty() || path.isEmpty())
+        return 0;
+    const QString root = AbsolutePath(Global::DataFolder);
+    const QString full = AbsolutePath(path);
+    if (root == u"/" || !full.startsWith(root + u'/'))
+        return 0;
+    const QString below = full.mid(root.size() + 1);
+    const qsizetype slash = below.indexOf(u'/');
+    QByteArray boundary = realPlace(nativePath(root));
+    if (slash > 0) {
+        const QByteArray working = nativePath(root + u'/' + below.left(slash));
+        struct stat st;
+        if (::stat(working.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+            boundary = realPlace(working);
+    }
+    if (boundary.isEmpty())
+        return 0;
+    return inside(realPlace(rawPlace), boundary) ? 0 : EACCES;
+}
+
 // The file a write replaces: a link is written through to the file it
 // leads to, as an editor saves through it.
 QByteArray writeTarget(const QString& path)
@@ -373,6 +429,8 @@ int writeWhole(const QString& path, const Body& body, const Finish& beforeCommit
     const QByteArray raw = newFile ? nativePath(path) : writeTarget(path);
     const QByteArray folder = folderOf(raw);
     const QByteArray leaf = raw.mid(raw.lastIndexOf('/') + 1);
+    if (const int err = outsideDataFolder(path, folder))
+        return err;
     struct stat old {};
     if (newFile && statRaw(raw, old, false))
         return EEXIST;
@@ -596,16 +654,13 @@ struct PlainTree {
     const std::function<void()>& each;
     TreeCopy counts;
 
-    // The files and folders below an open folder (links and other kinds
-    // are not copied, and not counted).
+    // The entries below an open folder.
     int countBelow(int dirFd)
     {
         int n = 0;
         for (const DiskEntry& e : ListFolderAt(dirFd, QString(), false, LeftOvers::Keep).entries) {
-            if (e.link || (e.kind != DiskKind::File && e.kind != DiskKind::Folder))
-                continue;
             ++n;
-            if (e.kind == DiskKind::Folder) {
+            if (!e.link && e.kind == DiskKind::Folder) {
                 const Fd sub(openFolderAt(dirFd, DiskBytesAccess::bytes(e.exact)));
                 if (sub.fd >= 0)
                     n += countBelow(sub.fd);
@@ -648,16 +703,22 @@ struct PlainTree {
         }
     }
 
-    void folder(int fromDir, int toDir, const QString& fromPath, const QString& toPath)
+    void folder(int fromDir, int toDir, const QString& fromPath, const QString& toPath, const QString& relative)
     {
         // The temporary files of writes are not part of the tree: a backup
         // never holds one. They are left where they are (the source may be
         // a folder of the user's own).
         for (const DiskEntry& e : ListFolderAt(fromDir, fromPath, false, LeftOvers::Keep).entries) {
-            if (e.link || (e.kind != DiskKind::File && e.kind != DiskKind::Folder))
-                continue;
             ++counts.entries;
             const QByteArray& raw = DiskBytesAccess::bytes(e.exact);
+            const QString below = relative.isEmpty() ? e.name : relative + u'/' + e.name;
+            // A link is not followed (it may lead anywhere, or loop), nor is
+            // anything that is neither file nor folder copied: each is
+            // counted as not copied, by its name.
+            if (e.link || (e.kind != DiskKind::File && e.kind != DiskKind::Folder)) {
+                counts.passedOver << below;
+                continue;
+            }
             const QString from = fromPath + u'/' + ExactText(raw);
             const QString to = toPath + u'/' + ExactText(raw);
             if (e.kind == DiskKind::File) {
@@ -689,7 +750,7 @@ struct PlainTree {
                 continue;
             }
             ++counts.copied;
-            folder(source.fd, target.fd, from, to);
+            folder(source.fd, target.fd, from, to, below);
         }
     }
 };
@@ -712,13 +773,17 @@ TreeCopy CopyTreePlainly(const QString& source, const QString& destination,
         copy.counts.entries = copy.countBelow(from.fd);
         return copy.counts;
     }
-    const Fd to(::open(nativePath(destination).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const QByteArray rawDestination = nativePath(destination);
+    const int outside = outsideDataFolder(destination, rawDestination);
+    const Fd to(outside ? -1 : ::open(rawDestination.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (outside)
+        errno = outside;
     if (to.fd < 0) {
         failed(FileSystemError(errno, destination));
         copy.counts.entries = copy.countBelow(from.fd);
         return copy.counts;
     }
-    copy.folder(from.fd, to.fd, source, destination);
+    copy.folder(from.fd, to.fd, source, destination, QString());
     return copy.counts;
 }
 
@@ -762,6 +827,8 @@ void MakeFolderOrThrow(const QString& path)
             break;
         at = parent;
     }
+    if (!missing.isEmpty() && outsideDataFolder(full, folderOf(nativePath(missing.last()))))
+        throw FileError(70, full);
     for (qsizetype i = missing.size() - 1; i >= 0; --i) {
         const QString& folder = missing.at(i);
         if (stepFails(FileIoFaults::Step::Folder, folder))
@@ -820,6 +887,10 @@ void RenameOrThrow(const QString& from, const QString& to)
     target = keptSpelling(source, target, to);
     if (statRaw(target, st, false))
         throw FileError(58, to);
+    if (outsideDataFolder(from, folderOf(source)))
+        throw FileError(70, from);
+    if (outsideDataFolder(to, folderOf(target)))
+        throw FileError(70, to);
     if (stepFails(FileIoFaults::Step::Move, from, to))
         throw FileSystemError(EIO, from);
     if (renameNoReplace(AT_FDCWD, source, AT_FDCWD, target) != 0) {
@@ -845,6 +916,8 @@ void RemoveFileOrThrow(const QString& path)
         throw FileError(isFolderRaw(folderOf(raw)) ? 53 : 76, path);
     if (S_ISDIR(st.st_mode))
         throw FileError(75, path);
+    if (outsideDataFolder(path, folderOf(raw)))
+        throw FileError(70, path);
     if (stepFails(FileIoFaults::Step::Remove, path))
         throw FileSystemError(EIO, path);
     if (::unlink(raw.constData()) != 0) {
@@ -865,7 +938,8 @@ bool SameFile(const QString& a, const QString& b)
 
 bool RemoveEmptyFolder(const QString& path)
 {
-    return ::rmdir(nativePath(path).constData()) == 0;
+    const QByteArray raw = nativePath(path);
+    return outsideDataFolder(path, folderOf(raw)) == 0 && ::rmdir(raw.constData()) == 0;
 }
 
 namespace {
@@ -917,6 +991,8 @@ void RemoveTreeOrThrow(const QString& path)
     const Fd folder(::open(raw.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (folder.fd < 0)
         throw FileError(errno == ENOTDIR || errno == ELOOP || errno == ENOENT ? 76 : FileErrorNumber(errno), path);
+    if (outsideDataFolder(path, folderOf(raw)))
+        throw FileError(70, path);
     removeBelow(folder.fd, path);
     if (::rmdir(raw.constData()) != 0)
         throw FileSystemError(errno, path);

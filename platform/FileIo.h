@@ -15,6 +15,14 @@
 // call that reaches the disk (status, removal, copies of trees, the real
 // place of a path): nothing outside platform/ calls the system's or Qt's
 // file functions.
+//
+// What is written below the data folder (Global::DataFolder) stays inside
+// it: a write, copy, folder made, rename or removal there whose place is
+// reached through a link that leads out of the working folder it lies in
+// (USER_DATA, MODULE_DATA, ...; such a folder may itself be a link, to
+// another disk) is refused with 70 naming the path, before anything
+// changes. So a linked customer, history, maker or picture folder, or a
+// linked data file, is never written through.
 #include "platform/DiskNames.h"
 
 #include <QByteArray>
@@ -79,8 +87,12 @@ void CopyFileOrThrow(const QString& source, const QString& target);
 
 // What a plain copy of a tree did.
 struct TreeCopy {
-    int entries = 0; // files and folders of the source (links and other kinds not counted)
+    int entries = 0; // entries of the source (the temporary files of writes not counted)
     int copied = 0;  // of them, those copied whole
+    // Links and entries that are neither file nor folder, which the copy
+    // passes over, by their paths below the source as the lists show them
+    // (counted in notCopied()).
+    QStringList passedOver;
     int notCopied() const { return entries - copied; }
 };
 // Copies the tree `source` into `destination` (made, with its missing
@@ -91,8 +103,10 @@ struct TreeCopy {
 // fails leaves no part of its file behind. Each failure goes to `failed`
 // (the classic error naming the entry) and the copy goes on; a folder that
 // cannot be made counts with everything below it. `each` runs after every
-// file. Links are passed over, and so are the temporary files of writes
-// (neither copied nor counted; the source is left as it is).
+// file. Links, and entries that are neither file nor folder, are not
+// copied: they count as not copied and are named in `passedOver`. The
+// temporary files of writes are neither copied nor counted (the source is
+// left as it is).
 TreeCopy CopyTreePlainly(const QString& source, const QString& destination,
                          const std::function<void(const AppError&)>& failed, const std::function<void()>& each);
 // Brings everything written on the file system of `folder` to the disk;

@@ -36,12 +36,23 @@ QStringList FolderReader::entries(bool folders, NamesLeftOut* leftOut) const
         return names;
     const FolderListing listing = ListFolderAt(fd, folder, false);
     const DiskKind wanted = folders ? DiskKind::Folder : DiskKind::File;
-    for (const DiskEntry& e : listing.entries)
-        if (e.shown && e.kind == wanted)
+    QList<ExactName> links;
+    for (const DiskEntry& e : listing.entries) {
+        if (!e.shown)
+            continue;
+        if (e.kind == wanted) {
             names << e.name;
+        } else if (e.link && leftOut) {
+            struct stat st;
+            const QByteArray& raw = DiskBytesAccess::bytes(e.exact);
+            if (::fstatat(fd, raw.constData(), &st, 0) == 0 && (folders ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode)))
+                links << e.exact;
+        }
+    }
     if (leftOut) {
         leftOut->notShown = listing.leftOut.notShown;
         leftOut->twins = listing.leftOut.twins;
+        leftOut->links = links;
     }
     return names;
 }

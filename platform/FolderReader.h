@@ -26,12 +26,14 @@ class FolderReader {
     bool isOpen() const { return fd >= 0; }
     // The real folders directly in the folder (no links, not "." or ".."),
     // in the order the system lists them; the entries left out of the list
-    // (platform/DiskNames.h) go to `leftOut` when given.
+    // (platform/DiskNames.h), links to folders among them, go to `leftOut`
+    // when given.
     QStringList subfolders(NamesLeftOut* leftOut = nullptr) const;
     // The plain files directly in the folder (no links), in the order the
-    // system lists them, names left out as above. Like subfolders(), it
-    // takes each entry's kind from the listing itself, with no status call
-    // per entry where the file system gives it.
+    // system lists them, names left out as above (links to files among
+    // them). Like subfolders(), it takes each entry's kind from the listing
+    // itself, with no status call per entry where the file system gives it
+    // (a link is looked through to tell what it leads to).
     QStringList files(NamesLeftOut* leftOut = nullptr) const;
     // True when `relative` names a file (a link to a file counts).
     bool isFile(const QString& relative) const;

@@ -191,6 +191,31 @@ TEST_F(ToolsMenu, ABackupWithAFailedCopyIsNotCalledDone)
     EXPECT_TRUE(QFileInfo::exists(unfinished + QStringLiteral("/POWER_CONDITIONER_DATA/Beta/PC-1.dat")));
 }
 
+TEST_F(ToolsMenu, ABackupNamesTheLinksItDoesNotCopyAndIsNotCalledDone)
+{
+    layOutData(data);
+    const QString elsewhere = w.env.root() + QStringLiteral("/elsewhere");
+    put(elsewhere + QStringLiteral("/L001_Linked/UserData.csv"), "customer\r\n");
+    put(elsewhere + QStringLiteral("/site.jpg"), "photo");
+    ASSERT_TRUE(QFile::link(elsewhere + QStringLiteral("/L001_Linked"), data + QStringLiteral("/USER_DATA/L001_Linked")));
+    QDir().mkpath(data + QStringLiteral("/USER_DATA/A001_Kato/Site/Pictures"));
+    ASSERT_TRUE(QFile::link(elsewhere + QStringLiteral("/site.jpg"),
+                            data + QStringLiteral("/USER_DATA/A001_Kato/Site/Pictures/site.jpg")));
+    dialogs().answerText(place);
+    trigger("MnuBackup");
+    const QString unfinished = place + QStringLiteral("/Unfinished_") + kSet;
+    ASSERT_EQ(shown().size(), 1);
+    const QString text = shown()[0];
+    EXPECT_TRUE(text.startsWith(ui(925) + QStringLiteral("\r\n\r\n") + unfinished + QStringLiteral("\r\n\r\n") +
+                                ui(948) + QStringLiteral(" 2\r\n\r\n") + ui(997) + QStringLiteral("\r\n")))
+        << text.toStdString();
+    for (const char* link : {"USER_DATA/L001_Linked", "USER_DATA/A001_Kato/Site/Pictures/site.jpg"})
+        EXPECT_TRUE(text.contains(QStringLiteral("\r\n") + QLatin1String(link))) << link;
+    EXPECT_EQ(dialogs().log[1].message.icon, vbExclamation);
+    EXPECT_FALSE(QFileInfo::exists(place + u'/' + kSet));
+    EXPECT_EQ(bytes(unfinished + QStringLiteral("/USER_DATA/A001_Kato/UserData.csv")), "customer\r\n");
+}
+
 TEST_F(ToolsMenu, ABackupLeavesEveryFileWholeWhateverWriteFails)
 {
     const QString root = w.env.root() + QStringLiteral("/work");

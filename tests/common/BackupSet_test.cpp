@@ -106,12 +106,6 @@ TEST_F(BackupSetTest, CopiesTheFourWorkingFoldersWholeAndNothingElse)
     put(data + QStringLiteral("/FORWARD_DATA/20170512093015_0001-01-01.csv"), "read-out");
     put(data + QStringLiteral("/BACKUP_DATA/20170512/x.csv"), "not copied");
     put(data + QStringLiteral("/loose.txt"), "not copied");
-    // Links inside the tree are passed over, never followed.
-    put(env.root() + QStringLiteral("/elsewhere/secret.txt"), "outside");
-    ASSERT_TRUE(QFile::link(env.root() + QStringLiteral("/elsewhere"),
-                            data + QStringLiteral("/USER_DATA/linked folder")));
-    ASSERT_TRUE(QFile::link(env.root() + QStringLiteral("/elsewhere/secret.txt"),
-                            data + QStringLiteral("/MODULE_DATA/linked.dat")));
 
     const QString target = place + QStringLiteral("/set");
     QList<int> steps;
@@ -139,6 +133,47 @@ TEST_F(BackupSetTest, CopiesTheFourWorkingFoldersWholeAndNothingElse)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "history");
     EXPECT_TRUE(env.dialogs->log.isEmpty());
+}
+
+// Links inside the tree are never followed: each is counted as not copied
+// and named, and the set stays unfinished until they are dealt with.
+TEST_F(BackupSetTest, LinksAreNamedAndLeaveTheSetUnfinished)
+{
+    const QString elsewhere = env.root() + QStringLiteral("/elsewhere");
+    put(elsewhere + QStringLiteral("/L001_Linked/UserData.csv"), "outside customer");
+    put(elsewhere + QStringLiteral("/site.jpg"), "outside photo");
+    put(data + QStringLiteral("/USER_DATA/A001_Kato/UserData.csv"), "customer");
+    put(data + QStringLiteral("/USER_DATA/A001_Kato/1_Roof/MeasData.csv"), "history");
+    put(data + QStringLiteral("/MODULE_DATA/Alpha/AS-250.dat"), "module");
+    ASSERT_TRUE(QFile::link(elsewhere + QStringLiteral("/L001_Linked"),
+                            data + QStringLiteral("/USER_DATA/L001_Linked")));
+    QDir().mkpath(data + QStringLiteral("/USER_DATA/A001_Kato/1_Roof/Pictures"));
+    ASSERT_TRUE(QFile::link(elsewhere + QStringLiteral("/site.jpg"),
+                            data + QStringLiteral("/USER_DATA/A001_Kato/1_Roof/Pictures/site.jpg")));
+    ASSERT_TRUE(QFile::link(elsewhere + QStringLiteral("/gone.dat"), data + QStringLiteral("/MODULE_DATA/dangling.dat")));
+
+    const BackupOutcome out = CopyBackupSet(data, place + QStringLiteral("/set"));
+    EXPECT_FALSE(out.complete());
+    EXPECT_EQ(out.notCopied, 3);
+    QStringList named = out.passedOver;
+    named.sort();
+    EXPECT_EQ(named, (QStringList{"MODULE_DATA/dangling.dat", "USER_DATA/A001_Kato/1_Roof/Pictures/site.jpg",
+                                  "USER_DATA/L001_Linked"}));
+    EXPECT_EQ(out.folder, place + QStringLiteral("/Unfinished_set"));
+    EXPECT_FALSE(QFileInfo::exists(place + QStringLiteral("/set")));
+    // Everything else is in it; nothing the links lead to.
+    EXPECT_EQ(tree(out.folder), (QStringList{
+                                    "MODULE_DATA",
+                                    "MODULE_DATA/Alpha",
+                                    "MODULE_DATA/Alpha/AS-250.dat",
+                                    "USER_DATA",
+                                    "USER_DATA/A001_Kato",
+                                    "USER_DATA/A001_Kato/1_Roof",
+                                    "USER_DATA/A001_Kato/1_Roof/MeasData.csv",
+                                    "USER_DATA/A001_Kato/1_Roof/Pictures",
+                                    "USER_DATA/A001_Kato/UserData.csv",
+                                }));
+    EXPECT_TRUE(env.dialogs->log.isEmpty()) << "a link is no failure of the copy";
 }
 
 TEST_F(BackupSetTest, AMissingFolderIsPassedOverAndAFailedCopyCounted)

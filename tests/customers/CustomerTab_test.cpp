@@ -51,7 +51,8 @@ TEST_F(CustomerTabTest, ListShowsEveryCustomerFolderSortedByTheStoredColumnAndDi
     QDir().mkpath(t.Folder("Y_only-maker"));
     WriteLinesAtomic(t.Folder("Y_only-maker") + "/MakerData.csv", {""});
     WriteLinesAtomic(t.Users() + "/stray.csv", {"a"});
-    // A link to a customer folder is no customer of its own.
+    // A link to a customer folder is no customer of its own: it is named,
+    // once, when the list is first made.
     QFile::link(t.Folder("C300_Kato"), t.Users() + "/Z_link");
 
     struct Case {
@@ -91,7 +92,7 @@ TEST_F(CustomerTabTest, ListShowsEveryCustomerFolderSortedByTheStoredColumnAndDi
     EXPECT_EQ(t.Grid().cellAlignment(0, 0), FlexGrid::flexAlignCenterCenter);
     for (int b : {0, 1, 2, 10, 11})
         EXPECT_TRUE(t.Enabled(Name("CmdBtn", b))) << b;
-    EXPECT_TRUE(t.TakeMessages().isEmpty());
+    EXPECT_EQ(t.TakeMessages(), QStringList{Ui(996) + "\r\n\r\n" + t.Users() + "\r\n\r\nZ_link"});
 
     // Built hidden, the list is still filled and sorted.
     UserListIni(false);

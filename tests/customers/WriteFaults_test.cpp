@@ -102,7 +102,7 @@ TEST_F(CustomerWriteFaults, PicCopySizeDown)
                           QDir(folder).removeRecursively();
                           QDir().mkpath(folder);
                           // A picture chosen from the picture folder itself, and
-                          // one from outside that replaces an earlier copy.
+                          // one from outside whose name an earlier copy holds.
                           QFile::copy(cache + "/site.png", folder + "/site.png");
                           Put(folder + "/outside.jpg", "an earlier copy");
                       },
