@@ -185,11 +185,6 @@ QFont ProgramFont(const QString& family, double pointSize)
     }
     QFont f(name);
     f.setPointSizeF(pointSize);
-    // At the sizes of lists and captions the monospace Japanese font draws
-    // from its own bitmaps, whose decimal point sits so low that "362.3"
-    // reads as "362,3"; drawn from its outlines the point is a point.
-    if (name == QLatin1String("IPAGothic"))
-        f.setHintingPreference(QFont::PreferNoHinting);
     return f;
 }
 
@@ -1023,8 +1018,16 @@ void FlexGrid::setFormatString(const QString& format, const std::vector<double>&
 
 void FlexGrid::setGridFont(const QString& family, double pointSize)
 {
-    setFont(ProgramFont(family, pointSize));
-    const QFontMetrics fm(font());
+    const QFont named = ProgramFont(family, pointSize);
+    QFont f = named;
+    // At list sizes IPAGothic's decimal point falls a pixel below its
+    // digits, so that "362.3" reads as "362,3". VL Gothic, of the same
+    // widths, keeps the point on the digits' line: the lists draw with it
+    // where it is installed. Rows stay as high as the named font makes them.
+    if (named.family() == QLatin1String("IPAGothic"))
+        f.setFamilies({QStringLiteral("VL Gothic"), QStringLiteral("IPAGothic")});
+    setFont(f);
+    const QFontMetrics fm(named);
     verticalHeader()->setMinimumSectionSize(4);
     verticalHeader()->setDefaultSectionSize(fm.height() + 6);
     horizontalHeader()->setFont(font());

@@ -4,13 +4,14 @@
 # installs only what is missing.
 
 # Building and running the program (xdg-utils: the desktop opener that opens
-# folders, documents, pictures and web pages).
+# folders, documents, pictures and web pages; fonts-vlgothic: the lists' font,
+# whose decimal point reads as a point at list sizes).
 # shellcheck disable=SC2034 # used by the scripts that source this one
 HELIODEX_RUN_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-qpa-plugins libgl-dev
   libusb-1.0-0-dev libicu-dev
-  fonts-ipafont-gothic qt6-translations-l10n
+  fonts-ipafont-gothic fonts-vlgothic qt6-translations-l10n
   xvfb xauth
   libqt6printsupport6 cups cups-client
   xdg-utils
