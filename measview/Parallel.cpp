@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -21,13 +20,6 @@ namespace {
 // waits for its other threads to end does not wait long.
 constexpr auto IdleTime = std::chrono::milliseconds(100);
 
-// How long a worker that ran out of work stays awake, looking for the next
-// before it sleeps. Waking a sleeping thread can take milliseconds when its
-// processor has gone idle (under a virtual machine above all), longer than
-// the work; a list fill, a view switch or a load hands out its next work a
-// few milliseconds after the last.
-constexpr auto AwakeTime = std::chrono::milliseconds(10);
-
 // One call's work: its slices, handed out in order.
 struct Job {
     const std::function<void(int)>* run;
@@ -37,12 +29,11 @@ struct Job {
 };
 
 // Worker threads kept between calls: starting threads for every call costs
-// more than the work of a small one. Calls made at once (a list filled while
-// its totals are worked out on another thread, a call from within a slice)
-// share them: a worker takes its next slice from the latest call (the
-// shorter work, as a rule, which a caller is waiting for), and every caller
-// runs its own slices too, so each call ends even when every worker is busy
-// elsewhere.
+// more than the work of a small one. Calls made at once (from two threads,
+// or from within a slice) share them: a worker takes its next slice from
+// the latest call (the shorter work, as a rule, which a caller is waiting
+// for), and every caller runs its own slices too, so each call ends even
+// when every worker is busy elsewhere.
 class Workers {
 public:
     const pid_t owner = ::getpid();
@@ -54,7 +45,6 @@ public:
         std::unique_lock<std::mutex> lock(m_);
         if (job.next < job.slices)
             jobs_.push_back(&job);
-        posted_.fetch_add(1, std::memory_order_release);
         // Start what is missing; with no thread to be had the caller runs
         // the slices itself.
         while (threads_ < std::min(slices - 1, MaxWorkers - 1)) {
@@ -85,7 +75,6 @@ private:
     std::condition_variable wake_, done_;
     std::deque<Job*> jobs_; // calls with slices not yet handed out
     int threads_ = 0;
-    std::atomic<std::uint64_t> posted_{0}; // calls that handed out work
 
     // The next slice of `job`; the job leaves the queue with its last.
     int take(Job& job)
@@ -96,31 +85,12 @@ private:
         return s;
     }
 
-    // Whether a call handed out work after `seen` before `until` (lock not
-    // held).
-    bool awaitPost(std::uint64_t seen, std::chrono::steady_clock::time_point until) const
-    {
-        for (int k = 1; posted_.load(std::memory_order_acquire) == seen; ++k) {
-            if (k % 64 == 0 && std::chrono::steady_clock::now() >= until)
-                return false;
-            std::this_thread::yield();
-        }
-        return true;
-    }
-
     void work()
     {
         std::unique_lock<std::mutex> lock(m_);
         while (true) {
-            // Awake for a moment first, then asleep.
-            for (const auto until = std::chrono::steady_clock::now() + AwakeTime; jobs_.empty();) {
-                const std::uint64_t seen = posted_.load(std::memory_order_relaxed);
-                lock.unlock();
-                const bool posted = awaitPost(seen, until);
-                lock.lock();
-                if (!posted)
-                    break;
-            }
+            // Asleep until work comes: a worker never spins for it, which
+            // would take a processor from the thread that hands it out.
             if (!wake_.wait_for(lock, IdleTime, [this] { return !jobs_.empty(); })) {
                 --threads_;
                 return;

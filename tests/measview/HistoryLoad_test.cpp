@@ -27,7 +27,6 @@
 #include <QSignalBlocker>
 #include <QStyleOptionViewItem>
 #include <QTabWidget>
-#include <QTableWidgetItem>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -150,13 +149,17 @@ TEST(HistoryLoad, TheFixtureHistoryAsTheListShowsIt)
 
     ASSERT_EQ(h.grid()->Rows(), 10);
     // The total row's label is whole in its column, not cut short.
-    const QList<QTableWidgetItem*> total = h.grid()->findItems(Ui(547), Qt::MatchExactly);
-    ASSERT_EQ(total.size(), 1);
+    QModelIndexList labels;
+    for (int c = 0; c < h.grid()->model()->columnCount(); ++c)
+        for (const QModelIndex& at : h.grid()->model()->match(h.grid()->model()->index(0, c), Qt::DisplayRole,
+                                                               Ui(547), -1, Qt::MatchExactly))
+            labels << at;
+    ASSERT_EQ(labels.size(), 1);
     QStyleOptionViewItem option;
     option.initFrom(h.grid()->viewport());
     option.font = h.grid()->font();
-    const QModelIndex cell = h.grid()->model()->index(total[0]->row(), total[0]->column());
-    EXPECT_LE(h.grid()->itemDelegate()->sizeHint(option, cell).width(), h.grid()->columnWidth(total[0]->column()));
+    const QModelIndex cell = labels[0];
+    EXPECT_LE(h.grid()->itemDelegate()->sizeHint(option, cell).width(), h.grid()->columnWidth(cell.column()));
     const QString no = Ui(511), yes = Ui(512), good = Ui(580), poor = Ui(582);
     const QList<QStringList> rows = {
         // The total of rows 1, 3 and 8: Pm and Isc summed, the rest means;
