@@ -98,10 +98,11 @@ public:
         return std::isnan(v) ? 0 : v;
     }
 
-    // Makes every value ready to be read (the values of plain texts worked
-    // out, computed numbers cut): readers on several threads that would
-    // make them on their first read wait for one another meanwhile.
-    void prepareValues() const;
+    // Makes the values of the columns `columns` (bit c for column c) ready
+    // to be read (the values of plain texts worked out, computed numbers
+    // cut): readers on several threads that would make them on their first
+    // read wait for one another meanwhile.
+    void prepareValues(unsigned columns = 7u) const;
 
     // What a plot reads of text [k][column], without writing a pending
     // text: whether it is blank (empty or blanks only), whether it is a
@@ -128,6 +129,7 @@ private:
     double valueOfText(std::size_t k, int column) const;
 
     Block& pendingBlock();
+    Block& computedBlock(); // a new block for FromNumbers
     const Block& readable() const;
     Block& writable();
     const Row* readableRows() const;

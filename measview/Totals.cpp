@@ -65,12 +65,12 @@ void TotalPoints(MeasRecord& total, const std::vector<const MeasRecord*>& ticked
     const int n = int(ticked.size());
     constexpr double NotFinite = std::numeric_limits<double>::quiet_NaN();
     IvPointTable::Numbers points;
-    // Each curve's values are made ready first, curves side by side: made
-    // at their first read, each curve's would be made by one slice of
-    // points while every other slice waits for it.
+    // Each curve's voltages and currents are made ready first, curves side
+    // by side: made at their first read, each curve's would be made by one
+    // slice of points while every other slice waits for it.
     ParallelSlices(n, CurvesPerSlice, [&](int begin, int end) {
         for (int j = begin; j < end; ++j)
-            ticked[std::size_t(j)]->IvPoints.prepareValues();
+            ticked[std::size_t(j)]->IvPoints.prepareValues(1u << MeasRecord::Volt | 1u << MeasRecord::Amp);
     });
     ParallelSlices(MeasRecord::CurvePoints, PointsPerSlice, [&](int begin, int end) {
         std::array<TextSum, MeasRecord::CurvePoints> volts, amps;
