@@ -8,6 +8,7 @@
 #include "measview/Totals.h"
 #include "platform/AnsiCodec.h"
 #include "platform/FileIo.h"
+#include "platform/FolderReader.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -68,7 +69,11 @@ void ClearRecord(MeasRecord& rec)
 
 MeasRecord ReadHistoryMeasFile(const QString& path)
 {
-    const std::optional<QByteArray> bytes = ReadFileBytes(path);
+    return HistoryMeasRecord(ReadFileBytes(path));
+}
+
+MeasRecord HistoryMeasRecord(const std::optional<QByteArray>& bytes)
+{
     if (!bytes || bytes->isEmpty()) {
         MeasRecord rec;
         SetNoValueFields(rec);
@@ -109,11 +114,22 @@ CorrectionFlags LoadHistoryViews(const QStringList& paths, const ArrayConfigurat
     // thread) reports progress, counting every thread's files.
     std::atomic<int> done{0};
     const std::thread::id caller = std::this_thread::get_id();
+    // Files of one folder (those of a history) are read relative to it,
+    // opened once: the system then walks no path per file.
+    const qsizetype cut = count > 0 ? paths.at(0).lastIndexOf(u'/') : -1;
+    const QString folder = cut > 0 ? paths.at(0).left(cut) : QString();
+    const FolderReader reader(folder);
+    const auto read = [&](const QString& path) {
+        if (reader.isOpen() && path.size() > cut + 1 && path.startsWith(folder) && path.at(cut) == u'/' &&
+            path.indexOf(u'/', cut + 1) < 0)
+            return reader.read(path.mid(cut + 1));
+        return ReadFileBytes(path);
+    };
     ParallelSlices(int(size), FilesPerSlice, [&](int begin, int end) {
         for (int at = begin; at < end; ++at) {
             MeasRecord& shown = v.shown[std::size_t(at)];
             if (at >= 1 && at <= count) {
-                MeasRecord measured = ReadHistoryMeasFile(paths.at(at - 1));
+                MeasRecord measured = HistoryMeasRecord(read(paths.at(at - 1)));
                 v.pmCorr[std::size_t(at)] = PmCorrected(measured, set);
                 v.stc[std::size_t(at)] = StcCorrected(measured, set);
                 shown = std::move(measured);
