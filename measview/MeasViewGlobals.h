@@ -4,6 +4,8 @@
 // MeasPmCorrRecords, MeasStcRecords) live in instrument/MeasRecordGlobals.h.
 // The plot state of the curve graphs (MeasPlotScale, ForwardPlotScale,
 // SharedPlotLayout) lives with the plot engine in measview/PlotEngine.h.
+#include "measview/Totals.h"
+
 #include <QString>
 
 #include <array>
@@ -50,5 +52,9 @@ inline bool ViewSwitchRunning = false;
 // mixes module models.
 inline bool StcCoefMissing = false;
 inline std::array<bool, 2> ModuleCompFlags{};
+
+// The total of the Pm-corrected view as last worked out, kept for the next
+// that works it out from the same ticks and measurements.
+inline KeptTotal PmCorrectedTotal;
 
 } // namespace Global

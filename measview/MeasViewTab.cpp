@@ -145,7 +145,7 @@ void RestoreTicks(FlexGrid* grid, const std::vector<std::uint8_t>& ticks, int co
 void TotalsOfTickedViews(const std::vector<std::uint8_t>& ticks)
 {
     TotalOfTicked(Global::MeasViewRecords, Global::MeasFileCount, ticks, TotalView::Shown);
-    TotalOfTicked(Global::MeasPmCorrRecords, Global::MeasFileCount, ticks, TotalView::PmCorrected);
+    Global::PmCorrectedTotal.update(Global::MeasPmCorrRecords, Global::MeasFileCount, ticks, TotalView::PmCorrected);
 }
 
 // The totals of `total` into the history's files in `folder`, with the
@@ -200,6 +200,7 @@ void TotalsOfTickedShown(FlexGrid* grid)
 
 void UnloadMeasHistory()
 {
+    Global::PmCorrectedTotal.forget();
     for (auto* view :
          {&Global::MeasViewRecords, &Global::MeasPmCorrRecords, &Global::MeasStcRecords, &Global::MeasRawRecords})
         DimRecords(*view, Global::MeasRecordsUpper);
@@ -229,6 +230,7 @@ void CmbHistorySel_Click(int index)
             return;
         }
 
+        Global::PmCorrectedTotal.forget();
         // Loading, listing and totalling are long work: the progress window
         // shows at once and the main window takes no input until they end.
         LongWorkProgress progress(MainWindow(), 1);

@@ -205,6 +205,49 @@ void TotalOfTicked(std::vector<MeasRecord>& records, int count, const std::vecto
                      : ResultFormat(Val(F[MeasRecord::Pm]) / product * 100, QStringLiteral("0.00"));
 }
 
+KeptTotal::Read KeptTotal::ReadOf(const MeasRecord& rec)
+{
+    Read r;
+    constexpr int Fields[] = {MeasRecord::Pm,        MeasRecord::Voc,  MeasRecord::Isc,
+                              MeasRecord::CellTemp,  MeasRecord::Irradiance, MeasRecord::Area,
+                              MeasRecord::AirTemp,   MeasRecord::Model, MeasRecord::Version};
+    for (std::size_t i = 0; i < r.fields.size(); ++i)
+        r.fields[i] = rec.F[std::size_t(Fields[i])];
+    r.points = rec.IvPoints;
+    return r;
+}
+
+std::vector<KeptTotal::Read> KeptTotal::readsOf(const std::vector<MeasRecord>& records, int count,
+                                                const std::vector<std::uint8_t>& ticks) const
+{
+    std::vector<Read> out;
+    for (int j = 1; j <= count; ++j)
+        if (ticks[std::size_t(j)] == 1)
+            out.push_back(ReadOf(records[std::size_t(j)]));
+    return out;
+}
+
+void KeptTotal::update(std::vector<MeasRecord>& records, int count, const std::vector<std::uint8_t>& given,
+                       TotalView totalView)
+{
+    if (records.empty())
+        return;
+    count = std::max(0, std::min({count, int(records.size()) - 1, int(given.size()) - 1}));
+    const std::vector<std::uint8_t> used(given.begin(), given.begin() + count + 1);
+    const QString version = count >= 1 ? records[1].F[MeasRecord::Version] : QString();
+    if (kept && view == totalView && ticks == used && firstVersion == version && records[0] == total &&
+        reads == readsOf(records, count, used))
+        return;
+    kept = false;
+    TotalOfTicked(records, count, used, totalView);
+    view = totalView;
+    ticks = used;
+    firstVersion = version;
+    reads = readsOf(records, count, used);
+    total = records[0];
+    kept = true;
+}
+
 QByteArray MeasDataWithTotals(const QByteArray& measData, const MeasRecord& total)
 {
     QList<QByteArray> lines = AnsiCodec::splitLineBytes(measData);

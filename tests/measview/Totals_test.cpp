@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 namespace {
 
 // Two strings of one array and a third of an instrument of a lettered model
@@ -205,6 +208,52 @@ TEST(Totals, AMeasurementWithoutValuesInTheViewIsLeftOutOfItsTotal)
     EXPECT_EQ(PointTexts(v[0], 0), QStringList({"", "", ""}));
     EXPECT_EQ(MeasDataWithTotals(Cp932({"Roof", "d", "SEL_OK,1", "SEL_OK,2", "SEL_OK,3", "", "", "", ""}), v[0]),
               Cp932({"Roof", "d", "", "", "", "", "", "", ""}));
+}
+
+// A total kept is worked out anew whenever anything it reads or wrote has
+// changed, and gives what TotalOfTicked gives; with nothing changed the
+// total is left as it stands.
+TEST(Totals, AKeptTotalIsWorkedOutAgainOnlyWhenItsInputsChange)
+{
+    const std::vector<MeasRecord> start = View({StringOne(), StringTwo(), StringThree()});
+    const std::vector<std::uint8_t> ticks{0, 1, 0, 1};
+    KeptTotal kept;
+    std::vector<MeasRecord> v = start;
+    kept.update(v, 3, ticks, TotalView::PmCorrected);
+    std::vector<MeasRecord> fresh = start;
+    TotalOfTicked(fresh, 3, ticks, TotalView::PmCorrected);
+    EXPECT_EQ(v[0], fresh[0]);
+
+    // Nothing changed: the same points, not made again.
+    const auto* points = &std::as_const(v[0].IvPoints)[0];
+    kept.update(v, 3, ticks, TotalView::PmCorrected);
+    EXPECT_EQ(&std::as_const(v[0].IvPoints)[0], points);
+
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<MeasRecord>&, std::vector<std::uint8_t>&, TotalView&)> change;
+    } cases[] = {
+        {"a tick", [](auto&, auto& t, auto&) { t[2] = 1; }},
+        {"a ticked measurement's Pm", [](auto& r, auto&, auto&) { r[3].F[MeasRecord::Pm] = "300"; }},
+        {"a ticked measurement's curve", [](auto& r, auto&, auto&) { r[1].IvPoints[0][MeasRecord::Amp] = "1.5"; }},
+        {"the first measurement's version", [](auto& r, auto&, auto&) { r[1].F[MeasRecord::Version] = "7.5"; }},
+        {"the total itself", [](auto& r, auto&, auto&) { r[0].F[MeasRecord::Pm] = "1"; }},
+        {"the view", [](auto&, auto&, auto& view) { view = TotalView::Shown; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<MeasRecord> changed = start;
+        std::vector<std::uint8_t> changedTicks = ticks;
+        TotalView view = TotalView::PmCorrected;
+        KeptTotal k;
+        k.update(changed, 3, changedTicks, view);
+        c.change(changed, changedTicks, view);
+        std::vector<MeasRecord> expected = changed;
+        TotalOfTicked(expected, 3, changedTicks, view);
+        k.update(changed, 3, changedTicks, view);
+        EXPECT_EQ(changed[0], expected[0]);
+        EXPECT_EQ(Fields(changed[0]), Fields(expected[0]));
+    }
 }
 
 TEST(Totals, FormatsOfTheTotal)
