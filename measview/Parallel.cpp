@@ -133,12 +133,17 @@ int Cores()
 
 } // namespace
 
+int ParallelSliceCount(int n, int minSlice)
+{
+    static const int cores = Cores();
+    return n <= 0 ? 0 : std::clamp(n / std::max(1, minSlice), 1, std::min(cores, MaxWorkers));
+}
+
 void ParallelSlices(int n, int minSlice, const std::function<void(int, int)>& body)
 {
     if (n <= 0)
         return;
-    static const int cores = Cores();
-    const int slices = std::clamp(n / std::max(1, minSlice), 1, std::min(cores, MaxWorkers));
+    const int slices = ParallelSliceCount(n, minSlice);
     if (slices == 1) {
         body(0, n);
         return;

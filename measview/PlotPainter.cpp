@@ -225,6 +225,13 @@ void DrawCurvesLayered(QPainter& painter, const QSize& size, const std::vector<P
         lines += run.lines.size();
     }
     const int perLayer = int(std::max<std::size_t>(1, pieces.size() * LinesPerLayer / std::max<std::size_t>(lines, 1)));
+    // One thread alone draws straight onto the picture: a layer of its own
+    // would only cost the picture's memory and its laying over.
+    if (ParallelSliceCount(int(pieces.size()), perLayer) <= 1) {
+        for (std::size_t r = begin; r < end; ++r)
+            DrawStep(painter, steps[r]);
+        return;
+    }
 
     std::vector<std::pair<int, QImage>> layers; // (first piece, layer)
     std::mutex layersLock;
