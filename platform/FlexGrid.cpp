@@ -228,13 +228,11 @@ class FlexGridModel final : public QAbstractTableModel {
     std::vector<std::uint8_t> ticks = std::vector<std::uint8_t>(1, 0); // index = grid row
     std::vector<int> colAlign = std::vector<int>(1, FlexGrid::flexAlignGeneral);
     bool quiet = false;
+    bool headerChanged = false; // since the view was told of it
 
     int tick() const { return grid->tickCol; }
     Cell& at(int row, int col) { return cells[std::size_t(row) * std::size_t(cols) + std::size_t(col)]; }
-    const Cell& at(int row, int col) const
-    {
-        return cells[std::size_t(row) * std::size_t(cols) + std::size_t(col)];
-    }
+    const Cell& at(int row, int col) const { return const_cast<FlexGridModel*>(this)->at(row, col); }
 
     // ---- texts, a row source's among them
 
@@ -358,8 +356,10 @@ class FlexGridModel final : public QAbstractTableModel {
 
     void changed(int row, int firstCol, int lastCol)
     {
-        if (quiet)
+        if (quiet) {
+            headerChanged = headerChanged || row == 0;
             return;
+        }
         if (row == 0)
             emit headerDataChanged(Qt::Horizontal, firstCol + tick(), lastCol + tick());
         else
@@ -372,12 +372,15 @@ class FlexGridModel final : public QAbstractTableModel {
             emit dataChanged(index(row - 1, 0), index(row - 1, 0), {Qt::CheckStateRole});
     }
 
+    // Every cell changed; the header too where it did (the header lays its
+    // texts out again when told).
     void allChanged()
     {
         const int columns = cols + tick();
         if (rows > 1)
             emit dataChanged(index(0, 0), index(rows - 2, columns - 1));
-        emit headerDataChanged(Qt::Horizontal, 0, columns - 1);
+        if (std::exchange(headerChanged, false))
+            emit headerDataChanged(Qt::Horizontal, 0, columns - 1);
     }
 
     // ---- shape
@@ -387,22 +390,16 @@ class FlexGridModel final : public QAbstractTableModel {
         if (newRows == rows)
             return;
         sourced.clear();
-        if (newRows > rows) {
-            beginInsertRows(QModelIndex(), rows - 1, newRows - 2);
-            cells.resize(std::size_t(newRows) * std::size_t(cols));
-            ticks.resize(std::size_t(newRows), 0);
-            rows = newRows;
-            endInsertRows();
-            return;
-        }
-        beginRemoveRows(QModelIndex(), newRows - 1, rows - 2);
+        const bool growing = newRows > rows;
+        growing ? beginInsertRows(QModelIndex(), rows - 1, newRows - 2)
+                : beginRemoveRows(QModelIndex(), newRows - 1, rows - 2);
         cells.resize(std::size_t(newRows) * std::size_t(cols));
-        ticks.resize(std::size_t(newRows));
+        ticks.resize(std::size_t(newRows), 0);
         rows = newRows;
         sourceLast = std::min(sourceLast, rows - 1);
         if (sourceLast < sourceFirst)
             dropSource();
-        endRemoveRows();
+        growing ? endInsertRows() : endRemoveRows();
     }
 
     void resizeCols(int newCols)
@@ -411,10 +408,8 @@ class FlexGridModel final : public QAbstractTableModel {
             return;
         sourced.clear();
         const bool growing = newCols > cols;
-        if (growing)
-            beginInsertColumns(QModelIndex(), cols + tick(), newCols + tick() - 1);
-        else
-            beginRemoveColumns(QModelIndex(), newCols + tick(), cols + tick() - 1);
+        growing ? beginInsertColumns(QModelIndex(), cols + tick(), newCols + tick() - 1)
+                : beginRemoveColumns(QModelIndex(), newCols + tick(), cols + tick() - 1);
         std::vector<Cell> reshaped(std::size_t(rows) * std::size_t(newCols));
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < std::min(cols, newCols); ++c)
@@ -422,28 +417,20 @@ class FlexGridModel final : public QAbstractTableModel {
         cells.swap(reshaped);
         cols = newCols;
         colAlign.resize(std::size_t(cols), FlexGrid::flexAlignGeneral);
-        if (growing)
-            endInsertColumns();
-        else
-            endRemoveColumns();
+        growing ? endInsertColumns() : endRemoveColumns();
     }
 
     void setTickColumn(bool on)
     {
-        if (on)
-            beginInsertColumns(QModelIndex(), 0, 0);
-        else
-            beginRemoveColumns(QModelIndex(), 0, 0);
+        on ? beginInsertColumns(QModelIndex(), 0, 0) : beginRemoveColumns(QModelIndex(), 0, 0);
         grid->tickCol = on ? 1 : 0;
         std::fill(ticks.begin(), ticks.end(), 0);
-        if (on)
-            endInsertColumns();
-        else
-            endRemoveColumns();
+        on ? endInsertColumns() : endRemoveColumns();
     }
 
     void clearAll()
     {
+        headerChanged = true;
         dropSource();
         for (Cell& c : cells)
             c = Cell();
@@ -476,58 +463,48 @@ class FlexGridModel final : public QAbstractTableModel {
 
     // ---- the model's interface
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : rows - 1; }
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override
-    {
-        return parent.isValid() ? 0 : cols + tick();
-    }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rows - 1; }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : cols + tick(); }
 
-    QVariant data(const QModelIndex& index, int role) const override
+    // What the view is given of a cell for `role`; `align` when it has no
+    // alignment of its own.
+    static QVariant roleOf(const Cell& c, const QString& text, int role, QVariant align)
     {
-        GRID_THREAD();
-        if (!index.isValid())
-            return QVariant();
-        const int row = index.row() + 1;
-        const int col = index.column() - tick();
-        if (col < 0)
-            return role == Qt::CheckStateRole ? QVariant(int(ticks[std::size_t(row)] ? Qt::Checked : Qt::Unchecked))
-                                              : QVariant();
-        const Cell& c = at(row, col);
         switch (role) {
         case Qt::DisplayRole:
         case Qt::EditRole:
-            return text(row, col);
+            return text;
         case Qt::BackgroundRole:
             return brush(c, HasBack);
         case Qt::ForegroundRole:
             return brush(c, HasFore);
         case Qt::TextAlignmentRole:
-            return c.align >= 0 ? QVariant(int(toQt(c.align))) : QVariant();
+            return c.align >= 0 ? QVariant(int(toQt(c.align))) : align;
         default:
             return QVariant();
         }
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        GRID_THREAD();
+        const int row = index.row() + 1;
+        const int col = index.column() - tick();
+        if (!index.isValid() || col < 0)
+            return index.isValid() && role == Qt::CheckStateRole
+                       ? QVariant(int(ticks[std::size_t(row)] ? Qt::Checked : Qt::Unchecked))
+                       : QVariant();
+        return roleOf(at(row, col), text(row, col), role, QVariant());
     }
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
         GRID_THREAD();
         const int col = section - tick();
+        const QVariant centred = int(Qt::AlignCenter);
         if (orientation != Qt::Horizontal || col < 0 || col >= cols)
-            return role == Qt::TextAlignmentRole ? QVariant(int(Qt::AlignCenter)) : QVariant();
-        const Cell& c = at(0, col);
-        switch (role) {
-        case Qt::DisplayRole:
-        case Qt::EditRole:
-            return c.text;
-        case Qt::BackgroundRole:
-            return brush(c, HasBack);
-        case Qt::ForegroundRole:
-            return brush(c, HasFore);
-        case Qt::TextAlignmentRole:
-            return int(c.align >= 0 ? toQt(c.align) : Qt::AlignCenter);
-        default:
-            return QVariant();
-        }
+            return role == Qt::TextAlignmentRole ? centred : QVariant();
+        return roleOf(at(0, col), at(0, col).text, role, centred);
     }
 
     // The view sets only the tick boxes (a click on one).
@@ -817,7 +794,10 @@ int FlexGrid::Rows() const
 void FlexGrid::setRows(int rows)
 {
     GRID_THREAD();
+    // The view's current cell may move as rows go: the grid's stays.
+    internalChange = true;
     cells->resizeRows(std::max(1, rows));
+    internalChange = false;
     if (curRow >= cells->rows)
         curRow = cells->rows - 1;
     placeCurrent();
@@ -832,27 +812,30 @@ int FlexGrid::Cols() const
 void FlexGrid::setCols(int cols)
 {
     GRID_THREAD();
+    internalChange = true;
     cells->resizeCols(std::max(1, cols));
+    internalChange = false;
     if (curCol >= cells->cols)
         curCol = cells->cols - 1;
     placeCurrent();
 }
 
-void FlexGrid::checkRow(int row) const
+void FlexGrid::checkRow(int row, const std::source_location& caller) const
 {
+    CheckOwnThread(this, caller.function_name());
     if (row < 0 || row >= cells->rows)
         throw AppError(30009, QStringLiteral("Invalid Row value"));
 }
 
-void FlexGrid::checkCol(int col) const
+void FlexGrid::checkCol(int col, const std::source_location& caller) const
 {
+    CheckOwnThread(this, caller.function_name());
     if (col < 0 || col >= cells->cols)
         throw AppError(30010, QStringLiteral("Invalid Col value"));
 }
 
 void FlexGrid::setRow(int row)
 {
-    GRID_THREAD();
     checkRow(row);
     curRow = row;
     placeCurrent();
@@ -860,7 +843,6 @@ void FlexGrid::setRow(int row)
 
 void FlexGrid::setCol(int col)
 {
-    GRID_THREAD();
     checkCol(col);
     curCol = col;
     placeCurrent();
@@ -901,7 +883,6 @@ int FlexGrid::TopRow() const
 
 void FlexGrid::setTopRow(int row)
 {
-    GRID_THREAD();
     if (row < 1)
         row = 1;
     checkRow(row);
@@ -923,7 +904,6 @@ void FlexGrid::syncCurrent()
 
 QString FlexGrid::TextMatrix(int row, int col) const
 {
-    GRID_THREAD();
     checkRow(row);
     checkCol(col);
     return cells->text(row, col);
@@ -931,7 +911,6 @@ QString FlexGrid::TextMatrix(int row, int col) const
 
 void FlexGrid::setTextMatrix(int row, int col, const QString& text)
 {
-    GRID_THREAD();
     checkRow(row);
     checkCol(col);
     if (cells->putText(row, col, text))
@@ -940,7 +919,6 @@ void FlexGrid::setTextMatrix(int row, int col, const QString& text)
 
 void FlexGrid::setRowSource(int firstRow, int lastRow, RowTexts texts)
 {
-    GRID_THREAD();
     checkRow(firstRow);
     checkRow(lastRow);
     if (firstRow < 1)
@@ -952,7 +930,6 @@ void FlexGrid::setRowSource(int firstRow, int lastRow, RowTexts texts)
 
 quint32 FlexGrid::cellBackColor(int row, int col) const
 {
-    GRID_THREAD();
     checkRow(row);
     checkCol(col);
     const Cell& c = cells->at(row, col);
@@ -961,7 +938,6 @@ quint32 FlexGrid::cellBackColor(int row, int col) const
 
 void FlexGrid::setCellBackColor(int row, int col, quint32 color)
 {
-    GRID_THREAD();
     checkRow(row);
     checkCol(col);
     if (cells->putColor(row, col, HasBack, color))
@@ -970,7 +946,6 @@ void FlexGrid::setCellBackColor(int row, int col, quint32 color)
 
 quint32 FlexGrid::cellForeColor(int row, int col) const
 {
-    GRID_THREAD();
     checkRow(row);
     checkCol(col);
     const Cell& c = cells->at(row, col);
@@ -979,7 +954,6 @@ quint32 FlexGrid::cellForeColor(int row, int col) const
 
 void FlexGrid::setCellForeColor(int row, int col, quint32 color)
 {
-    GRID_THREAD();
     checkRow(row);
     checkCol(col);
     if (cells->putColor(row, col, HasFore, color))
@@ -988,14 +962,12 @@ void FlexGrid::setCellForeColor(int row, int col, quint32 color)
 
 void FlexGrid::setRowColors(int row, quint32 back, quint32 fore)
 {
-    GRID_THREAD();
     const std::pair<quint32, quint32> colors{back, fore};
     setRowCells(row, {}, &colors);
 }
 
 void FlexGrid::setRowCells(int row, const QStringList& texts, const std::pair<quint32, quint32>* colors)
 {
-    GRID_THREAD();
     checkRow(row);
     const int cols = colors ? Cols() : std::min(Cols(), int(texts.size()));
     bool changed = false;
@@ -1013,7 +985,6 @@ void FlexGrid::setRowCells(int row, const QStringList& texts, const std::pair<qu
 
 int FlexGrid::cellAlignment(int row, int col) const
 {
-    GRID_THREAD();
     checkRow(row);
     checkCol(col);
     const int own = cells->at(row, col).align;
@@ -1024,7 +995,6 @@ int FlexGrid::cellAlignment(int row, int col) const
 
 void FlexGrid::setCellAlignment(int row, int col, int alignment)
 {
-    GRID_THREAD();
     checkRow(row);
     checkCol(col);
     // Kept as the view shows it (the general alignment is left, centred).
@@ -1038,14 +1008,12 @@ void FlexGrid::setCellAlignment(int row, int col, int alignment)
 
 int FlexGrid::ColAlignment(int col) const
 {
-    GRID_THREAD();
     checkCol(col);
     return cells->colAlign[std::size_t(col)];
 }
 
 void FlexGrid::setColAlignment(int col, int alignment)
 {
-    GRID_THREAD();
     checkCol(col);
     cells->colAlign[std::size_t(col)] = alignment;
     viewport()->update();
@@ -1053,14 +1021,12 @@ void FlexGrid::setColAlignment(int col, int alignment)
 
 int FlexGrid::ColWidth(int col) const
 {
-    GRID_THREAD();
     checkCol(col);
     return int(std::lround(PixelsToTwipsX(columnWidth(qtCol(col)), this)));
 }
 
 void FlexGrid::setColWidth(int col, int twips)
 {
-    GRID_THREAD();
     checkCol(col);
     setColumnWidth(qtCol(col), TwipsToPixelsX(twips, this));
 }
@@ -1124,7 +1090,6 @@ void FlexGrid::Sort(const std::function<int(int, int)>& compare)
 
 QRect FlexGrid::CellRect(int row, int col) const
 {
-    GRID_THREAD();
     checkRow(row);
     checkCol(col);
     const_cast<FlexGrid*>(this)->updateGeometries();
@@ -1143,7 +1108,9 @@ void FlexGrid::setTickable(bool on)
     GRID_THREAD();
     if (on == Tickable())
         return;
+    internalChange = true;
     cells->setTickColumn(on);
+    internalChange = false;
     if (on) {
         setColumnWidth(0, TwipsToPixelsX(330, this));
         horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
@@ -1153,20 +1120,15 @@ void FlexGrid::setTickable(bool on)
 
 std::uint8_t FlexGrid::Tick(int row) const
 {
-    GRID_THREAD();
     checkRow(row);
     return cells->ticks[std::size_t(row)];
 }
 
 void FlexGrid::setTick(int row, bool ticked)
 {
-    GRID_THREAD();
     checkRow(row);
-    if (row == 0 || !tickCol || cells->ticks[std::size_t(row)] == std::uint8_t(ticked))
-        return;
-    cells->ticks[std::size_t(row)] = ticked;
-    cells->tickChanged(row);
-    emit TickChanged(row, ticked);
+    if (tickCol)
+        userTicked(row, ticked);
 }
 
 void FlexGrid::userTicked(int row, bool ticked)

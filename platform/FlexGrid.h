@@ -29,6 +29,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <source_location>
 #include <utility>
 #include <vector>
 
@@ -209,13 +210,14 @@ class FlexGrid : public QTableView {
 
   private:
     int qtCol(int col) const { return col + tickCol; }
-    void checkRow(int row) const;
-    void checkCol(int col) const;
+    // Both also check the thread, naming the caller.
+    void checkRow(int row, const std::source_location& caller = std::source_location::current()) const;
+    void checkCol(int col, const std::source_location& caller = std::source_location::current()) const;
     void trackMouse(QPoint viewportPos);
     void syncCurrent();
     void placeCurrent();
     void clicked();
-    // A tick box changed by the user (through the view).
+    // A tick box changed, by code or by the user (through the view).
     void userTicked(int row, bool ticked);
 
     FlexGridModel* cells;
