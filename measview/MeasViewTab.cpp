@@ -236,6 +236,9 @@ void CmbHistorySel_Click(int index)
         LongWorkProgress progress(MainWindow(), 1);
         // The views are loaded into the storage of the ones they replace.
         const LoadedHistory loaded = [&] {
+            // The list reads its rows from the shown view, which the load
+            // has meanwhile: it does not draw until the view is back.
+            const ListHidden hidden(grid);
             GlobalViewsLent views;
             return LoadHistory(folder, Global::ArrayConfiguration, views.lent, [&](int done, int total) {
                 if (done == 0)
