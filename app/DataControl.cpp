@@ -16,7 +16,6 @@
 #include "platform/NumText.h"
 
 #include <QComboBox>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QTabWidget>
 
@@ -92,7 +91,7 @@ void DeleteTickedMeasFiles(FrmMain& form)
         return;
     // The folder the listed history was loaded from.
     const QString folder = Global::MeasHistoryFolder;
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+    if (folder.isEmpty() || KindOf(folder) != DiskKind::Folder)
         return;
     if (MsgBox(Ui(UiDeleteTickedMeasQuestion), vbYesNo | vbExclamation | vbDefaultButton2) != vbYes)
         return;
@@ -186,7 +185,7 @@ void MoveTickedReadOut(FrmMain& form)
     // The chosen history's own folder, as its customer was read.
     const QString folder = ChosenHistoryFolder();
     const MoveTarget target = ChosenMoveTarget(form);
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+    if (folder.isEmpty() || KindOf(folder) != DiskKind::Folder)
         return;
     if (ticked.size() + FileCount(folder) > MaxHistoryFolderFiles) {
         MsgBox(Ui(UiHistoryFull), vbOKOnly | vbExclamation);
@@ -215,7 +214,7 @@ void MoveTickedReadOut(FrmMain& form)
                         moved = true;
                         break;
                     case ReadOutMoveResult::Kept:
-                        kept << QFileInfo(path).fileName();
+                        kept << PathFileName(path);
                         break;
                     case ReadOutMoveResult::Missing:
                         break;

@@ -9,9 +9,9 @@
 #include "platform/AppError.h"
 #include "platform/Dialogs.h"
 #include "platform/EndProgram.h"
+#include "platform/FileIo.h"
 #include "platform/FlexGrid.h"
 
-#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -100,7 +100,7 @@ void FrmFolderList::Form_Load()
     TxtDefaultFolder->setText(Global::DataFolder);
     TxtFolderIn->clear();
     // A relative folder typed here is taken from this folder.
-    QDir::setCurrent(FolderChoiceBase(Global::DataFolder));
+    SetCurrentFolder(FolderChoiceBase(Global::DataFolder));
     TxtFolderIn->setFocus();
 }
 

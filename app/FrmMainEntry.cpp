@@ -1,6 +1,7 @@
 #include "app/FrmMainEntry.h"
 
 #include "app/FrmMain.h"
+#include "common/Controls.h"
 
 void FrmMainShow()
 {
@@ -9,7 +10,11 @@ void FrmMainShow()
         w->setAttribute(Qt::WA_DeleteOnClose, false);
         w->Form_Load();
     }
-    Global::MainForm->show();
+    // Back where it stood when a window hid it.
+    if (MainWindow() == Global::MainForm)
+        ShowMainWindowAgain();
+    else
+        Global::MainForm->show();
     Global::MainForm->raise();
     Global::MainForm->activateWindow();
 }

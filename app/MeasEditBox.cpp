@@ -23,6 +23,19 @@ FlexGrid* ListUnder(int index)
 
 } // namespace
 
+// The box over its cell again, with the text the user typed and the focus,
+// and its list taking no input until it closes.
+void ReopenEditBox(int index)
+{
+    QLineEdit* box = Box(index);
+    if (!box)
+        return;
+    if (FlexGrid* list = ListUnder(index))
+        list->setEnabled(false);
+    box->show();
+    box->setFocus();
+}
+
 void TxtPoinrIn_KeyPress(int index, int& keyAscii)
 {
     if ((index != 0 && index != 1) || (keyAscii != 13 && keyAscii != 27))
@@ -30,6 +43,8 @@ void TxtPoinrIn_KeyPress(int index, int& keyAscii)
     const bool commit = keyAscii == 13;
     if (commit)
         keyAscii = 0;
+    bool committing = false;
+    bool reopen = false;
     try {
         QLineEdit* box = Box(index);
         FlexGrid* list = ListUnder(index);
@@ -48,17 +63,23 @@ void TxtPoinrIn_KeyPress(int index, int& keyAscii)
         }
         if (!wasOpen)
             return;
-        if (index == 0)
-            MeasListEditCommit(box->text());
-        else
-            ForwardListEditCommit(box->text());
+        committing = true;
+        const MeasEditEnd end = index == 0 ? MeasListEditCommit(box->text()) : ForwardListEditCommit(box->text());
+        reopen = end == MeasEditEnd::Refused;
     } catch (const ProgramEnded&) {
         throw;
     } catch (...) {
         const AppError e = ToAppError(std::current_exception());
         if (e.number != 6)
             ShowErrorReport(QStringLiteral("TxtPoinrIn_KeyPress"), e);
+        // A failed commit leaves every file, record and cell as it was: the
+        // value typed was not taken either.
+        reopen = committing;
     }
+    // A value not taken stays in the box for the user to correct (or drop
+    // with Esc); it is never lost behind a message.
+    if (reopen)
+        ReopenEditBox(index);
 }
 
 void TxtPoinrIn_LostFocus(int index)

@@ -9,7 +9,10 @@
 // the focus), Enter sets `keyAscii` to 0 and commits the typed value
 // (MeasListEditCommit, ForwardListEditCommit). An error of the commit shows
 // the standard report titled "TxtPoinrIn_KeyPress", except an overflow
-// (6), which ends it silently. Other keys are left to the box.
+// (6), which ends it silently. A value refused, or not taken because the
+// commit failed, is not dropped: the box opens again over its cell with the
+// text typed and the focus, its list disabled, until Enter takes a value or
+// Esc drops it. Other keys are left to the box.
 void TxtPoinrIn_KeyPress(int index, int& keyAscii);
 // The box lost the focus: the edit is dropped as by Esc.
 void TxtPoinrIn_LostFocus(int index);

@@ -6,6 +6,7 @@
 #include "app/FrmPass.h"
 #include "app/FrmSplash.h"
 #include "common/Language.h"
+#include "common/SystemHelpers.h"
 #include "instrument/FirmwareCheck.h"
 #include "instrument/FirmwareWizard.h"
 #include "instrument/InstrumentGlobals.h"
@@ -20,8 +21,6 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QDir>
-#include <QLockFile>
 #include <QPointer>
 
 namespace {
@@ -72,15 +71,11 @@ void StoreSetting(const QString& name, const QString& value)
 bool AcquireInstanceLock()
 {
     const QString folder = AppPaths::runtimeFolder();
-    QDir().mkpath(folder);
-    auto lock = std::make_unique<QLockFile>(folder + QStringLiteral("/heliodex.lock"));
-    // A lock left by a process that died is taken over; a living one is not.
-    lock->setStaleLockTime(0);
-    if (lock->tryLock(0)) {
-        Global::InstanceLock = std::move(lock);
+    const InstanceLockOutcome outcome =
+        LockSingleInstance(folder, QStringLiteral("heliodex.lock"), Global::InstanceLock);
+    if (outcome == InstanceLockOutcome::Held)
         return true;
-    }
-    if (lock->error() == QLockFile::LockFailedError)
+    if (outcome == InstanceLockOutcome::HeldByOther)
         return false;
     // The lock cannot be written at all (no runtime folder): nothing tells
     // whether another instance runs, so this one goes on.
@@ -96,8 +91,7 @@ void ListLanguageFiles()
         entry = {QString(), QString()};
 
     const QStringList names =
-        QDir(Global::LanguageFolder)
-            .entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+        ListFolderNames(Global::LanguageFolder, ListedKind::FilesOrLinks, QStringLiteral("*.txt"), false);
     for (const QString& name : names) {
         if (Global::LanguageCount >= Global::MaxLanguageFiles) {
             qWarning().noquote() << "language file skipped, only" << Global::MaxLanguageFiles
@@ -149,6 +143,7 @@ bool Main()
     try {
         // Ending the program at once closes the instrument link.
         RegisterLinkCloseAtEnd();
+        ConnectDesktopOpener();
 
         // 1. One instance only.
         const bool japan = LanguageGet().toUpper() == QLatin1String("JAPAN");

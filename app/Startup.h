@@ -5,7 +5,8 @@
 // the computer is newer), read the sort settings, settle the data folder and
 // open the main window behind the splash.
 #include "common/Version.h"
-#include <QLockFile>
+#include "platform/SingleInstance.h"
+
 #include <QString>
 
 #include <functional>
@@ -14,7 +15,7 @@
 
 namespace Global {
 // The single-instance lock, held for the life of the process.
-inline std::unique_ptr<QLockFile> InstanceLock;
+inline std::unique_ptr<InstanceLockFile> InstanceLock;
 // Shows the main window at the end of start-up; empty means FrmMainShow().
 // Tests replace it.
 inline std::function<void()> ShowMainWindowHook;

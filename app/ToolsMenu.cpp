@@ -1,6 +1,7 @@
 #include "app/ToolsMenu.h"
 
 #include "app/FrmPass.h"
+#include "catalog/CatalogAccess.h"
 #include "catalog/CatalogTab.h"
 #include "catalog/ModelFiles.h"
 #include "common/AppGlobals.h"
@@ -25,6 +26,31 @@ namespace {
 QString ui(int key)
 {
     return Global::UiText.value(key);
+}
+
+// Of the entries an import copied ("maker/" a maker's folder, "maker/file"
+// a file, as shown), the makers and model files the catalogue of `side`
+// does not show. Hidden entries and other files are no part of it.
+QStringList NotInCatalogue(int side, const QStringList& copied)
+{
+    QStringList unseen;
+    for (const QString& entry : copied) {
+        const QStringList parts = entry.split(u'/');
+        if (parts.size() != 2 || parts[0].startsWith(u'.') || parts[1].startsWith(u'.'))
+            continue;
+        const int maker = FindMaker(side, parts[0]);
+        if (parts[1].isEmpty()) {
+            if (maker < 0)
+                unseen << parts[0];
+            continue;
+        }
+        if (!parts[1].endsWith(QLatin1String(".dat"), Qt::CaseInsensitive))
+            continue;
+        const QString code = parts[1].chopped(4);
+        if (maker < 0 || FindModel(side, maker, code) < 0)
+            unseen << entry;
+    }
+    return unseen;
 }
 
 } // namespace
@@ -56,14 +82,19 @@ void MnuBackup_Click()
                 progress->setValue(k);
             });
         }
-        // "Done" only when every file and folder of the working folders is
-        // in the set; otherwise how many are not.
-        if (outcome.complete())
+        // "Done" only when every entry of the working folders is in the
+        // set; otherwise how many are not, where the unfinished set lies,
+        // and the links, which no set holds, by name.
+        if (outcome.complete()) {
             MsgBox(ui(680), vbOKOnly | vbInformation);
-        else
-            MsgBox(ui(925) + QStringLiteral("\r\n\r\n") + target + QStringLiteral("\r\n\r\n") + ui(948) +
-                       u' ' + QString::number(outcome.notCopied),
-                   vbOKOnly | vbExclamation);
+        } else {
+            QString text = ui(925) + QStringLiteral("\r\n\r\n") + outcome.folder + QStringLiteral("\r\n\r\n") +
+                           ui(948) + u' ' + QString::number(outcome.notCopied);
+            if (!outcome.passedOver.isEmpty())
+                text += QStringLiteral("\r\n\r\n") + ui(UiTextLinksNotCopied) + QStringLiteral("\r\n") +
+                        NameLines(outcome.passedOver);
+            MsgBox(text, vbOKOnly | vbExclamation);
+        }
     } catch (const ProgramEnded&) {
         throw;
     } catch (...) {
@@ -92,9 +123,12 @@ void MnuInport_Click()
         // not imported (the catalogue would pass them over); the load that
         // follows names them in its report.
         QStringList passedOver;
+        QStringList copied; // the makers and models the copy takes
         const CopyPassOver refused = [&](const QString& relative, bool folder) {
-            if (!CatalogEntryRefused(relative, folder))
+            if (!CatalogEntryRefused(relative, folder)) {
+                copied << relative + (folder ? QStringLiteral("/") : QString());
                 return false;
+            }
             passedOver << relative;
             return true;
         };
@@ -122,9 +156,17 @@ void MnuInport_Click()
             progress.setValue(1);
         }
         CatalogReload(side, passedOver);
-        // What was left out was named; the import is not called complete.
-        if (whole && passedOver.isEmpty())
+        // What was left out or failed was named; the import is not called
+        // complete. Nor is it while a maker or model it copied is not in
+        // the catalogue read again: those are named.
+        if (!whole || !passedOver.isEmpty())
+            return;
+        const QStringList unseen = NotInCatalogue(side, copied);
+        if (unseen.isEmpty())
             MsgBox(ui(734), vbOKOnly | vbInformation);
+        else
+            MsgBox(ui(951) + QStringLiteral("\r\n\r\n") + unseen.join(QStringLiteral("\r\n")),
+                   vbOKOnly | vbExclamation);
     });
 }
 
@@ -143,8 +185,7 @@ void MnuUpdateInternet_Click()
 void MnuSaveFolderSel_Click()
 {
     Guarded(QStringLiteral("MnuSaveFolderSel_Click"), [&] {
-        if (QWidget* main = MainWindow())
-            main->hide();
+        HideMainWindow();
         ShowPassWindow();
     });
 }

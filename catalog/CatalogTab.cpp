@@ -19,7 +19,6 @@
 
 #include <QComboBox>
 #include <QEvent>
-#include <QFileInfo>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSignalBlocker>
@@ -515,7 +514,7 @@ bool CmdModuleReg_Click(int index)
         // The record changes only once its file is written whole; it then
         // holds what the file reads back.
         const QString folder = MakerFolder(side, makerName);
-        if (!QFileInfo(folder).isDir())
+        if (KindOf(folder) != DiskKind::Folder)
             throw FileError(76, folder);
         WriteFileOrThrow(ModelFileOnDisk(side, makerName, code), bytes);
         if (side == ModuleSide)

@@ -631,8 +631,7 @@ void FrmArraySet::Open()
     show();
     raise();
     activateWindow();
-    if (main)
-        main->hide();
+    HideMainWindow();
 }
 
 void FrmArraySet::finish()
@@ -640,8 +639,7 @@ void FrmArraySet::finish()
     if (QObject* pmMax = MainControlObject(QStringLiteral("LblModulePmMax")))
         SetCaption(pmMax, LblTotalPm->text());
     hide();
-    if (QWidget* main = MainWindow())
-        main->show();
+    ShowMainWindowAgain();
 }
 
 bool FrmArraySet::save()
@@ -733,8 +731,7 @@ void FrmArraySet::Form_QueryUnload(bool& cancelUnload, int unloadMode)
             Guarded(QStringLiteral("Form_QueryUnload"), [&] { cancel(); });
         } else {
             hide();
-            if (QWidget* main = MainWindow())
-                main->show();
+            ShowMainWindowAgain();
         }
         break;
     case vbAppWindows:

@@ -7,8 +7,6 @@
 #include "platform/FileIo.h"
 #include "platform/FolderReader.h"
 
-#include <QDir>
-
 #include <algorithm>
 #include <cstring>
 
@@ -85,24 +83,26 @@ QString restJoined(LineCursor& lines)
     if (plain) {
         if (size >= 2 && from[size - 2] == '\r' && from[size - 1] == '\n')
             size -= 2;
-        return AnsiCodec::decode(from, size);
+        return AnsiCodec::decodeKeepingBytes(from, size);
     }
     QStringList rest;
     const char* line = nullptr;
     qsizetype n = 0;
     while (lines.next(line, n))
-        rest << AnsiCodec::decode(line, n);
+        rest << AnsiCodec::decodeKeepingBytes(line, n);
     return rest.join(QStringLiteral("\r\n"));
 }
 
 // Sets `field` to a line's text. Plain ASCII goes into the room the field
 // has already, so that a catalogue read again over its own records
-// allocates little.
+// allocates little. A byte that is no character of the code page is kept
+// (AnsiCodec::decodeKeepingBytes), so that the model is written back with
+// the bytes it was read with.
 void assignLine(QString& field, const char* data, qsizetype size)
 {
     for (qsizetype i = 0; i < size; ++i) {
         if (static_cast<unsigned char>(data[i]) >= 0x80) {
-            field = AnsiCodec::decode(data, size);
+            field = AnsiCodec::decodeKeepingBytes(data, size);
             return;
         }
     }
@@ -172,10 +172,10 @@ bool nameLess(const QString& a, const QString& b)
 // sorted as a user sees them; names that cannot be shown are reported once.
 QStringList sortedEntries(const FolderReader& folder, const QString& path, bool folders)
 {
-    FolderListing listing;
-    listing.folder = path;
-    QStringList names = folders ? folder.subfolders(&listing.notShown) : folder.files(&listing.notShown);
-    ReportNamesNotShown(listing);
+    NamesLeftOut leftOut;
+    leftOut.folder = path;
+    QStringList names = folders ? folder.subfolders(&leftOut) : folder.files(&leftOut);
+    ReportNamesNotShown(leftOut);
     names.erase(std::remove_if(names.begin(), names.end(), [](const QString& n) { return n.startsWith(u'.'); }),
                 names.end());
     std::sort(names.begin(), names.end(), nameLess);
@@ -238,7 +238,7 @@ CatalogLoadResult loadCatalog(int side, std::array<CatalogMakerOf<Model>, Catalo
     const QString folder = CatalogFolder(side);
     const FolderReader catalogue(folder);
     if (!catalogue.isOpen()) {
-        if (!QFileInfo(folder).isDir()) {
+        if (KindOf(folder) != DiskKind::Folder) {
             MakeFolder(folder);
             return result;
         }

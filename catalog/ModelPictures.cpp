@@ -4,13 +4,13 @@
 #include "catalog/CatalogGlobals.h"
 #include "catalog/ModelFiles.h"
 #include "common/Controls.h"
+#include "common/DataFolderChoice.h"
 #include "common/FileHelpers.h"
 #include "common/Global.h"
 #include "customers/Pictures.h"
 #include "customers/UserData.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <QBuffer>
 #include <QImageReader>
 #include <QLabel>
 #include <QPixmap>
@@ -52,7 +52,7 @@ QString chosenMakerFolder(int side)
 {
     const QStringList folders = chosenMakerFolders(side);
     for (const QString& folder : folders)
-        if (QFileInfo(folder).isDir())
+        if (KindOf(folder) == DiskKind::Folder)
             return folder;
     return folders.first();
 }
@@ -106,7 +106,7 @@ QString ModelPicturePath(int side)
     if (!name || name->isEmpty() || !IsSafeNamePart(*name))
         return QString();
     for (const QString& folder : chosenMakerFolders(side))
-        if (QFileInfo(folder + u'/' + *name).isFile())
+        if (KindOf(folder + u'/' + *name) == DiskKind::File)
             return folder + u'/' + *name;
     return chosenMakerFolder(side) + u'/' + *name;
 }
@@ -115,21 +115,28 @@ bool IsViewableModelPicture(int side, const QString& path)
 {
     if (path.isEmpty() || !ModelSelected(side))
         return false;
-    const QFileInfo file(path);
-    if (!IsSafeNamePart(file.fileName()) || file.isSymLink() || FileCheck(path).isEmpty())
+    const QString name = PathFileName(path);
+    if (!IsSafeNamePart(name) || IsLink(path) || FileCheck(path).isEmpty())
         return false;
-    const QString fileFolder = QFileInfo(file.absolutePath()).canonicalFilePath();
+    const QString fileFolder = RealPath(PathFolder(AbsolutePath(path)));
     const QStringList folders = chosenMakerFolders(side);
     if (fileFolder.isEmpty() || std::none_of(folders.begin(), folders.end(), [&](const QString& f) {
-            return QFileInfo(f).canonicalFilePath() == fileFolder;
+            return RealPath(f) == fileFolder;
         }))
         return false;
     // An image by what it holds, and by the name the desktop goes by.
-    QImageReader reader(path);
+    std::optional<QByteArray> bytes = ReadFileBytes(path);
+    if (!bytes)
+        return false;
+    QBuffer buffer(&*bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
     if (!reader.canRead())
         return false;
-    return QImageReader::supportedImageFormats().contains(file.suffix().toLower().toLatin1());
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString suffix = dot < 0 ? QString() : name.mid(dot + 1);
+    return QImageReader::supportedImageFormats().contains(suffix.toLower().toLatin1());
 }
 
 void ModelPictureRegister(int index)
@@ -144,21 +151,18 @@ void ModelPictureRegister(int index)
         MakeFolder(folder);
         FileRequest request;
         request.filter = Global::UiText.value(539);
-        const QString chosen = dialogs().openFile(request);
+        const QString chosen = ShowOpenFile(request);
         if (chosen.isEmpty())
             return; // cancelled: nothing changes
 
         // The reference names the copy in the picture folder (its name ends
-        // in ".jpg" whatever the chosen file's type); when the copy fails, a
-        // file of that name already there is taken instead.
+        // in ".jpg" whatever the chosen file's type). A copy that fails
+        // leaves the model without a picture: a file of the copy's name
+        // already there is another model's picture, never this one's.
         QString path;
-        const QString chosenName = FileCheck(chosen);
-        if (!chosenName.isEmpty()) {
+        if (!FileCheck(chosen).isEmpty()) {
             QString copy;
-            PicCopySizeDown(chosen, folder, &copy);
-            if (copy.isEmpty())
-                copy = PicCopyName(chosenName);
-            if (!copy.isEmpty())
+            if (PicCopySizeDown(chosen, folder, &copy))
                 path = folder + u'/' + copy;
         }
         ShowModelPicture(side, path);

@@ -2,6 +2,8 @@
 // Shared state of the application shell. All shared state of the program
 // lives in namespace Global (see common/Global.h), spread over one header per
 // subsystem so that each keeps its own.
+#include "platform/AppPaths.h" // Global::DataFolder
+
 #include <QString>
 #include <QStringList>
 
@@ -24,10 +26,6 @@ inline std::int32_t LanguageCount = 0;
 // Customer list sort, from the settings.
 inline std::int32_t SortColumn = 0;
 inline std::int32_t SortDirection = 0;
-
-// The data folder: root of USER_DATA, MODULE_DATA, POWER_CONDITIONER_DATA,
-// FORWARD_DATA and BACKUP_DATA.
-inline QString DataFolder;
 
 // Instrument hand-over of the start-up firmware check.
 inline std::uint8_t InstrumentFamily = 0; // 1 KRX, 0 QTM

@@ -1,10 +1,34 @@
 #include "common/BackupSet.h"
 
 #include "common/FileHelpers.h"
+#include "platform/AppError.h"
+#include "platform/DiskNames.h"
 #include "platform/FileIo.h"
 
-#include <QDir>
-#include <QFileInfo>
+namespace {
+
+// True when nothing of the name `path` is there, not even a dangling link.
+bool nameFree(const QString& path)
+{
+    return KindOf(path, false) == DiskKind::Missing;
+}
+
+// The last name of a path, "." and ".." taken as the names they stand for.
+QString lastName(const QString& path)
+{
+    QStringList names;
+    for (const QString& name : path.split(u'/', Qt::SkipEmptyParts)) {
+        if (name == u"..") {
+            if (!names.isEmpty())
+                names.removeLast();
+        } else if (name != u".") {
+            names << name;
+        }
+    }
+    return names.isEmpty() ? QString() : names.last();
+}
+
+} // namespace
 
 const QStringList& BackupFolderNames()
 {
@@ -25,9 +49,15 @@ QString BackupTarget(const QString& chosen, const QDateTime& when)
         base += u'/';
     const QString name = base + BackupSetName(when);
     QString target = name;
-    for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
+    for (int n = 2; !nameFree(target) || !nameFree(UnfinishedBackupFolder(target)); ++n)
         target = name + u'_' + QString::number(n);
     return target;
+}
+
+QString UnfinishedBackupFolder(const QString& target)
+{
+    const qsizetype slash = target.lastIndexOf(u'/');
+    return target.left(slash + 1) + QStringLiteral("Unfinished_") + target.mid(slash + 1);
 }
 
 bool BackupTargetRefused(const QString& chosen, const QString& dataFolder)
@@ -41,10 +71,17 @@ bool BackupTargetRefused(const QString& chosen, const QString& dataFolder)
 BackupOutcome CopyBackupSet(const QString& dataFolder, const QString& target,
                             const std::function<void(int)>& progress)
 {
-    MakeFolderOrThrow(target);
+    // A set under its own name is always whole: it is made under another
+    // name, which says that it is not, and renamed when it is.
+    const QString making = UnfinishedBackupFolder(target);
+    for (const QString& path : {target, making})
+        if (!nameFree(path))
+            throw FileError(58, path);
+    MakeFolderOrThrow(making);
     if (progress)
         progress(0);
     BackupOutcome outcome;
+    outcome.folder = making;
     int k = 0;
     for (const QString& name : BackupFolderNames()) {
         const QString source = dataFolder + u'/' + name;
@@ -55,8 +92,10 @@ BackupOutcome CopyBackupSet(const QString& dataFolder, const QString& target,
         } else {
             // A backup set replaces nothing: plain copies, made durable
             // together below.
-            const TreeCopy copy = CopyTreePlainly(source, target + u'/' + name);
+            const TreeCopy copy = CopyTreePlainly(source, making + u'/' + name);
             outcome.notCopied += copy.notCopied();
+            for (const QString& below : copy.passedOver)
+                outcome.passedOver << name + u'/' + below;
             if (copy.notCopied() == 0)
                 ++outcome.copied;
             else
@@ -65,14 +104,19 @@ BackupOutcome CopyBackupSet(const QString& dataFolder, const QString& target,
         if (progress)
             progress(++k);
     }
-    SyncFileSystemOrThrow(target);
+    SyncFileSystemOrThrow(making);
+    if (outcome.complete()) {
+        RenameOrThrow(making, target);
+        outcome.folder = target;
+        // The new name too is on the disk before the set is called done.
+        SyncFileSystemOrThrow(target);
+    }
     return outcome;
 }
 
 bool ImportNameAccepted(const QString& chosen, const QString& folderName)
 {
-    const QString name = QFileInfo(QDir::cleanPath(chosen)).fileName();
-    return name.toUpper() == folderName;
+    return lastName(chosen).toUpper() == folderName;
 }
 
 bool ImportOntoItself(const QString& source, const QString& target)
@@ -80,28 +124,9 @@ bool ImportOntoItself(const QString& source, const QString& target)
     return PathIsInside(target, source) || PathIsInside(source, target);
 }
 
-namespace {
-
-void findClashes(const QString& source, const QString& target, const QString& prefix, QStringList& clashes)
-{
-    for (const DiskEntry& e : ListFolder(source, false).entries) {
-        // Links are passed over as the copy passes them over.
-        if (e.link)
-            continue;
-        const QString relative = prefix + e.name; // as shown
-        if (e.kind == DiskKind::Folder)
-            findClashes(source + u'/' + e.exact, target + u'/' + e.exact, relative + u'/', clashes);
-        else if (e.kind == DiskKind::File && KindOf(target + u'/' + e.exact, false) != DiskKind::Missing)
-            clashes << relative;
-    }
-}
-
-} // namespace
-
 QStringList ImportClashes(const QString& source, const QString& target)
 {
-    QStringList clashes;
-    findClashes(QDir::cleanPath(source), target, QString(), clashes);
-    clashes.sort(Qt::CaseInsensitive);
-    return clashes;
+    // Found as the copy goes: a name the catalogue holds in the other
+    // spelling is that entry.
+    return TreeClashes(CleanPath(source), target);
 }

@@ -1,10 +1,11 @@
 #pragma once
 // The choice of a new data folder as plain code: which folder a typed text
-// names, whether it may be a data folder, and the folder browser the tools
-// menu and the data-folder window share.
+// names, whether it may be a data folder, and the folder and file browsers
+// every command shares.
 #include <QString>
 
 class QWidget;
+struct FileRequest;
 
 // The folder a relative text is taken from: the data folder in use when it
 // exists, else the program's folder.
@@ -27,6 +28,12 @@ FolderChoice ChooseDataFolder(const QString& typed, const QString& base);
 // `newStyle` is the browser that offers to make a new folder (Qt's always
 // does).
 QString ShowFolders(QWidget* owner, const QString& title, const QString& initialFolder, bool newStyle);
+// The file browser: returns the chosen file, empty when cancelled.
+QString ShowOpenFile(const FileRequest& request);
+// Both give a chosen name that is not UTF-8 (a name copied from Windows,
+// which the browser shows with U+FFFD in it) as the program reaches it by
+// its bytes (ReachablePath); one that cannot be reached is named in a box
+// (UI text 950) and gives an empty result, as a cancel does.
 
 // Stores `folder` as the data folder of the next start ("SaveFolder");
 // true only when the settings give it back exactly (else the

@@ -9,21 +9,13 @@
 #include "platform/FileIo.h"
 #include "platform/NumText.h"
 
-#include <QDateTime>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QMutex>
+#include <QSet>
 #include <QThread>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -50,109 +42,15 @@ void checkName(const QString& path)
         throw AppError(52);
 }
 
-// The read-only attribute of the Windows file system is the owner's write
-// bit here; it is read from the mode so that it holds for root as well.
-bool isReadOnly(const QString& path)
-{
-    struct stat st;
-    return ::stat(DiskPath(path).constData(), &st) == 0 && !(st.st_mode & S_IWUSR);
-}
-
 bool nameLess(const QString& a, const QString& b)
 {
     const int c = QString::compare(a, b, Qt::CaseInsensitive);
     return c != 0 ? c < 0 : a < b;
 }
 
-// Every entry of `folder`, shown or not, in the order a user sees them.
-QList<DiskEntry> sortedEntries(const QString& folder, bool withTargets = false)
-{
-    QList<DiskEntry> entries = ListFolder(folder, withTargets).entries;
-    std::sort(entries.begin(), entries.end(),
-              [](const DiskEntry& a, const DiskEntry& b) { return nameLess(a.name, b.name); });
-    return entries;
-}
-
-void removeTree(const QString& folder)
-{
-    // Every entry goes, whatever bytes its name holds.
-    for (const DiskEntry& e : sortedEntries(folder)) {
-        const QString p = folder + u'/' + e.exact;
-        const QByteArray raw = DiskPath(p);
-        if (e.link) {
-            // A link is removed as a link; what it points to stays untouched.
-            if (::unlink(raw.constData()) != 0)
-                throw FileSystemError(errno, p);
-        } else if (e.kind == DiskKind::Folder) {
-            removeTree(p);
-        } else {
-            if (isReadOnly(p))
-                throw FileError(70, p);
-            if (::unlink(raw.constData()) != 0)
-                throw FileSystemError(errno, p);
-        }
-    }
-    if (::rmdir(DiskPath(folder).constData()) != 0)
-        throw FileSystemError(errno, folder);
-}
-
-// Copies one file; `mode` says what happens to a file of that name
-// already in the destination.
-void copyFile(const QString& src, const QString& dst, ExistingFiles mode)
-{
-    const DiskKind target = KindOf(dst, false);
-    if (target != DiskKind::Missing) {
-        if (mode == ExistingFiles::Keep)
-            return;
-        if (mode == ExistingFiles::Refuse || KindOf(dst) == DiskKind::Folder)
-            throw FileError(58, dst);
-        if (isReadOnly(dst))
-            throw FileError(70, dst);
-    }
-    // Through the one write path: an interrupted copy never leaves a
-    // truncated file behind, and the copy keeps the source's time and mode.
-    CopyFileOrThrow(src, dst);
-}
-
-void copyTree(const QString& src, const QString& dst, ExistingFiles mode, const CopyPassOver& passOver,
-              const QString& relative)
-{
-    const DiskKind d = KindOf(dst);
-    if (d != DiskKind::Missing && d != DiskKind::Folder)
-        throw FileError(58, dst);
-    if (d == DiskKind::Missing)
-        MakeFolderOrThrow(dst);
-    // By the names' exact texts, so that every name is copied byte for byte.
-    for (const DiskEntry& e : sortedEntries(src)) {
-        // A link is never followed, to a folder (it may loop) or to a file
-        // (it may lie anywhere): only what the tree itself holds is copied.
-        if (e.link)
-            continue;
-        const QString below = relative.isEmpty() ? e.name : relative + u'/' + e.name;
-        if (passOver && passOver(below, e.kind == DiskKind::Folder))
-            continue;
-        const QString from = src + u'/' + e.exact;
-        const QString to = dst + u'/' + e.exact;
-        if (e.kind == DiskKind::Folder) {
-            // Nor is a linked folder inside the destination written through.
-            if (IsLink(to))
-                throw FileError(58, to);
-            copyTree(from, to, mode, passOver, below);
-        } else if (e.kind == DiskKind::File) {
-            copyFile(from, to, mode);
-            // A large tree takes a while: the windows repaint meanwhile
-            // when the copy is long work (a backup, an import).
-            LongWork::Pump();
-        }
-    }
-}
-
 bool isRoot(const QString& path)
 {
-    char* real = ::realpath(DiskPath(path).constData(), nullptr);
-    const bool root = real && std::strcmp(real, "/") == 0;
-    ::free(real);
-    return root;
+    return RealPath(path) == u"/";
 }
 
 QString two(int v)
@@ -167,21 +65,17 @@ std::int32_t countLineFeeds(const QString& path)
     if (path.isEmpty())
         throw AppError(52);
     checkName(path);
-    // Counting needs no write access: the file is only read.
-    QFile f;
-    OpenForReading(f, path);
-    std::int64_t feeds = 0;
-    char buf[64 * 1024];
-    for (;;) {
-        const qint64 n = f.read(buf, sizeof buf);
-        if (n < 0)
+    // Counting needs no write access: the file is only read. A read that
+    // fails half-way is a file in use, as one that cannot be opened.
+    QByteArray bytes;
+    try {
+        bytes = ReadWholeFileOrThrow(path);
+    } catch (const AppError& e) {
+        if (e.number == 57)
             throw AppError(70);
-        if (n == 0)
-            break;
-        for (qint64 i = 0; i < n; ++i)
-            if (buf[i] == '\n')
-                ++feeds;
+        throw;
     }
+    const std::int64_t feeds = bytes.count('\n');
     if (feeds >= 0x7FFFFFFF)
         throw AppError(6);
     return std::int32_t(feeds + 1);
@@ -196,7 +90,7 @@ QString FileCheck(const QString& path)
         if (tooLongOrEmpty(path))
             return QString();
         checkName(path);
-        const QString name = QFileInfo(path).fileName();
+        const QString name = PathFileName(path);
         // Hidden files are dot-files here; like a missing file they give no name.
         if (!name.startsWith(u'.') && KindOf(path) == DiskKind::File)
             result = name;
@@ -219,8 +113,8 @@ QString FolderCheck(const QString& path)
         if (!p.endsWith(u'/'))
             p += u'/';
         if (KindOf(p) == DiskKind::Folder) {
-            const QString clean = QDir::cleanPath(p);
-            result = QFileInfo(clean).fileName();
+            const QString clean = CleanPath(p);
+            result = PathFileName(clean);
             if (result.isEmpty())
                 result = clean; // the root folder names itself
         }
@@ -253,7 +147,7 @@ int DlFol(const QString& path)
             throw AppError(76);
         if (KindOf(p) != DiskKind::Folder || IsLink(p) || isRoot(p))
             throw FileError(76, p);
-        removeTree(p);
+        RemoveTreeOrThrow(p);
         return 0;
     } catch (...) {
         const AppError e = ToAppError(std::current_exception());
@@ -293,10 +187,12 @@ bool CopyFolderTree(const QString& source, const QString& destination, ExistingF
         // compared by its real place, so that a link on its way is seen.
         if (PathIsInside(dst, src))
             throw AppError(5);
-        const QString parent = QFileInfo(dst).absolutePath();
+        const QString parent = PathFolder(AbsolutePath(dst));
         if (KindOf(parent) != DiskKind::Folder)
             throw FileError(76, parent);
-        copyTree(src, dst, mode, passOver, QString());
+        // A large tree takes a while: the windows repaint meanwhile when
+        // the copy is long work (a backup, an import).
+        CopyTreeOrThrow(src, dst, mode, passOver, [] { LongWork::Pump(); });
     });
 }
 
@@ -350,46 +246,104 @@ bool WildcardMatch(const QString& name, const QString& pattern)
 
 QStringList ListFolderNames(const QString& folder, ListedKind kind, const QString& pattern, bool report)
 {
-    const FolderListing listing = ListFolder(folder, kind == ListedKind::FilesOrLinks);
+    FolderListing listing = ListFolder(folder);
     QStringList names;
     for (const DiskEntry& e : listing.entries) {
         // Hidden entries (dot-names) are in no list.
-        if (!e.shown || e.name.startsWith(u'.'))
+        if (!e.shown || e.name.startsWith(u'.') || (!pattern.isEmpty() && !WildcardMatch(e.name, pattern)))
             continue;
-        bool wanted = false;
-        switch (kind) {
-        case ListedKind::Folders: wanted = !e.link && e.kind == DiskKind::Folder; break;
-        case ListedKind::Files: wanted = !e.link && e.kind == DiskKind::File; break;
-        case ListedKind::FilesOrLinks: wanted = e.isFile(); break;
+        if (kind == ListedKind::FilesOrLinks) {
+            if (e.isFile())
+                names << e.name;
+            continue;
         }
-        if (wanted && (pattern.isEmpty() || WildcardMatch(e.name, pattern)))
+        // A link to what the list is of is named for the caller to report.
+        const DiskKind wanted = kind == ListedKind::Folders ? DiskKind::Folder : DiskKind::File;
+        if (!e.link && e.kind == wanted)
             names << e.name;
+        else if (e.link && e.target == wanted)
+            listing.leftOut.links << e.exact;
     }
     std::sort(names.begin(), names.end(), nameLess);
     if (report)
-        ReportNamesNotShown(listing);
+        ReportNamesNotShown(listing.leftOut);
     return names;
 }
 
-void ReportNamesNotShown(const FolderListing& listing)
+namespace {
+
+// The names told of this run, by folder and name.
+struct ReportedNames {
+    QMutex mutex;
+    QSet<QPair<QString, ExactName>> told;
+};
+
+ReportedNames& reportedNames()
 {
-    if (listing.notShown.isEmpty())
+    static ReportedNames names;
+    return names;
+}
+
+// The names of `names` not told of yet, now told of.
+QList<ExactName> notToldYet(const QString& folder, const QList<ExactName>& names)
+{
+    ReportedNames& r = reportedNames();
+    const QMutexLocker lock(&r.mutex);
+    QList<ExactName> fresh;
+    for (const ExactName& n : names) {
+        const QPair<QString, ExactName> key{folder, n};
+        if (!r.told.contains(key)) {
+            r.told.insert(key);
+            fresh << n;
+        }
+    }
+    return fresh;
+}
+
+// One box: the text `key`, the folder, and the names.
+void tellNames(int key, const QString& folder, const QList<ExactName>& names)
+{
+    if (names.isEmpty())
         return;
-    // A long list is cut: the folder is named, the user looks there.
-    constexpr qsizetype kNamesShown = 20;
-    QStringList names;
-    for (qsizetype i = 0; i < listing.notShown.size() && i < kNamesShown; ++i)
-        names << EscapedName(listing.notShown.at(i));
-    if (listing.notShown.size() > kNamesShown)
-        names << QStringLiteral("...");
-    const QString text = Global::UiText.value(947) + QStringLiteral("\r\n\r\n") + listing.folder +
-                         QStringLiteral("\r\n\r\n") + names.join(QStringLiteral("\r\n"));
+    QStringList shown;
+    for (const ExactName& name : names)
+        shown << name.shown();
+    const QString text = Global::UiText.value(key) + QStringLiteral("\r\n\r\n") + folder + QStringLiteral("\r\n\r\n") +
+                         NameLines(shown);
     const auto show = [text] { MsgBox(text, vbOKOnly | vbExclamation); };
     QCoreApplication* app = QCoreApplication::instance();
     if (app && QThread::currentThread() != app->thread())
         QMetaObject::invokeMethod(app, show, Qt::QueuedConnection);
     else
         show();
+}
+
+} // namespace
+
+QString NameLines(const QStringList& names)
+{
+    // A long list is cut: the folder is named, the user looks there.
+    constexpr qsizetype kNamesShown = 20;
+    QStringList lines = names.mid(0, kNamesShown);
+    if (names.size() > kNamesShown)
+        lines << QStringLiteral("...");
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+void ReportNamesNotShown(const NamesLeftOut& leftOut)
+{
+    if (leftOut.isEmpty())
+        return;
+    tellNames(947, leftOut.folder, notToldYet(leftOut.folder, leftOut.notShown));
+    tellNames(949, leftOut.folder, notToldYet(leftOut.folder, leftOut.twins));
+    tellNames(UiTextLinksLeftOut, leftOut.folder, notToldYet(leftOut.folder, leftOut.links));
+}
+
+void ForgetNamesReported()
+{
+    ReportedNames& r = reportedNames();
+    const QMutexLocker lock(&r.mutex);
+    r.told.clear();
 }
 
 std::int32_t GetFileLine(const QString& path)
@@ -417,10 +371,10 @@ QString GetFileStamp(const QString& path)
 {
     if (path.isEmpty() || path.contains(QChar(0)))
         return QString();
-    QFileInfo fi(path);
-    if (!fi.exists())
+    const std::optional<DiskStatus> status = StatusOf(path);
+    if (!status)
         return QString();
-    const QDateTime utc = fi.lastModified().toUTC();
+    const QDateTime utc = status->modified.toUTC();
     if (!utc.isValid())
         return QString();
     const QDate d = utc.date();
@@ -442,14 +396,14 @@ int FileCount(const QString& folder)
 bool SubFolderExists(const QString& folder, const QString& name)
 {
     checkName(folder);
-    QFileInfo fi(folder);
-    if (!fi.isDir())
+    if (KindOf(folder) != DiskKind::Folder)
         throw AppError(76);
-    if (!fi.isReadable())
+    const FolderListing listing = ListFolder(folder);
+    if (!listing.opened)
         throw AppError(70);
-    const QStringList names = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
-    for (const QString& n : names)
-        if (n.compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    // Hidden ones too; a link to a folder counts, as a listing of folders
+    // shows it.
+    return std::any_of(listing.entries.begin(), listing.entries.end(), [&](const DiskEntry& e) {
+        return e.shown && e.target == DiskKind::Folder && e.name.compare(name, Qt::CaseInsensitive) == 0;
+    });
 }

@@ -4,6 +4,7 @@
 // only look at the result.
 #include "platform/DiskNames.h"
 #include "platform/FileIo.h"
+#include "platform/PathText.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,24 +22,15 @@ bool MakeFolder(const QString& path);
 // Deletes a folder tree; 0 when deleted, else the error number (70, 76, ...)
 // after the standard error report titled "DlFol".
 int DlFol(const QString& path);
-// What a folder copy does with a file that the destination has already.
-enum class ExistingFiles {
-    Refuse,  // the copy stops there with the report (58)
-    Replace, // the file is replaced whole
-    Keep,    // the destination's file stays, the source's is passed over
-};
 // Copies a folder tree into `destination` (created or merged into); an
 // existing file is replaced only with `overwrite`, else the copy stops with
 // the report titled "FolCopy". Links inside the tree are never followed.
-// Names are copied byte for byte, whatever they hold. True when the whole
-// tree was copied.
+// Names are copied byte for byte, whatever they hold; a name the
+// destination holds in the other spelling is copied into that entry
+// (CopyTreeOrThrow). True when the whole tree was copied.
 bool FolCopy(const QString& source, const QString& destination, bool overwrite);
-// An entry of a copied tree by its path below the source ("/" between
-// names) and whether it is a folder; true when the copy passes it over
-// (with a folder, everything in it).
-using CopyPassOver = std::function<bool(const QString& relative, bool folder)>;
-// The same with the choice of what happens to existing files, and of
-// entries not to copy.
+// The same with the choice of what happens to existing files
+// (ExistingFiles), and of entries not to copy (CopyPassOver).
 bool CopyFolderTree(const QString& source, const QString& destination, ExistingFiles mode,
                     const CopyPassOver& passOver = {});
 // The plain copy of a tree of platform/FileIo (for the backup): its first
@@ -63,23 +55,32 @@ bool SubFolderExists(const QString& folder, const QString& name);
 
 // What a folder listing keeps.
 enum class ListedKind {
-    Folders,      // real folders (links to folders passed over)
-    Files,        // regular files (links passed over)
+    Folders,      // real folders (links to folders left out)
+    Files,        // regular files (links left out)
     FilesOrLinks, // regular files and links to regular files
 };
 // The names of `folder`'s entries of that kind, hidden ones (dot-names)
 // left out, sorted by name without regard to case; with `pattern`, only
 // names matching that wildcard ("?" one character, "*" any; letter case
 // ignored). Whatever bytes a name holds it is listed (see
-// platform/DiskNames.h); names that cannot be shown are reported once,
-// naming the folder (ReportNamesNotShown), unless
-// `report` is false (a look-up of one name, not a list).
+// platform/DiskNames.h); names left out of it, and links the list would
+// otherwise hold, are reported, naming the folder (ReportNamesNotShown),
+// unless `report` is false (a look-up of one name, not a list).
 QStringList ListFolderNames(const QString& folder, ListedKind kind, const QString& pattern = QString(),
                             bool report = true);
 // True when `name` matches the wildcard `pattern` ("?" exactly one
 // character, "*" any run; letter case ignored).
 bool WildcardMatch(const QString& name, const QString& pattern);
-// Tells the user once that names of `listing.folder` cannot be shown and
-// are left out, naming them; nothing when every name could be shown. Safe
+// UI text of the links a list leaves out.
+inline constexpr int UiTextLinksLeftOut = 996;
+// Tells the user that names of `leftOut.folder` are left out of its list,
+// naming them: those that cannot be shown (947), those held twice, in
+// UTF-8 and as code page 932 bytes (949), and links (996). Each name is
+// told of once a run; nothing when every name was told of already. Safe
 // from any thread (the box is shown on the main thread).
-void ReportNamesNotShown(const FolderListing& listing);
+void ReportNamesNotShown(const NamesLeftOut& leftOut);
+// Names for a message, one a line; a long list is cut after the first 20
+// with a line "...".
+QString NameLines(const QStringList& names);
+// Forgets which names were told of (tests).
+void ForgetNamesReported();

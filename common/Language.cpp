@@ -9,8 +9,6 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QFile>
-#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -22,12 +20,7 @@ void LanguageRead(int index)
         if (index < 0 || index >= Global::MaxLanguageFiles)
             throw AppError(9);
         const QString path = Global::LanguageFolder + Global::LanguageFiles[size_t(index)];
-        QFile f;
-        OpenForReading(f, path);
-        const QByteArray bytes = f.readAll();
-        if (f.error() != QFileDevice::NoError)
-            throw AppError(57);
-        f.close();
+        const QByteArray bytes = ReadWholeFileOrThrow(path);
         // Lines end at CR LF or a lone CR; a file without any CR (saved by
         // an editor that writes LF only) is split at LF.
         const QStringList lines = AnsiCodec::splitLines(bytes);
@@ -74,6 +67,12 @@ QString LanguageGet()
         result = RemoveNull(QLocale::territoryToString(t));
     });
     return result;
+}
+
+QString UiTextOr(int key, const QString& english)
+{
+    const QString text = Global::UiText.value(key);
+    return text.isEmpty() ? english : text;
 }
 
 QString RemoveNull(const QString& text)

@@ -31,6 +31,10 @@ QString LanguageGet();
 // a documents folder) are looked up under all of these, so that a folder
 // named in one language is found again after a switch to another.
 QStringList LanguageTexts(int key);
+// The text of `key` in the language in use; where the language file has
+// none (a file made before the key was), `english`, the shipped English
+// text.
+QString UiTextOr(int key, const QString& english);
 // The text before its first NUL (the whole text when it has none).
 QString RemoveNull(const QString& text);
 

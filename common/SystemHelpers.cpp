@@ -2,7 +2,9 @@
 
 #include "common/TextHelpers.h"
 
+#include "common/AppGlobals.h"
 #include "common/FileHelpers.h"
+#include "common/FrmMessWindow.h"
 #include "platform/AppError.h"
 #include "platform/AppPaths.h"
 #include "platform/Registry.h"
@@ -58,6 +60,12 @@ void ShellOpenDocument(const QString& target, QWidget* owner)
     if (t.isEmpty())
         return;
     ShellOpen(t);
+}
+
+void ConnectDesktopOpener()
+{
+    Global::ShellUiText = [](int key) { return Global::UiText.value(key); };
+    Global::ShellBoxMustWait = [] { return LongWork::Running(); };
 }
 
 int GetOsVersionCode()

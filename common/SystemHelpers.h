@@ -17,6 +17,9 @@ void RunSubSystem(QWidget* owner, const QString& file, const QString& parameters
 // Opens a document or web address (trimmed; nothing when blank); a failure
 // to open is reported (ShellOpen).
 void ShellOpenDocument(const QString& target, QWidget* owner);
+// Gives the desktop opener its failure texts from the UI text table and
+// makes its failure boxes wait for long work. Run once at start.
+void ConnectDesktopOpener();
 // The Windows version code of the program's tables; 0 ("any other
 // version") on this system.
 int GetOsVersionCode();

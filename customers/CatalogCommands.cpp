@@ -10,8 +10,6 @@
 #include "platform/FileIo.h"
 #include "platform/FlexGrid.h"
 
-#include <QFile>
-#include <QFileInfo>
 
 #include <optional>
 
@@ -120,9 +118,15 @@ void newMaker(int side)
         return;
     // A maker folder that exists already, in any letter case, is left as it
     // is, as a file system that ignores case would.
-    if (AppPaths::findCaseInsensitive(CatalogFolder(side), *name).isEmpty())
+    QString maker = AppPaths::findCaseInsensitive(CatalogFolder(side), *name);
+    if (maker.isEmpty()) {
         MakeFolderOrThrow(folder);
+        maker = *name;
+    }
     CatalogReload(side);
+    // The maker made (or found) is chosen, so that New Model adds to it at
+    // once.
+    chooseMaker(side, maker);
 }
 
 void deleteMaker(int side)
@@ -157,14 +161,26 @@ void newModel(int side)
     }
     // As the file system matches names: on a system that tells letter case
     // apart, another case is another model only if no file matches anyway.
-    if (QFileInfo::exists(file) ||
-        !AppPaths::findCaseInsensitive(MakerFolder(side, makerName), *code + QStringLiteral(".dat")).isEmpty()) {
+    const auto taken = [&] {
         MsgBox(ui(736), vbOKOnly | vbExclamation);
+    };
+    if (KindOf(file, false) != DiskKind::Missing ||
+        !AppPaths::findCaseInsensitive(MakerFolder(side, makerName), *code + QStringLiteral(".dat")).isEmpty()) {
+        taken();
         return;
     }
     if (!AskToRegisterModelEdits(side, false))
         return;
-    WriteFileOrThrow(file, NewModelBytes(side));
+    // Made only where no file of that name is, even one made since the
+    // look above: an existing model is never replaced by the template.
+    try {
+        WriteNewFileOrThrow(file, NewModelBytes(side));
+    } catch (const AppError& e) {
+        if (e.number != 58)
+            throw;
+        taken();
+        return;
+    }
     CatalogReload(side);
     chooseMaker(side, makerName);
     chooseModel(side, *code);
@@ -182,8 +198,8 @@ void deleteModel(int side)
     for (int key : keys[side])
         if (!askNoDefault(key))
             return;
-    if (!FileCheck(file).isEmpty() && !QFile::remove(file))
-        throw FileError(70, file);
+    if (!FileCheck(file).isEmpty())
+        RemoveFileOrThrow(file);
     CatalogReload(side);
     chooseMaker(side, makerName);
 }

@@ -4,6 +4,7 @@
 #include "common/AppGlobals.h"
 #include "common/Captions.h"
 #include "common/Controls.h"
+#include "common/Language.h"
 #include "common/FileHelpers.h"
 #include "common/FrmMessWindow.h"
 #include "common/TextHelpers.h"
@@ -20,11 +21,6 @@
 #include "platform/NumText.h"
 #include "platform/Shell.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
-#include <filesystem>
 #include <memory>
 
 namespace {
@@ -219,8 +215,8 @@ struct SaveUndo {
 // so that the user can find what is in the way.
 void RefuseTakenKey(const QString& target)
 {
-    const bool listed = QFileInfo(target + QStringLiteral("/UserData.csv")).isFile() &&
-                        QFileInfo(target + QStringLiteral("/MakerData.csv")).isFile();
+    const bool listed = KindOf(target + QStringLiteral("/UserData.csv")) == DiskKind::File &&
+                        KindOf(target + QStringLiteral("/MakerData.csv")) == DiskKind::File;
     if (listed) {
         CustomerUi::Refuse(UiCustomerExists);
         return;
@@ -240,7 +236,7 @@ bool SaveUnderKey(const QString& newKey, const QString& oldKey)
 
     // A key that is another folder's already is refused, for a new customer
     // as for a changed key: nothing is ever written into another customer.
-    if (!FolderCheck(target).isEmpty() || QFileInfo(target).exists()) {
+    if (!FolderCheck(target).isEmpty() || KindOf(target) != DiskKind::Missing) {
         RefuseTakenKey(target);
         return false;
     }
@@ -249,7 +245,11 @@ bool SaveUnderKey(const QString& newKey, const QString& oldKey)
         // A new customer: a save that fails takes away what it began.
         if (UserDataSave(newKey, true))
             return true;
-        QDir(target).removeRecursively();
+        try {
+            RemoveTreeOrThrow(target);
+        } catch (const AppError&) {
+            // What cannot be taken away stays; the save has been reported.
+        }
         return false;
     }
 
@@ -353,11 +353,35 @@ void OpenArrayConfiguration()
     FrmArraySetOpen();
 }
 
+// True when the code and name boxes name no new customer: they are empty,
+// or they name a customer of the list (typed, not chosen).
+bool NamesAListedCustomerOrNone()
+{
+    const QString code = CustomerUi::Text("TxtIn", 0);
+    const QString name = CustomerUi::Text("TxtIn", 1);
+    if (code.isEmpty() && name.isEmpty())
+        return Global::UserListCount > 0;
+    const int count = qBound(0, int(Global::UserListCount), int(Global::UserListItems.size()));
+    for (int i = 0; i < count; ++i) {
+        const UserListItem& item = Global::UserListItems[std::size_t(i)];
+        if (item.CustomerCode == code && item.CustomerName == name)
+            return true;
+    }
+    return false;
+}
+
 void OpenCustomerDocuments()
 {
     const QString& key = Global::LoadedCustomerKey;
     if (key.isEmpty() || CustomerUi::Text("TxtIn", 0).isEmpty() || CustomerUi::Text("TxtIn", 1).isEmpty()) {
-        CustomerUi::Refuse(UiSaveCustomerFirst);
+        // A saved customer only needs choosing; only a new one needs saving.
+        if (key.isEmpty() && NamesAListedCustomerOrNone())
+            MsgBox(UiTextOr(UiChooseCustomerFirst,
+                            QStringLiteral("Choose the customer in the customer list first. A new customer needs its "
+                                           "control number and name entered, and the customer saved, first.")),
+                   vbOKOnly | vbExclamation, QString(), CustomerUi::Owner());
+        else
+            CustomerUi::Refuse(UiSaveCustomerFirst);
         return;
     }
     // The documents folder whichever language named it; a new one under the
@@ -392,33 +416,29 @@ void TakeBackShownCustomer()
 
 void MoveCustomerFolder(const QString& from, const QString& to)
 {
-    namespace fs = std::filesystem;
-    const fs::path source = DiskPath(from).toStdString();
-    const fs::path target = DiskPath(to).toStdString();
-    std::error_code ec;
-    if (!fs::is_directory(fs::symlink_status(source, ec)))
+    if (KindOf(from, false) != DiskKind::Folder)
         throw AppError(76, AppError::standardText(76) + QStringLiteral(": ") + from);
-    if (fs::exists(fs::symlink_status(target, ec)))
-        throw AppError(58, AppError::standardText(58) + QStringLiteral(": ") + to);
-    fs::rename(source, target, ec);
-    if (!ec)
-        return;
-    if (ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted ||
-        ec == std::errc::device_or_resource_busy)
-        throw AppError(70, AppError::standardText(70) + QStringLiteral(": ") + from);
-    throw AppError(75, AppError::standardText(75) + QStringLiteral(": ") + from);
+    try {
+        RenameOrThrow(from, to);
+    } catch (const AppError& e) {
+        // The numbers the customer commands tell apart: a folder in use or
+        // not to be written (70), one in the way (58), anything else (75).
+        if (e.number == 58 || e.number == 70)
+            throw;
+        throw AppError(75, AppError::standardText(75) + QStringLiteral(": ") + from);
+    }
 }
 
 void OpenDocumentsFolder(const QString& folder, const QString& marker)
 {
     if (FolderCheck(folder).isEmpty()) {
-        if (!IsSafeNamePart(QFileInfo(folder).fileName()) || !IsSafeNamePart(marker))
+        if (!IsSafeNamePart(PathFileName(folder)) || !IsSafeNamePart(marker))
             throw AppError(52);
         if (!MakeFolder(folder))
             throw AppError(76, AppError::standardText(76) + QStringLiteral(": ") + folder);
         if (!WriteFileAtomic(folder + u'/' + marker, QByteArrayLiteral("\r\n"))) {
             // Made again, with its marker, the next time.
-            QDir().rmdir(folder);
+            RemoveEmptyFolder(folder);
             throw AppError(75, AppError::standardText(75) + QStringLiteral(": ") + folder + u'/' + marker);
         }
     }

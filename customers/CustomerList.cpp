@@ -65,7 +65,8 @@ CustomerScan ScanCustomerFolders(const QString& userDataFolder)
 {
     CustomerScan scan;
     const FolderReader users(userDataFolder);
-    QStringList folders = users.subfolders(&scan.namesNotShown);
+    scan.namesLeftOut.folder = userDataFolder;
+    QStringList folders = users.subfolders(&scan.namesLeftOut);
     // The order a user sees: names without regard to case.
     std::sort(folders.begin(), folders.end(), [](const QString& a, const QString& b) {
         const int c = QString::compare(a, b, Qt::CaseInsensitive);
@@ -136,7 +137,7 @@ std::vector<int> ListOrder(const std::vector<UserListItem>& items, int column, i
 void UserListIni(bool visible)
 {
     std::optional<AppError> failure;
-    FolderListing notShown;
+    NamesLeftOut leftOut;
     Guarded(QStringLiteral("UserListIni"), [&] {
         UserDataClearLock();
         FlexGrid* grid = CustomerUi::UserGrid();
@@ -159,8 +160,7 @@ void UserListIni(bool visible)
         const QString userData = Global::DataFolder + QStringLiteral("/USER_DATA");
         CustomerScan scan = ScanCustomerFolders(userData);
         failure = scan.firstError;
-        notShown.folder = userData;
-        notShown.notShown = scan.namesNotShown;
+        leftOut = scan.namesLeftOut;
         const int count = int(scan.items.size());
         for (int i = 0; i < count; ++i)
             Global::UserListItems[std::size_t(i)] = scan.items[std::size_t(i)];
@@ -194,7 +194,7 @@ void UserListIni(bool visible)
     // usable whatever one folder holds.
     if (failure)
         ShowErrorReport(QStringLiteral("UserListIni"), *failure);
-    ReportNamesNotShown(notShown);
+    ReportNamesNotShown(leftOut);
 }
 
 int MfgUserList_Compare(int row1, int row2)

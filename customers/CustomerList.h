@@ -7,6 +7,7 @@
 // grid.
 #include "customers/CustomerRecords.h"
 #include "platform/AppError.h"
+#include "platform/DiskNames.h"
 
 #include <QByteArray>
 #include <QList>
@@ -33,9 +34,9 @@ struct CustomerScan {
     // missing lines empty; a file that cannot be read: 70); the customers
     // found are listed either way.
     std::optional<AppError> firstError;
-    // The names in the folder that cannot be shown (as on disk), reported
-    // once the list is shown.
-    QList<QByteArray> namesNotShown;
+    // The names in the folder left out of the list, reported once the list
+    // is shown.
+    NamesLeftOut namesLeftOut;
 };
 
 // Lists the customer folders of `userDataFolder`: every real folder (no

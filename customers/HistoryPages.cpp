@@ -13,8 +13,6 @@
 #include "platform/NumText.h"
 
 #include <QAction>
-#include <QDir>
-#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
@@ -190,9 +188,16 @@ void RenumberHistoryFolders(const QString& folder, const QString& documentsName)
     }
     std::stable_sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) { return a.number < b.number; });
 
+    // A renamed folder keeps its spelling on disk (code page 932 bytes stay
+    // code page 932 bytes), and nothing is ever renamed over another.
     auto rename = [&](const QString& from, const QString& to) {
-        if (::rename(DiskPath(folder + u'/' + from).constData(), DiskPath(folder + u'/' + to).constData()) != 0)
+        try {
+            RenameOrThrow(folder + u'/' + from, folder + u'/' + to);
+        } catch (const AppError& e) {
+            if (e.number == 58)
+                throw;
             throw AppError(75, AppError::standardText(75) + QStringLiteral(": ") + folder + u'/' + from);
+        }
     };
     const auto taken = [&](const QString& name) { return KindOf(folder + u'/' + name, false) != DiskKind::Missing; };
     struct Parked {

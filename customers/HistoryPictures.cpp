@@ -2,6 +2,7 @@
 
 #include "common/AppGlobals.h"
 #include "common/Controls.h"
+#include "common/DataFolderChoice.h"
 #include "common/FileHelpers.h"
 #include "common/TextHelpers.h"
 #include "customers/CustomerCommands.h"
@@ -84,7 +85,7 @@ void RegisterHistoryPicture()
 
     const int slot = ChosenSlot();
     const QString chosen =
-        dialogs().openFile(FileRequest{QString(), Global::UiText.value(UiPictureFilter), QString()});
+        ShowOpenFile(FileRequest{QString(), Global::UiText.value(UiPictureFilter), QString()});
     if (chosen.isEmpty())
         return;
     if (FileCheck(chosen).isEmpty()) {

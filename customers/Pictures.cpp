@@ -1,13 +1,13 @@
 #include "customers/Pictures.h"
 
+#include "common/AppGlobals.h"
 #include "common/FileHelpers.h"
+#include "platform/AnsiCodec.h"
 #include "platform/AppError.h"
+#include "platform/Dialogs.h"
 #include "platform/FileIo.h"
 
 #include <QBuffer>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
@@ -95,14 +95,75 @@ QByteArray EncodeJpeg(const QImage& image)
 
 QString CanonicalFolder(const QString& path)
 {
-    return QFileInfo(path).canonicalFilePath();
+    return RealPath(path);
+}
+
+// Copies beside one another: "site.jpg", "site_2.jpg", "site_3.jpg", ...
+constexpr int MaxCopyNumber = 9999;
+
+QString NumberedName(const QString& name, int n)
+{
+    if (n <= 1)
+        return name;
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return name.left(dot) + u'_' + QString::number(n) + name.mid(dot);
+}
+
+// Stores `jpeg` in `folder` (with closing "/") under `name`, or where
+// that name is taken, the first of name_2, name_3, ... that is free, and
+// gives the name it has there. Nothing is ever replaced: a name is taken
+// by any entry whose name matches it without regard to letter case (the
+// picture lists find a file so), and the file is made only where nothing
+// is, even something made meanwhile. A file holding these very bytes (the
+// same picture, stored before) is the copy itself.
+QString StoreCopy(const QString& folder, const QString& name, const QByteArray& jpeg)
+{
+    const QList<DiskEntry> entries = ListFolder(folder, false).entries;
+    for (int n = 1; n <= MaxCopyNumber; ++n) {
+        const QString candidate = NumberedName(name, n);
+        const auto same = [&](const DiskEntry& e) { return e.name.compare(candidate, Qt::CaseInsensitive) == 0; };
+        const auto taken = std::find_if(entries.begin(), entries.end(), same);
+        if (taken != entries.end()) {
+            if (taken->shown && !taken->link && taken->kind == DiskKind::File) {
+                const QString path = folder + taken->name;
+                if (const std::optional<DiskStatus> st = StatusOf(path, false); st && st->size == jpeg.size())
+                    if (ReadFileBytes(path) == jpeg)
+                        return taken->name;
+            }
+            continue;
+        }
+        try {
+            WriteNewFileOrThrow(folder + candidate, jpeg);
+            return candidate;
+        } catch (const AppError& e) {
+            if (e.number != 58)
+                throw;
+        }
+    }
+    throw FileError(58, folder + name);
 }
 
 } // namespace
 
+QString HeldFileName(const QString& name)
+{
+    // A name is one line of a data file and one entry of a folder, and
+    // reads back from code page 932 as it was. (A lone surrogate comes out
+    // of toUcs4 as U+FFFD, which the code page does not hold.)
+    QString held;
+    held.reserve(name.size());
+    for (const char32_t code : name.toUcs4()) {
+        const QString one = QString::fromUcs4(&code, 1);
+        const bool kept = code >= 0x20 && code != 0x7F && code != u'\\' && AnsiCodec::holds(code) &&
+                          AnsiCodec::decode(AnsiCodec::encode(one)) == one;
+        held += kept ? one : QStringLiteral("_");
+    }
+    return held;
+}
+
 QImage ReadPicture(const QString& path)
 {
-    if (QFileInfo(path).size() > MaxPictureFileSize)
+    if (const std::optional<DiskStatus> status = StatusOf(path); status && status->size > MaxPictureFileSize)
         throw AppError(481);
     return DecodePicture(ReadFileOrThrow(path));
 }
@@ -112,18 +173,19 @@ QString PicCopyName(const QString& fileName)
     const qsizetype dot = fileName.lastIndexOf(u'.');
     if (dot < 0)
         return QString();
-    return fileName.left(dot) + QStringLiteral(".jpg");
+    return HeldFileName(fileName.left(dot)) + QStringLiteral(".jpg");
 }
 
 QString PictureFileName(const QString& folder, const QString& name)
 {
     if (name.isEmpty() || name.startsWith(u'.'))
         return QString();
-    const QDir dir(folder);
-    if (QFileInfo(dir.filePath(name)).isFile())
+    const QString base = folder.endsWith(u'/') ? folder : folder + u'/';
+    if (KindOf(base + name) == DiskKind::File)
         return name;
-    const QStringList files = dir.entryList(QDir::Files, QDir::Name);
-    for (const QString& file : files)
+    // Files and links to files, as the lists show their names (a look-up,
+    // not a list: names left out were told of where the folder is listed).
+    for (const QString& file : ListFolderNames(folder, ListedKind::FilesOrLinks, QString(), false))
         if (file.compare(name, Qt::CaseInsensitive) == 0)
             return file;
     return QString();
@@ -147,32 +209,52 @@ bool PicCopySizeDown(const QString& source, const QString& folder, QString* copy
         // Decode first: nothing is renamed or written for a file that is no
         // picture. A path read from an old file may name anything, so no
         // file larger than any picture is read whole.
-        const QFileInfo sourceInfo(source);
         const QImage picture = ReadPicture(source);
+        const QByteArray jpeg = EncodeJpeg(ShrinkIntoBox(picture));
 
         const QString copyPath = target + copy;
-        const QString sourceFolder = CanonicalFolder(sourceInfo.absolutePath());
+        const QString sourceDir = PathFolder(AbsolutePath(source));
+        const QString sourceFolder = CanonicalFolder(sourceDir);
+        QString renamedTo;
         if (!sourceFolder.isEmpty() && sourceFolder == CanonicalFolder(target)) {
             // A picture taken from the picture folder itself keeps its
-            // original under a "_" name, and its copy never replaces it.
-            const QString dir = sourceInfo.absolutePath() + u'/';
-            const bool copyHitsSource = CanonicalFolder(copyPath) == sourceInfo.canonicalFilePath();
+            // original under a "_" name, and its copy takes the name.
+            const QString dir = sourceDir + u'/';
+            const bool copyHitsSource = CanonicalFolder(copyPath) == CanonicalFolder(source);
+            const auto free = [](const QString& path) { return KindOf(path, false) == DiskKind::Missing; };
             QString kept = u'_' + name;
-            bool rename = !QFileInfo::exists(dir + kept);
+            bool rename = free(dir + kept);
             while (!rename && copyHitsSource) {
                 kept.prepend(u'_');
                 if (kept.size() > 200)
                     throw AppError(58);
-                rename = !QFileInfo::exists(dir + kept);
+                rename = free(dir + kept);
             }
-            if (rename)
+            if (rename) {
                 RenameOrThrow(source, dir + kept);
+                renamedTo = dir + kept;
+            }
         }
 
-        const QByteArray jpeg = EncodeJpeg(ShrinkIntoBox(picture));
-        WriteFileOrThrow(copyPath, jpeg);
+        QString stored;
+        try {
+            stored = StoreCopy(target, copy, jpeg);
+        } catch (...) {
+            // Another slot or model may name the original by its own name:
+            // without a copy in its place it gets that name back.
+            if (!renamedTo.isEmpty())
+                try {
+                    RenameOrThrow(renamedTo, source);
+                } catch (const AppError&) {
+                }
+            throw;
+        }
         if (copyName)
-            *copyName = copy;
+            *copyName = stored;
+        // The user finds the picture under the name the program gave it.
+        if (copy != name.left(name.lastIndexOf(u'.')) + QStringLiteral(".jpg"))
+            MsgBox(Global::UiText.value(UiPictureRenamed) + QStringLiteral("\r\n\r\n") + stored,
+                   vbOKOnly | vbInformation);
         return true;
     } catch (const ProgramEnded&) {
         throw;

@@ -20,8 +20,18 @@ inline constexpr int ModelFrameHeight = 3600;
 inline constexpr double TwipsPerInch = 1440.0;
 } // namespace Pictures
 
+// UI text telling the name a picture's copy was given in place of its own.
+inline constexpr int UiPictureRenamed = 995;
+
+// `name` with "_" in place of every character that a name kept in a data
+// file cannot hold: one code page 932 does not hold (or reads back as
+// another), a control character (a line break would split the line) and
+// "\" (no entry of a folder here holds it).
+QString HeldFileName(const QString& name);
+
 // The name of the copy made of a picture file named `fileName`: the part
-// before its last "." followed by ".jpg" (empty when the name has no ".").
+// before its last "." as HeldFileName gives it, followed by ".jpg" (empty
+// when the name has no ".").
 QString PicCopyName(const QString& fileName);
 
 // The name, as `folder` holds it, of its picture file `name`: `name` itself
@@ -34,14 +44,21 @@ QString PictureFileName(const QString& folder, const QString& name);
 // Writes a copy of the picture `source` into `folder` (with or without a
 // closing "/"), shrunk in proportion into 640 x 480 pixels when larger
 // (drawn at the top left of a white 640 x 480 picture) and stored as JPEG
-// at quality 100 under PicCopyName(source's name). A source lying in
-// `folder` itself is first renamed to "_" & its name (when no file of that
-// name exists yet), and is never overwritten by its own copy.
-// Returns true when the copy was written; `copyName` then gets its name.
+// at quality 100 under PicCopyName(source's name), or where another file of
+// the folder has that name (in any letter case), under the first free of
+// that name with "_2", "_3", ... before ".jpg": the copy never replaces
+// anything, so a picture another history slot or model refers to stays as
+// it is. A file of the name that holds the very same bytes (the same
+// picture stored before) is taken as the copy. When the name had to be
+// changed for the data files (HeldFileName), the user is told the name.
+// A source lying in `folder` itself is first renamed to "_" & its name
+// (when no file of that name exists yet), so that the copy takes its
+// name; when the copy then fails it gets its own name back.
+// Returns true when the copy is there; `copyName` then gets its name.
 // A missing source gives false without a message; any other failure shows
 // the error report titled "PicCopySizeDown" with the exclamation icon and
-// gives false (a copy that cannot be written leaves any older copy as it
-// was). Pictures of up to 256 MB of pixels (64 megapixels) are read.
+// gives false. Pictures of up to 256 MB of pixels (64 megapixels) are
+// read.
 bool PicCopySizeDown(const QString& source, const QString& folder, QString* copyName = nullptr);
 
 // The picture file `path`, decoded. A file that is no loadable picture, or

@@ -35,6 +35,7 @@ enum Key : int {
     UiCustomerExists = 687,
     UiFolderInUse = 774,
     UiHistoryPagePastLast = 976,
+    UiChooseCustomerFirst = 988,
 };
 
 // Element `index` of a control array: "Name_index".

@@ -10,9 +10,6 @@
 #include "platform/AppError.h"
 #include "platform/FileIo.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 #include <algorithm>
 #include <memory>
 
@@ -72,14 +69,11 @@ bool IsPlainFolder(const QString& path)
 }
 
 // The sub-folders of `folder` whose names hold "_", sorted by name without
-// regard to case (the order a user sees). Links are not followed.
+// regard to case (the order a user sees). Links are not followed: one of
+// such a name is named in a message instead.
 QStringList ListUnderscoreFolders(const QString& folder)
 {
-    QStringList names = ListFolderNames(folder, ListedKind::Folders);
-    names.erase(
-        std::remove_if(names.begin(), names.end(), [](const QString& n) { return !n.contains(u'_'); }),
-        names.end());
-    return names;
+    return ListFolderNames(folder, ListedKind::Folders, QStringLiteral("*_*"));
 }
 
 QString FileNameOfPath(const QString& path)
@@ -162,7 +156,7 @@ void ReadHistoryFolder(const QString& customer, const QString& name, const QStri
             PictureSlotFlags moved{};
             for (int j = 0; j < PictureSlots; ++j) {
                 const QString& older = meas.olderPictures[j];
-                if (older.isEmpty() || !QDir::isAbsolutePath(older) || FileCheck(older).isEmpty())
+                if (older.isEmpty() || !IsAbsolutePath(older) || FileCheck(older).isEmpty())
                     continue;
                 QString copy;
                 if (PicCopySizeDown(older, p, &copy)) {
@@ -568,7 +562,10 @@ QByteArray MeasDataBytes(const HistoryRecord& h, bool marked, const PictureNames
 
 QByteArray PictureDataBytes(const PictureNames& names)
 {
-    return AnsiCodec::joinLines(QStringList(names.begin(), names.end()));
+    QStringList lines;
+    for (const QString& name : names)
+        lines << (HeldFileName(name) == name ? name : QString());
+    return AnsiCodec::joinLines(lines);
 }
 
 QByteArray ContractorBytes(const ContractorRecord& c)

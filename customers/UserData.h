@@ -106,6 +106,10 @@ QByteArray MakerDataBytes(const ArrayConfigurationType& array);
 // MeasData.csv; lines 6 to 9 hold `olderPictures` (older versions' picture
 // paths not yet copied into the picture folder), empty in the usual case.
 QByteArray MeasDataBytes(const HistoryRecord& history, bool marked, const PictureNames& olderPictures = {});
+// PictureData.csv. A name the file cannot hold as it is (a character code
+// page 932 lacks, or a line break) is written as an empty line, never with
+// a "?" that would name another file; the program names its copies so
+// that this never happens (PicCopyName).
 QByteArray PictureDataBytes(const PictureNames& names);
 QByteArray ContractorBytes(const ContractorRecord& contractors);
 

@@ -4,13 +4,10 @@
 #include "platform/AnsiCodec.h"
 #include "platform/AppError.h"
 #include "platform/FileIo.h"
+#include "platform/PathText.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QList>
 
-#include <cerrno>
-#include <cstdio>
 #include <optional>
 
 namespace {
@@ -69,26 +66,36 @@ QByteArray MeasDataAfterMove(const QByteArray& measData, const QString& date)
 
 ReadOutMoveResult MoveReadOutFile(MeasRecord& rec, const QString& sourcePath, const QString& historyFolder)
 {
-    const QFileInfo source(sourcePath);
-    if (sourcePath.isEmpty() || !source.isFile())
+    if (sourcePath.isEmpty() || KindOf(sourcePath) != DiskKind::File)
         return ReadOutMoveResult::Missing;
     const std::optional<QByteArray> held = ReadFileBytes(sourcePath);
     if (!held || held->isEmpty() || !StillHolds(*held, rec))
         return ReadOutMoveResult::Kept;
 
-    const QString name = source.fileName();
+    const QString name = PathFileName(sourcePath);
     // The record's F43 is computed here, whether or not the file is written.
     const QByteArray bytes = MovedMeasFileBytes(rec);
     const QString target = historyFolder + u'/' + name;
-    const QFileInfo existing(target);
-    if (existing.exists() || existing.isSymLink()) {
-        if (!existing.isFile() || existing.isSymLink())
+    // Made only where no file of that name is, in either spelling, even one
+    // made since it was looked at.
+    bool there = KindOf(target, false) != DiskKind::Missing;
+    if (!there) {
+        try {
+            WriteMeasFileBytesAs(historyFolder, name, bytes, false);
+        } catch (const AppError& e) {
+            if (e.number != 58)
+                throw;
+            there = true;
+        }
+    }
+    if (there) {
+        // An identical measurement there was moved before; anything else
+        // of that name stays, and so does the read-out file.
+        if (KindOf(target, false) != DiskKind::File)
             return ReadOutMoveResult::Kept;
-        const std::optional<QByteArray> there = ReadFileBytes(target);
-        if (!there || !SameMeasurement(*there, bytes))
+        const std::optional<QByteArray> onDisk = ReadFileBytes(target);
+        if (!onDisk || !SameMeasurement(*onDisk, bytes))
             return ReadOutMoveResult::Kept;
-    } else {
-        WriteMeasFileBytesAs(historyFolder, name, bytes);
     }
     DeleteMeasFile(sourcePath);
     return ReadOutMoveResult::Moved;
@@ -96,13 +103,10 @@ ReadOutMoveResult MoveReadOutFile(MeasRecord& rec, const QString& sourcePath, co
 
 bool DeleteMeasFile(const QString& path)
 {
-    const QFileInfo info(path);
-    if (path.isEmpty() || (!info.exists() && !info.isSymLink()))
+    if (path.isEmpty() || KindOf(path, false) == DiskKind::Missing)
         return false;
-    if (info.isDir())
+    if (KindOf(path) == DiskKind::Folder)
         throw FileError(75, path);
-    errno = 0;
-    if (std::remove(QFile::encodeName(path).constData()) != 0)
-        throw FileSystemError(errno, path);
+    RemoveFileOrThrow(path);
     return true;
 }

@@ -9,7 +9,6 @@
 #include "platform/NumText.h"
 #include "platform/Registry.h"
 
-#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
@@ -156,7 +155,7 @@ FirmwareCheckResult StartupFirmwareCheck()
         const QString root = AppPaths::driveCRoot();
         const QString listed = AppPaths::findCaseInsensitive(root, name);
         const QString path = root + u'/' + listed;
-        if (!listed.isEmpty() && QFileInfo(path).isFile()) {
+        if (!listed.isEmpty() && KindOf(path) == DiskKind::File) {
             const auto instrumentTime = InstrumentStampTime(stamp);
             const auto fileTime = FileStampTime(GetFileStamp(path));
             if (!instrumentTime)

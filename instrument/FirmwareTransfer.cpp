@@ -1,15 +1,16 @@
 #include "instrument/FirmwareTransfer.h"
 
 #include "common/AppGlobals.h"
+#include "common/Language.h"
 #include "instrument/UsbProtocol.h"
 #include "platform/AnsiCodec.h"
 #include "platform/Dialogs.h"
 #include "platform/EndProgram.h"
 #include "platform/FileIo.h"
+#include "platform/PathText.h"
 #include "platform/NumText.h"
 #include "platform/Registry.h"
 
-#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
@@ -117,10 +118,10 @@ std::optional<FirmwareImage> LoadFirmwareFile(const QString& path, QString* why)
             *why = reason;
         return std::nullopt;
     };
-    QFileInfo info(path);
-    if (path.isEmpty() || !info.isFile())
+    const std::optional<DiskStatus> info = path.isEmpty() ? std::nullopt : StatusOf(path);
+    if (!info || info->kind != DiskKind::File)
         return reject(QStringLiteral("no such file"));
-    if (info.size() > kMaxFirmwareBytes)
+    if (info->size > kMaxFirmwareBytes)
         return reject(QStringLiteral("file too large"));
     auto bytes = ReadFileBytes(path);
     if (!bytes)
@@ -161,6 +162,16 @@ std::optional<FirmwareImage> LoadFirmwareFile(const QString& path, QString* why)
     return image;
 }
 
+QString FirmwareFileBadText(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const QString name = path.mid(slash + 1);
+    const QString folder = slash > 0 ? path.left(slash) : slash == 0 ? QStringLiteral("/") : QString();
+    return Global::UiText.value(UiFirmwareFileBad) + QStringLiteral("\r\n\r\n") +
+           UiTextOr(UiFirmwareFileName, QStringLiteral("File:")) + u' ' + name + QStringLiteral("\r\n") +
+           UiTextOr(UiFirmwareFolder, QStringLiteral("Folder looked in:")) + u' ' + folder;
+}
+
 int TransferProgress(qint64 remaining, qint64 length)
 {
     if (length <= 0)
@@ -170,7 +181,7 @@ int TransferProgress(qint64 remaining, qint64 length)
 
 void StartFlashMode()
 {
-    startFlashMode(QFileInfo(Global::FirmwareFilePath).fileName());
+    startFlashMode(PathFileName(Global::FirmwareFilePath));
 }
 
 void EraseFlash(const TransferHooks& hooks)
@@ -214,15 +225,14 @@ TransferResult WriteFirmware(const QString& path, const TransferHooks& hooks)
     const auto image = LoadFirmwareFile(path, &why);
     if (!image) {
         UsbLink::noteFailure(QStringLiteral("firmware file %1 refused: %2").arg(path, why));
-        MsgBox(Global::UiText.value(UiFirmwareFileBad), vbOKOnly | vbCritical,
-               Global::UiText.value(UiLinkErrorTitle));
+        MsgBox(FirmwareFileBadText(path), vbOKOnly | vbCritical, Global::UiText.value(UiLinkErrorTitle));
         return TransferResult::FileRejected;
     }
 
     // What the instrument said since the start-up check is not an answer to
     // the update.
     DrainLink();
-    startFlashMode(QFileInfo(path).fileName());
+    startFlashMode(PathFileName(path));
     EraseFlash(hooks);
 
     send("#WRITE");

@@ -30,6 +30,8 @@ inline constexpr int UiFlashModeRefused = 572;
 inline constexpr int UiEraseRefused = 573;
 inline constexpr int UiBlockNotErased = 574;
 inline constexpr int UiFirmwareIncomplete = 824;
+inline constexpr int UiFirmwareFileName = 986; // "File:", before the file's name
+inline constexpr int UiFirmwareFolder = 987;   // "Folder looked in:", before its folder
 
 // Registry value (System key): the name of the firmware file whose transfer
 // went past "#FLASH" and did not finish; empty when none.
@@ -51,6 +53,10 @@ struct FirmwareImage {
 // nullopt otherwise, with the reason in `why`. The lines kept are the ones
 // sent.
 std::optional<FirmwareImage> LoadFirmwareFile(const QString& path, QString* why = nullptr);
+
+// The box of a firmware file that cannot be found or read: UI text 571,
+// then the file's name and the folder it was looked for in.
+QString FirmwareFileBadText(const QString& path);
 
 struct TransferHooks {
     std::function<void(int)> progress;   // the progress bar's new value, 0 to 100

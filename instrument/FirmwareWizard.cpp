@@ -60,10 +60,15 @@ QPixmap chipPicture()
 }
 
 // Every window of the wizard opens centred on the screen, so that one
-// follows the other at the same place.
+// follows the other at the same place, at its own fixed size (a window
+// manager gives a window that may be resized a grip strip along its
+// bottom).
 void showCentred(QWidget* w)
 {
+    if (w->layout())
+        w->layout()->setSizeConstraint(QLayout::SetFixedSize);
     w->adjustSize();
+    w->setFixedSize(w->size());
     QScreen* screen = QGuiApplication::primaryScreen();
     if (screen) {
         const QRect area = screen->availableGeometry();

@@ -21,8 +21,6 @@
 #include "platform/NumText.h"
 
 #include <QComboBox>
-#include <QDir>
-#include <QFileInfo>
 #include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
@@ -243,11 +241,10 @@ void ForwardDataView()
 
         // Everything is built aside and swapped in at the end, so that the
         // records, paths, count and ticks always describe the same rows.
-        const QDir dir(folder);
         const int files = FileCount(folder);
         const int upper = std::max(files, Global::ForwardRecordsMinUpper);
         QStringList names;
-        for (const QString& name : dir.entryList({FileNamePattern}, QDir::Files, QDir::NoSort)) {
+        for (const QString& name : ListFolderNames(folder, ListedKind::FilesOrLinks, FileNamePattern)) {
             if (HasDependentChar(name))
                 continue;
             if (names.size() > upper)
@@ -270,7 +267,7 @@ void ForwardDataView()
             if (bytes && !bytes->isEmpty()) {
                 records[std::size_t(count)] = ReadMeasFileBytes(*bytes, MeasFileVariant::ReadOut);
             } else {
-                records[std::size_t(count)] = RecordNamedByFile(QFileInfo(path).fileName());
+                records[std::size_t(count)] = RecordNamedByFile(PathFileName(path));
                 unreadable[std::size_t(count)] = true;
             }
             paths[std::size_t(count)] = path;
@@ -569,7 +566,7 @@ void ConnectForwardTab()
     QObject::connect(g, &FlexGrid::DblClick, form, [] { MfgForwardList_DblClick(); });
 }
 
-void ForwardListEditCommit(const QString& typed)
+MeasEditEnd ForwardListEditCommit(const QString& typed)
 {
     FlexGrid* g = Grid();
     const int r = Global::CurForwardRow;
@@ -577,14 +574,14 @@ void ForwardListEditCommit(const QString& typed)
     if (!g || r < 0 || r >= Global::ForwardFileCount || r >= int(Global::ForwardRecords.size()) ||
         r >= int(Global::ForwardFilePaths.size()) || r + 1 >= g->Rows() || column < 0 ||
         column >= EditableColumns)
-        return;
+        return MeasEditEnd::Closed;
     const QString oldPath = Global::ForwardFilePaths[std::size_t(r)];
     if (oldPath.isEmpty())
-        return;
+        return MeasEditEnd::Closed;
     const std::optional<MeasRecord> edited =
         TakeMeasEdit(Global::ForwardRecords[std::size_t(r)], column, typed, g->TextMatrix(r + 1, column));
     if (!edited)
-        return;
+        return MeasEditEnd::Refused;
 
     // The read-out file carries no measuring position.
     MeasRecord rec = *edited;
@@ -600,10 +597,10 @@ void ForwardListEditCommit(const QString& typed)
     if (backupMade)
         MakeFolderOrThrow(backup);
     try {
-        CommitMeasEditFiles(oldPath, {{newPath, bytes}, {backup + u'/' + QFileInfo(newPath).fileName(), bytes}});
+        CommitMeasEditFiles(oldPath, {{newPath, bytes}, {backup + u'/' + PathFileName(newPath), bytes}});
     } catch (...) {
         if (backupMade)
-            QDir().rmdir(backup);
+            RemoveEmptyFolder(backup);
         throw;
     }
 
@@ -611,4 +608,5 @@ void ForwardListEditCommit(const QString& typed)
     Global::ForwardFilePaths[std::size_t(r)] = newPath;
     g->setTextMatrix(r + 1, column, ForwardEditText(rec, column));
     g->setFocus();
+    return MeasEditEnd::Closed;
 }

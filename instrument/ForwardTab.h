@@ -10,6 +10,7 @@
 //
 // The cell texts of a record are plain functions (ForwardListCells), so that
 // they can be checked without a window.
+#include "instrument/MeasEdit.h"
 #include "instrument/MeasRecord.h"
 
 #include <QPoint>
@@ -50,9 +51,9 @@ void ForwordDisplayInitial();
 // written under the name the record now gives, with a copy in a new backup
 // folder BACKUP_DATA/YYYYMMDD_HHNNSS; then the file of the old name is
 // removed, and the list cell shows the value. A refused value changes
-// nothing. Throws AppError when a file cannot be written or removed, with
-// every file, the record and the list as they were.
-void ForwardListEditCommit(const QString& typed);
+// nothing and gives Refused. Throws AppError when a file cannot be written
+// or removed, with every file, the record and the list as they were.
+MeasEditEnd ForwardListEditCommit(const QString& typed);
 
 // The read button: reads the instrument's memory (QtmForwordData) and
 // reloads the list. Both instrument buttons stay disabled, and the windows

@@ -8,9 +8,9 @@
 #include "platform/Dialogs.h"
 #include "platform/FileIo.h"
 #include "platform/NumText.h"
+#include "platform/PathText.h"
 
 #include <QDate>
-#include <QFileInfo>
 #include <QStringList>
 #include <QTime>
 
@@ -221,9 +221,8 @@ QString MeasEditTarget(const QString& oldPath, const MeasRecord& rec)
     if (name.size() != 28 || name[6] != u'_' || name[13] != u'_' || name[18] != u'-' || name[21] != u'-' ||
         !name.endsWith(QLatin1String(".csv")))
         throw FileError(52, name);
-    const QString path = QFileInfo(oldPath).path() + u'/' + name;
-    const QFileInfo target(path);
-    if ((target.exists() || target.isSymLink()) && path != oldPath && !SameFile(path, oldPath))
+    const QString path = PathFolder(oldPath) + u'/' + name;
+    if (KindOf(path, false) != DiskKind::Missing && path != oldPath && !SameFile(path, oldPath))
         throw FileError(58, path);
     return path;
 }
@@ -255,13 +254,21 @@ void CommitMeasEditFiles(const QString& oldPath, const QList<MeasEditWrite>& wri
 
     bool oldIsWritten = false;
     try {
-        for (const MeasEditWrite& w : writes) {
+        for (qsizetype i = 0; i < writes.size(); ++i) {
+            const MeasEditWrite& w = writes.at(i);
             Before b{w.path, std::nullopt};
-            if (QFileInfo::exists(w.path))
+            const bool there = KindOf(w.path) != DiskKind::Missing;
+            if (there)
                 b.bytes = ReadFileOrThrow(w.path);
-            if (w.path == oldPath || SameFile(w.path, oldPath))
-                oldIsWritten = true;
-            WriteFileOrThrow(w.path, w.bytes);
+            const bool old = w.path == oldPath || SameFile(w.path, oldPath);
+            oldIsWritten = oldIsWritten || old;
+            // The measurement's file under a new name is made where no file
+            // is: never over another measurement's, even one made since
+            // the name was looked at.
+            if (i == 0 && !old)
+                WriteNewFileOrThrow(w.path, w.bytes);
+            else
+                WriteFileOrThrow(w.path, w.bytes);
             done.append(b);
         }
         if (!oldIsWritten)

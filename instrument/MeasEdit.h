@@ -16,8 +16,14 @@
 
 enum class MeasEditVerdict {
     Accepted,      // the record holds the value (or keeps its own, see below)
-    Refused,       // the box just closes, nothing changes
+    Refused,       // nothing changes (the box keeps the value typed)
     RefusedChar,   // as Refused, and the user is told why (UiMeasEditBadChar)
+};
+
+// How Enter in an in-place edit box ended.
+enum class MeasEditEnd {
+    Closed,  // the value was taken, or there was nothing to edit
+    Refused, // the value was not taken: the box stays open with it
 };
 
 struct MeasEditResult {

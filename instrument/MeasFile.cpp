@@ -8,7 +8,6 @@
 #include "platform/FileIo.h"
 #include "platform/NumText.h"
 
-#include <QFileInfo>
 #include <QList>
 #include <QStringList>
 
@@ -31,14 +30,9 @@ QString UiTextOf(int key)
     return key >= 0 && key < Global::UiText.size() ? Global::UiText.at(key) : QString();
 }
 
-// A comma in a label would move its value out of the line's second part, and
-// every value of every file written under that language with it; the
-// full-width comma (code page 932 0x8143) reads the same to a person.
 QString Label(int key)
 {
-    QString t = OneLineText(UiTextOf(key));
-    t.replace(u',', QChar(0xFF0C));
-    return t;
+    return TextALineHolds(UiTextOf(key));
 }
 
 // A line break inside a value would start a new line and shift every later
@@ -283,6 +277,13 @@ void ReadLabelled(const FileLines& f, MeasFileVariant variant, MeasRecord& rec, 
 
 } // namespace
 
+QString TextALineHolds(const QString& text)
+{
+    QString t = OneLineText(text);
+    t.replace(u',', QChar(0xFF0C));
+    return t;
+}
+
 QString MeasFileName(const MeasRecord& rec)
 {
     return SlCoCut(rec.F[1]) + u'_' + SlCoCut(rec.F[2]) + u'_' + rec.F[0] + QStringLiteral(".csv");
@@ -316,6 +317,8 @@ QByteArray MeasFileBytes(MeasRecord& rec, const MeasFileWriteOptions& options)
     };
     auto add = [&](int key, const QString& value) { line({Label(key), u",", Value(value)}); };
 
+    // The number names the file too: the record takes what its file holds.
+    F[0] = TextALineHolds(F[0]);
     line({u"VER,", version >= 8.3 ? Value(F[42]) : QStringLiteral("8.3")});
     add(KeyNumber + 0, F[0]);
     add(KeyNumber + 1, F[1]);
@@ -378,7 +381,7 @@ QString WriteMeasFileBytes(const QString& folder, const MeasRecord& rec, const Q
     return WriteMeasFileBytesAs(folder, MeasFileName(rec), bytes);
 }
 
-QString WriteMeasFileBytesAs(const QString& folder, const QString& name, const QByteArray& bytes)
+QString WriteMeasFileBytesAs(const QString& folder, const QString& name, const QByteArray& bytes, bool replace)
 {
     // The number comes from the instrument or from a file: it must not lead
     // the file out of its folder.
@@ -390,7 +393,9 @@ QString WriteMeasFileBytesAs(const QString& folder, const QString& name, const Q
     if (dir.isEmpty() || KindOf(dir) != DiskKind::Folder)
         throw AppError(76);
     const QString path = dir + u'/' + name;
-    if (!WriteFileAtomic(path, bytes))
+    if (!replace)
+        WriteNewFileOrThrow(path, bytes);
+    else if (!WriteFileAtomic(path, bytes))
         throw AppError(75);
     return path;
 }

@@ -34,11 +34,21 @@ struct MeasFileWriteOptions {
 // SlCoCut(F1) "_" SlCoCut(F2) "_" F0 ".csv": YYMMDD_HHNNSS_NNNN-AA-SS.csv.
 QString MeasFileName(const MeasRecord& rec);
 
+// `text` as the second part of a "label,value" line can hold it whole: a
+// comma, at which every reader would cut it, becomes the full-width comma
+// (code page 932 0x8143, the same to a person), and a line break a blank.
+// Labels pass through it, and so does the measurement number, which the
+// reader would otherwise cut at its comma and lose the rest of.
+QString TextALineHolds(const QString& text);
+
 // The labelled layout, as bytes. When F42 reads below 8.2 the fill factor F43
 // is first computed from F15 / (F16 x F17) in "0.00" (empty when F16 x F17 is
 // 0, "--" when the computation overflows) and stored into `rec`. A comma inside a label is written as the
 // full-width comma so that it cannot shift the values; a line break inside a
-// value is written as a blank so that it cannot shift the lines.
+// value is written as a blank so that it cannot shift the lines. The
+// number F0 is first made TextALineHolds(F0) in `rec`, so that a comma in
+// it is kept (as the full-width comma) and the file's name and content
+// give the same number.
 QByteArray MeasFileBytes(MeasRecord& rec, const MeasFileWriteOptions& options);
 
 // Bare layout C (read-out variant, 280 lines): F0, F1, F2, F4 .. F8, F10 ..
@@ -58,8 +68,11 @@ QByteArray MeasFileReadOutBytes(MeasRecord& rec, int recordSize);
 // as it was.
 QString WriteMeasFileBytes(const QString& folder, const MeasRecord& rec, const QByteArray& bytes);
 // The same under a file name of the caller's (a read-out record whose own
-// name another record took).
-QString WriteMeasFileBytesAs(const QString& folder, const QString& name, const QByteArray& bytes);
+// name another record took). With `replace` false the file is made only
+// where no file of that name is (WriteNewFileOrThrow): 58 naming it when
+// one is, any other failure the classic error naming it.
+QString WriteMeasFileBytesAs(const QString& folder, const QString& name, const QByteArray& bytes,
+                             bool replace = true);
 
 // MeasFileBytes written through WriteMeasFileBytes.
 QString WriteMeasFile(const QString& folder, MeasRecord& rec, const MeasFileWriteOptions& options);

@@ -15,11 +15,10 @@
 #include "platform/AppError.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/DiskNames.h"
 #include "platform/NumText.h"
 
 #include <QDate>
-#include <QDir>
-#include <QFile>
 #include <QSet>
 #include <QLabel>
 #include <QProgressBar>
@@ -79,16 +78,15 @@ QString CountLine(int key, int count)
 }
 
 // Drops the temporary files of an interrupted earlier read-out, in the
-// instrument-data folder and in every backup folder.
+// instrument-data folder and in every backup folder (which nothing else
+// lists).
 void RemoveLeftovers(const QString& forward)
 {
     RemoveLeftoverTempFiles(forward);
     const QString backupRoot = Global::DataFolder + QStringLiteral("/BACKUP_DATA");
-    const QDir root(backupRoot);
-    if (!root.exists())
-        return;
-    for (const QString& sub : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
-        RemoveLeftoverTempFiles(backupRoot + u'/' + sub);
+    for (const DiskEntry& e : ListFolder(backupRoot, false).entries)
+        if (e.shown && !e.link && e.kind == DiskKind::Folder)
+            RemoveLeftoverTempFiles(backupRoot + u'/' + e.name);
 }
 
 // Reads answers until one that begins with "#ACK"; every other answer is
@@ -142,6 +140,12 @@ QString ReadOutNote(const ReadOutOutcome& outcome, bool savedSoFar)
         lines << CountLine(UiReadOutRenamed, outcome.renamed);
     if (outcome.leftOut > 0)
         lines << CountLine(UiReadOutLeftOut, outcome.leftOut);
+    if (!outcome.numbersChanged.isEmpty()) {
+        lines << CountLine(UiReadOutNumberChanged, int(outcome.numbersChanged.size()));
+        lines << outcome.numbersChanged.mid(0, ReadOutNamedRecords);
+        if (outcome.numbersChanged.size() > ReadOutNamedRecords)
+            lines << QStringLiteral("...");
+    }
     return lines.join(QStringLiteral("\r\n"));
 }
 
@@ -153,22 +157,8 @@ void ShowReadOutSavedNote(const ReadOutOutcome& outcome)
 
 int RemoveLeftoverTempFiles(const QString& folder)
 {
-    // The atomic writer's temporary file is the target's name and ".XXXXXX".
-    static const QRegularExpression temp(
-        QStringLiteral("^.{6}_.{6}_.{4}-.{2}-.{2}\\.csv\\.[A-Za-z0-9]{6}$"));
-    const QDir dir(folder);
-    if (folder.isEmpty() || !dir.exists())
-        return 0;
-    int removed = 0;
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (!temp.match(name).hasMatch())
-            continue;
-        if (QFile::remove(dir.filePath(name))) {
-            ++removed;
-            qInfo().noquote() << "removed the leftover temporary file" << dir.filePath(name);
-        }
-    }
-    return removed;
+    // Listing the folder removes them.
+    return folder.isEmpty() ? 0 : ListFolder(folder, false).leftOversRemoved;
 }
 
 void StepRecordTime(MeasRecord& rec)
@@ -331,9 +321,18 @@ ReadOutOutcome ReadInstrumentMemory(ReadOutProgress* progress)
         taken.reserve(decoded.count);
         for (int k = 0; k < decoded.count; ++k) {
             MeasRecord& rec = records[std::size_t(k)];
-            if (!NumberNamesAFile(rec.F[MeasRecord::Number])) {
+            // A number the file cannot hold as it is (a comma) is kept with
+            // the character replaced, never cut; the user is told which.
+            QString& number = rec.F[MeasRecord::Number];
+            const QString held = TextALineHolds(number);
+            if (!NumberNamesAFile(held)) {
                 ++out.leftOut;
                 continue;
+            }
+            if (held != number) {
+                out.numbersChanged << QStringLiteral("%1 %2  %3 \u2192 %4")
+                                          .arg(rec.F[MeasRecord::Date], rec.F[MeasRecord::Time], number, held);
+                number = held;
             }
             QString name = MeasFileName(rec);
             if (taken.contains(name)) {

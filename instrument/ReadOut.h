@@ -26,6 +26,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // Where the reading of the memory shows its advance.
 class ReadOutProgress {
@@ -46,6 +47,9 @@ struct ReadOutOutcome {
     int written = 0;      // measurement files written to FORWARD_DATA
     int leftOut = 0;      // records whose number cannot name a file (not written)
     int renamed = 0;      // records written under a name one second later (the name was taken)
+    // Records whose number a file cannot hold as it is, kept with the
+    // characters replaced (TextALineHolds): "date time  number → kept as".
+    QStringList numbersChanged;
     QString backupFolder; // the backup folder of this read-out ("" when none was made)
 };
 
@@ -58,6 +62,9 @@ inline constexpr int UiReadOutEmpty = 820;     // the instrument holds no measur
 inline constexpr int UiReadOutRenamed = 821;   // count of records saved under a later name
 inline constexpr int UiReadOutLeftOut = 822;   // count of records not saved (their number)
 inline constexpr int UiReadOutSavedSoFar = 823; // count of files saved before a failure
+inline constexpr int UiReadOutNumberChanged = 990; // count of numbers saved with a character replaced
+// The most records ReadOutNote names one by one.
+inline constexpr int ReadOutNamedRecords = 20;
 
 // The most files FORWARD_DATA may hold after a read-out, plus one.
 inline constexpr int ForwardFolderCapacity = 1200;
@@ -78,17 +85,18 @@ QString ReadOutAnswerText(const QByteArray& bytes);
 void StepRecordTime(MeasRecord& rec);
 
 // The lines that tell what a read-out could not save as it was: how many
-// records went under a later name and how many were left out (none when
-// both are 0); with `savedSoFar`, first the number of files written before
-// a failure.
+// records went under a later name, how many were left out, and how many
+// numbers were saved with a character replaced, those records named (the
+// first ReadOutNamedRecords); none when all are 0. With `savedSoFar`, first
+// the number of files written before a failure.
 QString ReadOutNote(const ReadOutOutcome& outcome, bool savedSoFar);
 // After a failure that came once files were written: an information box
 // with ReadOutNote(outcome, true). Nothing when no file was written.
 void ShowReadOutSavedNote(const ReadOutOutcome& outcome);
 
 // Removes what an interrupted write of the atomic writer can leave in
-// `folder`: temporary files of measurement files
-// ("??????_??????_????-??-??.csv.XXXXXX"), nothing else. Returns how many.
+// `folder`: the temporary files of killed writes (platform/TemporaryNames.h),
+// nothing else. Returns how many.
 int RemoveLeftoverTempFiles(const QString& folder);
 
 // The read-out (see above) with its messages. `progress` may be null.

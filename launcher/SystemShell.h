@@ -3,16 +3,20 @@
 // opener (xdg-open), print through the print command (lp). Window states have
 // no equivalent here: the opened program places its own window.
 //
-// The opener's exit status is waited for a short while: an opener that fails
-// (no program for the document's type, say) is a failure with its status; one
-// still running then has started its program, and goes on by itself.
+// The opener's exit status is waited for up to OpenWaitMs, unseen (the
+// launcher has no window): an opener that fails in that time (no program for
+// the document's type, say, which an opener may take seconds to find out)
+// is a failure with its status; one still running then has started its
+// program and waits for it, and goes on by itself when the launcher ends.
 #include "Launcher.h"
 
 class SystemShell : public LaunchShell {
   public:
+    static constexpr int OpenWaitMs = 30000;
+
     // The programs are looked up on PATH unless given with a path.
     explicit SystemShell(QString opener = QStringLiteral("xdg-open"), QString printer = QStringLiteral("lp"),
-                         int openWaitMs = 3000);
+                         int openWaitMs = OpenWaitMs);
 
     ShellResult Execute(const ShellRequest& request) override;
 

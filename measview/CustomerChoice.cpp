@@ -5,6 +5,7 @@
 #include "common/Global.h"
 #include "customers/CustomerGlobals.h"
 #include "customers/UserData.h"
+#include "measview/HistoryLoad.h"
 #include "measview/MeasTabSupport.h"
 #include "measview/MeasViewGlobals.h"
 #include "measview/MeasViewTab.h"
@@ -14,7 +15,6 @@
 #include "platform/DiskNames.h"
 
 #include <QComboBox>
-#include <QFileInfo>
 #include <QSignalBlocker>
 #include <QStringList>
 #include <QTabWidget>
@@ -142,6 +142,64 @@ void ShowArraySummary()
     SelectGroupTab(0);
 }
 
+// The customer folder a history folder lies in.
+QString CustomerFolderOf(const QString& historyFolder)
+{
+    return historyFolder.section(u'/', 0, -2);
+}
+
+// The list shows the measurements of the customer chosen above it, or none:
+// Report, the ticks and the deletion act on what the list shows. A choice
+// of another customer empties it; the history it showed is remembered, so
+// that choosing its customer again shows it again.
+void LeaveListedHistory(const QString& chosenFolder)
+{
+    const QString& listed = Global::MeasHistoryFolder;
+    if (!listed.isEmpty() && CustomerFolderOf(listed) == chosenFolder)
+        return;
+    if (!listed.isEmpty())
+        Global::MeasHistoryBeforeChoice = listed;
+    UnloadMeasHistory();
+}
+
+// The entry of `histories` (the histories of the customer in
+// `customerFolder`) that names the history the list shows, or showed before
+// another customer was chosen; -1 when there is none.
+int ListedHistoryEntry(const QComboBox* histories, const QString& customerFolder)
+{
+    const QString folder =
+        Global::MeasHistoryFolder.isEmpty() ? Global::MeasHistoryBeforeChoice : Global::MeasHistoryFolder;
+    if (!histories || folder.isEmpty() || CustomerFolderOf(folder) != customerFolder)
+        return -1;
+    // A history folder is named "number_name"; its name is what the list offers.
+    const QString folderName = folder.section(u'/', -1);
+    const qsizetype cut = folderName.indexOf(u'_');
+    if (cut < 0)
+        return -1;
+    const QString name = folderName.mid(cut + 1);
+    const int at = histories->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    // Choosing the entry must load that very folder.
+    if (at < 0 || FindHistoryFolder(customerFolder, name) != folder)
+        return -1;
+    return at;
+}
+
+// The history list of page 0 on the history the list shows: no load when it
+// is already listed, else the load of the history shown before another
+// customer was chosen.
+void SelectListedHistory(QComboBox* histories, const QString& customerFolder)
+{
+    const int at = ListedHistoryEntry(histories, customerFolder);
+    if (at < 0)
+        return;
+    if (Global::MeasHistoryFolder.isEmpty()) {
+        histories->setCurrentIndex(at);
+        return;
+    }
+    const QSignalBlocker block(histories);
+    histories->setCurrentIndex(at);
+}
+
 // A customer that could not be read leaves nothing of the customer loaded
 // before on the page: no site, no histories, and on page 0 no array summary
 // and no loaded history.
@@ -153,7 +211,7 @@ void EmptyCustomerPage(int k)
         return;
     EmptyArraySummary();
     Show(QStringLiteral("LblExtData"), QString());
-    UnloadMeasHistory();
+    LeaveListedHistory(QString());
 }
 
 } // namespace
@@ -173,6 +231,9 @@ void CmbCodeName_Click(int index)
             const QSignalBlocker block(name);
             name->setCurrentIndex(code->currentIndex());
         }
+        // The labels name the customer chosen, whose measurements alone the
+        // list may show.
+        Show("LblCodeName", k, code->currentText());
         Show("LblUserName", k, name->currentText());
 
         const QString key = code->currentText() + u'_' + name->currentText();
@@ -186,10 +247,14 @@ void CmbCodeName_Click(int index)
         Show("LblSiteName", k, Global::UserDataRecord.SiteName);
 
         if (k == 0) {
+            const QString folder = UserDataFolder(key);
+            LeaveListedHistory(folder);
             DeriveGroups();
             ShowArraySummary();
-            Refill(Combo("CmbHistorySel", 0), HistoryNames());
+            QComboBox* histories = Combo("CmbHistorySel", 0);
+            Refill(histories, HistoryNames());
             Global::CurMeasRow = -1;
+            SelectListedHistory(histories, folder);
         } else {
             QComboBox* histories = Combo("CmbHistorySel", 1);
             Refill(histories, HistoryNames());
@@ -241,6 +306,7 @@ void DataViewDisplayInitial()
         // The list is emptied, and with it what it showed: nothing that is
         // no longer on the page can be ticked, switched or reported.
         UnloadMeasHistory();
+        Global::MeasHistoryBeforeChoice.clear();
         Global::CurMeasRow = -1;
     });
 }

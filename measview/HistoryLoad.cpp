@@ -10,8 +10,6 @@
 #include "platform/FileIo.h"
 #include "platform/FolderReader.h"
 
-#include <QDir>
-#include <QDirIterator>
 
 #include <algorithm>
 #include <atomic>

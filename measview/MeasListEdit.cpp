@@ -35,7 +35,7 @@ void CorrectAgain(int r)
 
 } // namespace
 
-void MeasListEditCommit(const QString& typed)
+MeasEditEnd MeasListEditCommit(const QString& typed)
 {
     FlexGrid* grid = MeasGrid();
     const int r = Global::CurMeasRow;
@@ -43,22 +43,22 @@ void MeasListEditCommit(const QString& typed)
     // Record 0 is the total of the ticked rows: it has no file.
     if (!grid || grid->Rows() <= 2 || r < 1 || r > Global::MeasFileCount || r + 1 >= grid->Rows() ||
         column < 0 || column >= EditableColumns)
-        return;
+        return MeasEditEnd::Closed;
     for (const auto* view :
          {&Global::MeasViewRecords, &Global::MeasRawRecords, &Global::MeasPmCorrRecords, &Global::MeasStcRecords})
         if (r >= int(view->size()))
-            return;
+            return MeasEditEnd::Closed;
     if (r - 1 >= int(Global::MeasFilePaths.size()))
-        return;
+        return MeasEditEnd::Closed;
     // The file the measurement was loaded from.
     const QString oldPath = Global::MeasFilePaths[std::size_t(r - 1)];
     if (oldPath.isEmpty())
-        return;
+        return MeasEditEnd::Closed;
 
     const std::optional<MeasRecord> edited =
         TakeMeasEdit(Global::MeasRawRecords[std::size_t(r)], column, typed, grid->TextMatrix(r + 1, column));
     if (!edited)
-        return;
+        return MeasEditEnd::Refused;
 
     // The file gets the as-measured values, whichever view is shown.
     MeasRecord rec = *edited;
@@ -83,4 +83,5 @@ void MeasListEditCommit(const QString& typed)
     // The view shown is chosen again: its rows, ticks, totals and curves.
     if (auto* views = MainControl<QTabWidget>(QStringLiteral("SSTab3")))
         SSTab3_Click(views->currentIndex());
+    return MeasEditEnd::Closed;
 }

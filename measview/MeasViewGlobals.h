@@ -25,6 +25,10 @@ inline std::int32_t MeasFileCount = 0;
 // The folder the loaded history was read from; the totals write its
 // MeasData.csv and CheckMemory.csv there. Empty when no history is loaded.
 inline QString MeasHistoryFolder;
+// The folder of the history the list showed when a customer choice on the
+// measurement-data tab emptied it: choosing that history's customer again
+// shows it again. Empty after the page reset.
+inline QString MeasHistoryBeforeChoice;
 
 // Tick flags of the list rows below the header, entries 0 to MeasFileCount
 // (entry 0 the total row): 1 ticked, 0 not, and the same as booleans.

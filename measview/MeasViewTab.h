@@ -1,4 +1,5 @@
 #pragma once
+#include "instrument/MeasEdit.h"
 #include "instrument/MeasRecord.h"
 
 #include <Qt>
@@ -25,12 +26,16 @@ void DataViewDisplayInitial();
 // The customer choice of a measurement tab (0 measurement data, 1
 // instrument data; any other index does nothing): both lists of the tab on
 // the same customer, who is read (UserDataRead) and shown with the history
-// list. Page 0 also derives the groups' rated Pm and coefficients (through
-// the array configuration window) and shows the array summary; its history
-// list selects nothing. Page 1 selects the first history, the destination
-// of moved read-out files. A customer that cannot be read empties the page
-// (the list and loaded history of page 0 too); a missing UserData.csv says
-// so (UI text 890).
+// list; the code and name labels name that customer. Page 0 also derives
+// the groups' rated Pm and coefficients (through the array configuration
+// window) and shows the array summary. Its list shows no other customer's
+// measurements: a history of another customer is unloaded (list, totals,
+// curves, ticks), and the history list selects nothing, except when the
+// customer is the one whose history the list showed before such a choice,
+// which is then chosen and loaded again. Page 1 selects the first history,
+// the destination of moved read-out files. A customer that cannot be read
+// empties the page (the list and loaded history of page 0 too); a missing
+// UserData.csv says so (UI text 890).
 void CmbCodeName_Click(int index);
 void CmbUserName_Click(int index);
 // The folder of the history chosen on the instrument-data tab, as its
@@ -85,9 +90,9 @@ void MfgMeasList_DblClick();
 // now gives, and the file of the old name removed; only then do the four
 // views (and the corrected ones anew after a change of group), the path and
 // the cell take the value, and the view shown is chosen again. A refused
-// value changes nothing. Throws AppError when a file cannot be written or
-// removed, with every file, view and cell as it was.
-void MeasListEditCommit(const QString& typed);
+// value changes nothing and gives Refused. Throws AppError when a file
+// cannot be written or removed, with every file, view and cell as it was.
+MeasEditEnd MeasListEditCommit(const QString& typed);
 // The curve buttons of both measurement tabs (1: clears the measurement
 // graph and the name of the view drawn).
 void CmdDataView_Click(int index);

@@ -7,7 +7,6 @@
 #include "measview/Totals.h"
 #include "platform/FileIo.h"
 
-#include <QFileInfo>
 
 #include <algorithm>
 #include <optional>
@@ -70,7 +69,7 @@ NamedTicks ReadNamedTicks(const QString& historyFolder)
 void RewriteTickMemory(const QString& historyFolder, const NamedTicks& ticks)
 {
     const QString file = historyFolder + u'/' + TickMemoryFileName;
-    if (historyFolder.isEmpty() || !QFileInfo(file).isFile())
+    if (historyFolder.isEmpty() || KindOf(file) != DiskKind::File)
         return;
     WriteFileOrThrow(file, TickMemoryBytesFor(ticks, HistoryMeasFiles(historyFolder)));
 }

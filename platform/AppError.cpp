@@ -1,6 +1,7 @@
 #include "platform/AppError.h"
 
 #include "platform/Dialogs.h"
+#include "platform/DiskBytes.h"
 
 #include <QDir>
 
@@ -72,7 +73,9 @@ int FileErrorNumber(int systemError)
 
 AppError FileError(int number, const QString& path)
 {
-    return AppError(number, AppError::standardText(number) + QStringLiteral(": ") + QDir::toNativeSeparators(path));
+    // As the lists show it, never by the exact text of a name.
+    return AppError(number,
+                    AppError::standardText(number) + QStringLiteral(": ") + QDir::toNativeSeparators(ShownPath(path)));
 }
 
 AppError FileSystemError(int systemError, const QString& path)

@@ -1,5 +1,8 @@
 #include "platform/AppPaths.h"
 
+#include "platform/DiskNames.h"
+#include "platform/FileIo.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -26,14 +29,10 @@ QString languageFolder()
     const QString program = programFolder();
     const QString name = QStringLiteral("LANGUAGE");
     QString found = name;
-    if (!QFileInfo(program + u'/' + name).isDir()) {
-        const QStringList folders = QDir(program).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
-                                                            QDir::Name | QDir::IgnoreCase);
-        for (const QString& f : folders)
-            if (f.compare(name, Qt::CaseInsensitive) == 0) {
-                found = f;
-                break;
-            }
+    if (KindOf(program + u'/' + name) != DiskKind::Folder) {
+        const QString listed = findCaseInsensitive(program, name, true);
+        if (!listed.isEmpty())
+            found = listed;
     }
     return program + u'/' + found + u'/';
 }
@@ -70,13 +69,15 @@ QString runtimeFolder()
 QString resolvedPath(const QString& path)
 {
     QString rest;
-    QFileInfo at(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
-    while (!at.exists() && !at.isRoot()) {
-        rest = u'/' + at.fileName() + rest;
-        at = QFileInfo(at.absolutePath());
+    QString at = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QString real = RealPath(at);
+    while (real.isEmpty() && at != u"/") {
+        const qsizetype slash = at.lastIndexOf(u'/');
+        rest = at.mid(slash) + rest;
+        at = slash > 0 ? at.left(slash) : QStringLiteral("/");
+        real = RealPath(at);
     }
-    const QString found = at.exists() ? at.canonicalFilePath() : at.absoluteFilePath();
-    return QDir::cleanPath(found + rest);
+    return QDir::cleanPath((real.isEmpty() ? at : real) + rest);
 }
 
 bool isRefusedSystemFolder(const QString& path)
@@ -111,15 +112,23 @@ QString loginUserName()
     return u;
 }
 
-QString findCaseInsensitive(const QString& folder, const QString& fileName)
+QString findCaseInsensitive(const QString& folder, const QString& fileName, bool foldersOnly)
 {
-    QDir d(folder);
-    const QStringList names = d.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
-                                          QDir::Name | QDir::IgnoreCase);
-    for (const QString& n : names)
-        if (n.compare(fileName, Qt::CaseInsensitive) == 0)
-            return n;
-    return QString();
+    // By the names as the lists show them, whatever bytes they are on
+    // disk; the first by name when several differ only in case.
+    QString found;
+    for (const DiskEntry& e : ListFolder(folder).entries) {
+        if (!e.shown || e.name.compare(fileName, Qt::CaseInsensitive) != 0)
+            continue;
+        if (e.target == DiskKind::Missing || e.target == DiskKind::Other)
+            continue;
+        if (foldersOnly && e.target != DiskKind::Folder)
+            continue;
+        if (found.isEmpty() || QString::compare(e.name, found, Qt::CaseInsensitive) < 0 ||
+            (QString::compare(e.name, found, Qt::CaseInsensitive) == 0 && e.name < found))
+            found = e.name;
+    }
+    return found;
 }
 
 } // namespace AppPaths

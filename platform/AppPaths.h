@@ -9,6 +9,11 @@ inline QString ProgramFolderOverride;
 inline QString DriveCRootOverride;
 inline QString HomeOverride;
 inline QString RuntimeFolderOverride;
+
+// The data folder: root of USER_DATA, MODULE_DATA, POWER_CONDITIONER_DATA,
+// FORWARD_DATA and BACKUP_DATA. Kept here, below every other folder, so
+// that the write path keeps what it writes below it inside it (FileIo.h).
+inline QString DataFolder;
 } // namespace Global
 
 namespace AppPaths {
@@ -40,7 +45,8 @@ QString resolvedPath(const QString& path);
 // The user's login name.
 QString loginUserName();
 // The name of `fileName` in `folder` as the folder lists it, matched without
-// regard to case; empty when there is none.
-QString findCaseInsensitive(const QString& folder, const QString& fileName);
+// regard to case (a file or folder, or with `foldersOnly` a folder); empty
+// when there is none.
+QString findCaseInsensitive(const QString& folder, const QString& fileName, bool foldersOnly = false);
 
 } // namespace AppPaths

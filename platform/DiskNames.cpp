@@ -1,7 +1,12 @@
 #include "platform/DiskNames.h"
 
 #include "platform/AnsiCodec.h"
+#include "platform/DiskBytes.h"
+#include "platform/TemporaryNames.h"
 
+#include <QFile>
+
+#include <QDebug>
 #include <QSet>
 #include <QStringDecoder>
 
@@ -118,6 +123,20 @@ std::optional<QString> shownName(const QByteArray& raw, bool* ansi)
     return text;
 }
 
+// What the entry `e` of the open folder `dirFd` is as a temporary file of
+// the write path: only plain files are (never a folder or a link).
+TemporaryState temporaryFile(int dirFd, const dirent* e, const QByteArray& raw)
+{
+    if (e->d_type != DT_REG && e->d_type != DT_UNKNOWN)
+        return TemporaryState::None;
+    const TemporaryState state = TemporaryStateOf(raw);
+    if (state == TemporaryState::None || e->d_type == DT_REG)
+        return state;
+    struct stat st;
+    return ::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) ? state
+                                                                                            : TemporaryState::None;
+}
+
 } // namespace
 
 QByteArray DiskPath(const QString& path)
@@ -146,7 +165,29 @@ std::optional<QString> ShownName(const QByteArray& raw)
     return shownName(raw, nullptr);
 }
 
-QString ExactName(const QByteArray& raw)
+bool IsAnsiName(const QByteArray& raw)
+{
+    bool ansi = false;
+    return shownName(raw, &ansi) && ansi;
+}
+
+QString ShownPath(const QString& path)
+{
+    if (!std::any_of(path.begin(), path.end(), isExactByte))
+        return path;
+    QStringList parts = path.split(u'/');
+    for (QString& part : parts)
+        if (std::any_of(part.begin(), part.end(), isExactByte))
+            part = DiskBytesAccess::make(exactBytes(part)).shown();
+    return parts.join(u'/');
+}
+
+QString ExactName::shown() const
+{
+    return ShownName(bytes).value_or(EscapedName(bytes));
+}
+
+QString ExactText(const QByteArray& raw)
 {
     if (isAscii(raw))
         return QString::fromLatin1(raw);
@@ -190,7 +231,7 @@ bool IsLink(const QString& path)
     return ::lstat(DiskPath(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-FolderListing ListFolderAt(int dirFd, const QString& shownFolder, bool withTargets)
+FolderListing ListFolderAt(int dirFd, const QString& shownFolder, bool withTargets, LeftOvers leftOvers)
 {
     FolderListing listing;
     listing.folder = shownFolder;
@@ -203,18 +244,27 @@ FolderListing ListFolderAt(int dirFd, const QString& shownFolder, bool withTarge
         return listing;
     }
     listing.opened = true;
+    listing.leftOut.folder = shownFolder;
     QList<qsizetype> ansiNamed; // entries shown from code page 932
     while (const dirent* e = ::readdir(dir)) {
         const char* name = e->d_name;
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
             continue;
         const QByteArray raw(name);
+        if (const TemporaryState temporary = temporaryFile(dirFd, e, raw); temporary != TemporaryState::None) {
+            if (temporary == TemporaryState::LeftOver && leftOvers == LeftOvers::Remove &&
+                ::unlinkat(dirFd, name, 0) == 0) {
+                ++listing.leftOversRemoved;
+                qInfo().noquote() << "removed the temporary file of a killed write"
+                                  << shownFolder + u'/' + EscapedName(raw);
+            }
+            continue;
+        }
         bool ansi = false;
         const std::optional<QString> shown = shownName(raw, &ansi);
-        const QString exact = ExactName(raw);
-        DiskEntry entry{shown.value_or(exact), exact, raw, shown.has_value()};
+        DiskEntry entry{shown.value_or(EscapedName(raw)), DiskBytesAccess::make(raw), shown.has_value()};
         if (!shown)
-            listing.notShown.append(raw);
+            listing.leftOut.notShown.append(entry.exact);
         switch (e->d_type) {
         case DT_REG: entry.kind = DiskKind::File; break;
         case DT_DIR: entry.kind = DiskKind::Folder; break;
@@ -241,7 +291,8 @@ FolderListing ListFolderAt(int dirFd, const QString& shownFolder, bool withTarge
     }
     ::closedir(dir);
     // A code page 932 name that reads as a UTF-8 name beside it cannot be
-    // reached by its shown name (the UTF-8 one is): it is not shown.
+    // reached by its shown name (the UTF-8 one is): it is left out, as a
+    // twin, for the caller to say so.
     if (!ansiNamed.isEmpty()) {
         QSet<QString> utf8Names;
         for (qsizetype i = 0; i < listing.entries.size(); ++i)
@@ -250,20 +301,52 @@ FolderListing ListFolderAt(int dirFd, const QString& shownFolder, bool withTarge
         for (const qsizetype i : std::as_const(ansiNamed)) {
             DiskEntry& e = listing.entries[i];
             if (utf8Names.contains(e.name)) {
-                listing.notShown.append(e.raw);
+                listing.leftOut.twins.append(e.exact);
                 e.shown = false;
-                e.name = e.exact;
             }
         }
     }
     return listing;
 }
 
-FolderListing ListFolder(const QString& folder, bool withTargets)
+FolderListing ListFolder(const QString& folder, bool withTargets, LeftOvers leftOvers)
 {
     const int fd = ::open(DiskPath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    FolderListing listing = ListFolderAt(fd, folder, withTargets);
+    FolderListing listing = ListFolderAt(fd, folder, withTargets, leftOvers);
     if (fd >= 0)
         ::close(fd);
     return listing;
+}
+
+std::optional<QString> ReachablePath(const QString& picked)
+{
+    if (!picked.contains(QChar::ReplacementCharacter))
+        return picked;
+    const QStringList parts = picked.split(u'/');
+    QString path;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString& part = parts.at(i);
+        QString name = part;
+        if (part.contains(QChar::ReplacementCharacter)) {
+            // The entry the dialog saw: the one whose bytes it would have
+            // decoded to this text.
+            const FolderListing listing = ListFolder(path.isEmpty() ? QStringLiteral("/") : path, false);
+            std::optional<QString> found;
+            int matches = 0;
+            for (const DiskEntry& e : listing.entries) {
+                if (QFile::decodeName(DiskBytesAccess::bytes(e.exact)) != part)
+                    continue;
+                ++matches;
+                if (e.shown)
+                    found = e.name;
+            }
+            if (matches != 1 || !found)
+                return std::nullopt;
+            name = *found;
+        }
+        if (i > 0)
+            path += u'/';
+        path += name;
+    }
+    return path;
 }

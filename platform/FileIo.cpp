@@ -2,14 +2,20 @@
 
 #include "platform/AnsiCodec.h"
 #include "platform/AppError.h"
-#include "platform/DiskNames.h"
+#include "platform/AppPaths.h"
+#include "platform/DiskBytes.h"
+#include "platform/PathText.h"
+#include "platform/TemporaryNames.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 
@@ -23,6 +29,8 @@ namespace {
 
 struct FaultState {
     int failAt = 0;
+    int killAt = 0;
+    bool dying = false; // the write under way ends the process half-way
     int taken = 0;
     bool logging = false;
     QList<FileIoFaults::StepRecord> log;
@@ -34,11 +42,26 @@ FaultState& faults()
     return state;
 }
 
-// Takes the next step of the write path; true when it is to fail.
+// The process ends at once, as a kill ends it: nothing is cleaned up.
+[[noreturn]] void endAsKilled()
+{
+    ::kill(::getpid(), SIGKILL);
+    ::_exit(128 + SIGKILL);
+}
+
+// Takes the next step of the write path; true when it is to fail. The step
+// the seam is to kill at ends the process before it is taken, a write
+// half-way through (diesHalfWay).
 bool stepFails(FileIoFaults::Step step, const QString& path, const QString& other = QString())
 {
     FaultState& s = faults();
     ++s.taken;
+    if (s.killAt != 0 && s.taken == s.killAt) {
+        if (step != FileIoFaults::Step::Write)
+            endAsKilled();
+        s.dying = true;
+        return true;
+    }
     const bool fail = s.failAt != 0 && s.taken == s.failAt;
     if (s.logging)
         s.log.append({step, path, other, QByteArray(), fail});
@@ -57,15 +80,30 @@ void noteLastStep(bool failed, const QByteArray& bytes = QByteArray())
         s.log.last().bytes = bytes;
 }
 
+// After the part of a write that a killed process gets done.
+void diesHalfWay()
+{
+    if (faults().dying)
+        endAsKilled();
+}
+
 } // namespace
 
 void FileIoFaults::FailAt(int n)
 {
     FaultState& s = faults();
     s.failAt = n;
+    s.killAt = 0;
+    s.dying = false;
     s.taken = 0;
     s.logging = true;
     s.log.clear();
+}
+
+void FileIoFaults::KillAt(int n)
+{
+    FailAt(0);
+    faults().killAt = n;
 }
 
 int FileIoFaults::StepsTaken()
@@ -193,16 +231,17 @@ std::optional<QByteArray> readAllAndClose(int fd, qint64 size)
 
 } // namespace
 
-void OpenForReading(QFile& file, const QString& path)
+QByteArray ReadWholeFileOrThrow(const QString& path)
 {
     int failure = 0;
-    const int fd = openForReading(path, failure);
+    qint64 size = 0;
+    const int fd = openForReading(path, failure, &size);
     if (fd < 0)
         throw AppError(failure);
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        throw AppError(70);
-    }
+    std::optional<QByteArray> data = readAllAndClose(fd, size);
+    if (!data)
+        throw AppError(57);
+    return *std::move(data);
 }
 
 std::optional<QByteArray> ReadFileBytes(const QString& path)
@@ -277,6 +316,77 @@ using Body = std::function<int(int fd, bool halfWay)>;
 // Runs on the filled and flushed temporary file before it is renamed.
 using Finish = std::function<int(int fd)>;
 
+// Renames without ever replacing what is at the new name: -1 with EEXIST
+// when anything is there. Where the file system cannot refuse by itself,
+// the new name is looked at just before.
+int renameNoReplace(int fromDir, const QByteArray& from, int toDir, const QByteArray& to)
+{
+    if (::renameat2(fromDir, from.constData(), toDir, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return -1;
+    struct stat st;
+    if (::fstatat(toDir, to.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return ::renameat(fromDir, from.constData(), toDir, to.constData());
+}
+
+// The real place of `raw`, or of the nearest folder on its way that
+// exists; empty when not even the root can be resolved.
+QByteArray realPlace(QByteArray raw)
+{
+    for (;;) {
+        if (char* real = ::realpath(raw.constData(), nullptr)) {
+            QByteArray bytes(real);
+            ::free(real);
+            return bytes;
+        }
+        const QByteArray up = folderOf(raw);
+        if (up == raw)
+            return QByteArray();
+        raw = up;
+    }
+}
+
+bool inside(const QByteArray& place, const QByteArray& folder)
+{
+    return place == folder || folder == "/" || place.startsWith(folder + '/');
+}
+
+// A change below the data folder stays inside it. The path names, as
+// text, an entry below the data folder; `rawPlace` is where the change
+// happens on disk (the folder a file is written, made, renamed or removed
+// in, or a folder about to be written into). A working folder (a folder
+// directly in the data folder) may itself be a link, as when the user
+// keeps it on another disk; nothing below it is reached through a link
+// that leads out of it: a linked customer, history, maker or picture
+// folder or data file is not written through. EACCES when the change
+// would land outside, 0 otherwise (also for every path not below the data
+// folder, and while there is no data folder).
+int outsideDataFolder(const QString& path, const QByteArray& rawPlace)
+{
+    if (Global::DataFolder.isEmpty() || path.isEmpty())
+        return 0;
+    const QString root = AbsolutePath(Global::DataFolder);
+    const QString full = AbsolutePath(path);
+    if (root == u"/" || !full.startsWith(root + u'/'))
+        return 0;
+    const QString below = full.mid(root.size() + 1);
+    const qsizetype slash = below.indexOf(u'/');
+    QByteArray boundary = realPlace(nativePath(root));
+    if (slash > 0) {
+        const QByteArray working = nativePath(root + u'/' + below.left(slash));
+        struct stat st;
+        if (::stat(working.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+            boundary = realPlace(working);
+    }
+    if (boundary.isEmpty())
+        return 0;
+    return inside(realPlace(rawPlace), boundary) ? 0 : EACCES;
+}
+
 // The file a write replaces: a link is written through to the file it
 // leads to, as an editor saves through it.
 QByteArray writeTarget(const QString& path)
@@ -292,15 +402,12 @@ QByteArray writeTarget(const QString& path)
     return raw;
 }
 
-// A new temporary file beside the target, in the open folder `dirFd`:
-// its descriptor (name in `name`), or -1 with errno set.
-int makeTemporary(int dirFd, const QByteArray& leaf, mode_t mode, QByteArray& name)
+// A new temporary file beside the target, in the open folder `dirFd`,
+// named by `name`: its descriptor, or -1 with errno set.
+int makeTemporary(int dirFd, TemporaryName& name, mode_t mode)
 {
-    static std::atomic<unsigned> counter{0};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        name = leaf + '.' + QByteArray::number(unsigned(::getpid()), 36) + '.' +
-               QByteArray::number(counter.fetch_add(1) + unsigned(attempt) * 7919u, 36);
-        const int fd = ::openat(dirFd, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    for (int attempt = 0; attempt < 100; ++attempt, name.next()) {
+        const int fd = ::openat(dirFd, name.name().constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -312,16 +419,22 @@ int makeTemporary(int dirFd, const QByteArray& leaf, mode_t mode, QByteArray& na
 // `body`, is flushed to the disk and renamed over `path`. Returns the
 // system's error code of the step that failed (the temporary file is then
 // removed and any old file is untouched), 0 when the file was replaced.
-// `logged` and `source` only describe the write in the seam's log.
+// `logged` and `source` only describe the write in the seam's log. With
+// `newFile`, nothing is replaced: an entry of that name, there before or
+// made meanwhile, fails the write with EEXIST.
 int writeWhole(const QString& path, const Body& body, const Finish& beforeCommit, const QByteArray& logged,
-               const QString& source)
+               const QString& source, bool newFile = false)
 {
     using FileIoFaults::Step;
-    const QByteArray raw = writeTarget(path);
+    const QByteArray raw = newFile ? nativePath(path) : writeTarget(path);
     const QByteArray folder = folderOf(raw);
     const QByteArray leaf = raw.mid(raw.lastIndexOf('/') + 1);
+    if (const int err = outsideDataFolder(path, folder))
+        return err;
     struct stat old {};
-    const bool replacing = statRaw(raw, old);
+    if (newFile && statRaw(raw, old, false))
+        return EEXIST;
+    const bool replacing = !newFile && statRaw(raw, old);
     if (replacing && S_ISDIR(old.st_mode))
         return EISDIR;
     // A file that may not be written is not replaced either.
@@ -333,8 +446,11 @@ int writeWhole(const QString& path, const Body& body, const Finish& beforeCommit
         const int probed = probeWriteFailure(raw);
         return probed != 0 ? probed : (err != 0 ? err : EIO);
     }
-    QByteArray temporary;
-    const int fd = makeTemporary(dirFd, leaf, replacing ? 0600 : 0666, temporary);
+    // Held as running until the write ends, so that no listing meanwhile
+    // takes it for the left-over of a killed write.
+    TemporaryName name(leaf);
+    const QByteArray& temporary = name.name();
+    const int fd = makeTemporary(dirFd, name, replacing ? 0600 : 0666);
     if (fd < 0) {
         const int err = errno;
         ::close(dirFd);
@@ -349,6 +465,7 @@ int writeWhole(const QString& path, const Body& body, const Finish& beforeCommit
     };
     if (stepFails(Step::Write, path)) {
         body(fd, true);
+        diesHalfWay();
         return drop(ENOSPC);
     }
     if (const int err = body(fd, false)) {
@@ -384,10 +501,14 @@ int writeWhole(const QString& path, const Body& body, const Finish& beforeCommit
     };
     if (stepFails(Step::Rename, path, source))
         return dropClosed(EIO);
-    if (::renameat(dirFd, temporary.constData(), dirFd, leaf.constData()) != 0) {
+    const int renamed = newFile ? renameNoReplace(dirFd, temporary, dirFd, leaf)
+                                : ::renameat(dirFd, temporary.constData(), dirFd, leaf.constData());
+    if (renamed != 0) {
         const int err = errno;
         noteLastStep(true);
         dropClosed(err);
+        if (err == EEXIST)
+            return err;
         const int probed = probeWriteFailure(raw);
         return probed != 0 ? probed : (err != 0 ? err : EIO);
     }
@@ -481,6 +602,18 @@ void WriteFileOrThrow(const QString& path, const QByteArray& bytes)
         throw writeError(err, path);
 }
 
+void WriteNewFileOrThrow(const QString& path, const QByteArray& bytes)
+{
+    const int err = writeWhole(
+        path,
+        [&](int fd, bool halfWay) { return put(fd, bytes.constData(), halfWay ? bytes.size() / 2 : bytes.size()); },
+        Finish(), bytes, QString(), true);
+    if (err == EEXIST)
+        throw FileError(58, path);
+    if (err != 0)
+        throw writeError(err, path);
+}
+
 void CopyFileOrThrow(const QString& source, const QString& target)
 {
     struct stat st {};
@@ -521,17 +654,14 @@ struct PlainTree {
     const std::function<void()>& each;
     TreeCopy counts;
 
-    // The files and folders below an open folder (links and other kinds
-    // are not copied, and not counted).
+    // The entries below an open folder.
     int countBelow(int dirFd)
     {
         int n = 0;
-        for (const DiskEntry& e : ListFolderAt(dirFd, QString(), false).entries) {
-            if (e.link || (e.kind != DiskKind::File && e.kind != DiskKind::Folder))
-                continue;
+        for (const DiskEntry& e : ListFolderAt(dirFd, QString(), false, LeftOvers::Keep).entries) {
             ++n;
-            if (e.kind == DiskKind::Folder) {
-                const Fd sub(openFolderAt(dirFd, e.raw));
+            if (!e.link && e.kind == DiskKind::Folder) {
+                const Fd sub(openFolderAt(dirFd, DiskBytesAccess::bytes(e.exact)));
                 if (sub.fd >= 0)
                     n += countBelow(sub.fd);
             }
@@ -542,17 +672,19 @@ struct PlainTree {
     void file(int fromDir, int toDir, const DiskEntry& e, const QString& fromPath, const QString& toPath)
     {
         using FileIoFaults::Step;
-        const Fd in(::openat(fromDir, e.raw.constData(), O_RDONLY | O_CLOEXEC));
+        const Fd in(::openat(fromDir, DiskBytesAccess::bytes(e.exact).constData(), O_RDONLY | O_CLOEXEC));
         struct stat st {};
         if (in.fd < 0 || ::fstat(in.fd, &st) != 0)
             throw FileSystemError(errno, fromPath);
-        Fd out(::openat(toDir, e.raw.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        const QByteArray& raw = DiskBytesAccess::bytes(e.exact);
+        Fd out(::openat(toDir, raw.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
         if (out.fd < 0)
             throw writeError(errno, toPath);
         bool readFailed = false;
         int err = 0;
         if (stepFails(Step::Write, toPath, fromPath)) {
             copyBytes(in.fd, out.fd, true, readFailed);
+            diesHalfWay();
             readFailed = false;
             err = ENOSPC;
         } else if ((err = copyBytes(in.fd, out.fd, false, readFailed)) != 0) {
@@ -566,19 +698,29 @@ struct PlainTree {
             err = errno;
         if (err != 0) {
             // No part of a file is left in the set.
-            ::unlinkat(toDir, e.raw.constData(), 0);
+            ::unlinkat(toDir, raw.constData(), 0);
             throw readFailed ? FileSystemError(err, fromPath) : writeError(err, toPath);
         }
     }
 
-    void folder(int fromDir, int toDir, const QString& fromPath, const QString& toPath)
+    void folder(int fromDir, int toDir, const QString& fromPath, const QString& toPath, const QString& relative)
     {
-        for (const DiskEntry& e : ListFolderAt(fromDir, fromPath, false).entries) {
-            if (e.link || (e.kind != DiskKind::File && e.kind != DiskKind::Folder))
-                continue;
+        // The temporary files of writes are not part of the tree: a backup
+        // never holds one. They are left where they are (the source may be
+        // a folder of the user's own).
+        for (const DiskEntry& e : ListFolderAt(fromDir, fromPath, false, LeftOvers::Keep).entries) {
             ++counts.entries;
-            const QString from = fromPath + u'/' + e.exact;
-            const QString to = toPath + u'/' + e.exact;
+            const QByteArray& raw = DiskBytesAccess::bytes(e.exact);
+            const QString below = relative.isEmpty() ? e.name : relative + u'/' + e.name;
+            // A link is not followed (it may lead anywhere, or loop), nor is
+            // anything that is neither file nor folder copied: each is
+            // counted as not copied, by its name.
+            if (e.link || (e.kind != DiskKind::File && e.kind != DiskKind::Folder)) {
+                counts.passedOver << below;
+                continue;
+            }
+            const QString from = fromPath + u'/' + ExactText(raw);
+            const QString to = toPath + u'/' + ExactText(raw);
             if (e.kind == DiskKind::File) {
                 try {
                     file(fromDir, toDir, e, from, to);
@@ -590,15 +732,15 @@ struct PlainTree {
                     each();
                 continue;
             }
-            const Fd source(openFolderAt(fromDir, e.raw));
+            const Fd source(openFolderAt(fromDir, raw));
             int err = source.fd < 0 ? errno : 0;
             if (err == 0 && stepFails(FileIoFaults::Step::Folder, to))
                 err = EIO;
-            else if (err == 0 && ::mkdirat(toDir, e.raw.constData(), 0777) != 0) {
+            else if (err == 0 && ::mkdirat(toDir, raw.constData(), 0777) != 0) {
                 err = errno;
                 noteLastStep(true);
             }
-            const Fd target(err == 0 ? openFolderAt(toDir, e.raw) : -1);
+            const Fd target(err == 0 ? openFolderAt(toDir, raw) : -1);
             if (err == 0 && target.fd < 0)
                 err = errno;
             if (err != 0) {
@@ -608,7 +750,7 @@ struct PlainTree {
                 continue;
             }
             ++counts.copied;
-            folder(source.fd, target.fd, from, to);
+            folder(source.fd, target.fd, from, to, below);
         }
     }
 };
@@ -631,13 +773,17 @@ TreeCopy CopyTreePlainly(const QString& source, const QString& destination,
         copy.counts.entries = copy.countBelow(from.fd);
         return copy.counts;
     }
-    const Fd to(::open(nativePath(destination).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const QByteArray rawDestination = nativePath(destination);
+    const int outside = outsideDataFolder(destination, rawDestination);
+    const Fd to(outside ? -1 : ::open(rawDestination.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (outside)
+        errno = outside;
     if (to.fd < 0) {
         failed(FileSystemError(errno, destination));
         copy.counts.entries = copy.countBelow(from.fd);
         return copy.counts;
     }
-    copy.folder(from.fd, to.fd, source, destination);
+    copy.folder(from.fd, to.fd, source, destination, QString());
     return copy.counts;
 }
 
@@ -681,6 +827,8 @@ void MakeFolderOrThrow(const QString& path)
             break;
         at = parent;
     }
+    if (!missing.isEmpty() && outsideDataFolder(full, folderOf(nativePath(missing.last()))))
+        throw FileError(70, full);
     for (qsizetype i = missing.size() - 1; i >= 0; --i) {
         const QString& folder = missing.at(i);
         if (stepFails(FileIoFaults::Step::Folder, folder))
@@ -705,18 +853,51 @@ bool MakeFolderPath(const QString& path)
     return true;
 }
 
+namespace {
+
+// The leaf of a path on disk.
+QByteArray leafOf(const QByteArray& raw)
+{
+    return raw.mid(raw.lastIndexOf('/') + 1);
+}
+
+// The bytes of the new name of a renamed entry: in code page 932 when the
+// entry's own name is in it and that code page holds the new name.
+QByteArray keptSpelling(const QByteArray& source, const QByteArray& target, const QString& to)
+{
+    if (!IsAnsiName(leafOf(source)))
+        return target;
+    const QString name = to.mid(to.lastIndexOf(u'/') + 1);
+    const QByteArray ansi = AnsiCodec::encode(name);
+    if (name.isEmpty() || AnsiCodec::decode(ansi) != name || ShownName(ansi) != name)
+        return target;
+    return folderOf(target) + '/' + ansi;
+}
+
+} // namespace
+
 void RenameOrThrow(const QString& from, const QString& to)
 {
-    const QByteArray target = nativePath(to);
+    const QByteArray source = nativePath(from);
+    QByteArray target = nativePath(to);
     struct stat st;
+    // Whatever stands at the new name, in either spelling, stays.
     if (statRaw(target, st, false))
         throw FileError(58, to);
+    target = keptSpelling(source, target, to);
+    if (statRaw(target, st, false))
+        throw FileError(58, to);
+    if (outsideDataFolder(from, folderOf(source)))
+        throw FileError(70, from);
+    if (outsideDataFolder(to, folderOf(target)))
+        throw FileError(70, to);
     if (stepFails(FileIoFaults::Step::Move, from, to))
         throw FileSystemError(EIO, from);
-    const QByteArray source = nativePath(from);
-    if (::rename(source.constData(), target.constData()) != 0) {
+    if (renameNoReplace(AT_FDCWD, source, AT_FDCWD, target) != 0) {
         const int err = errno;
         noteLastStep(true);
+        if (err == EEXIST)
+            throw FileError(58, to);
         if (err == ENOENT) {
             if (!statRaw(source, st, false) && isFolderRaw(folderOf(source)))
                 throw FileError(53, from);
@@ -735,6 +916,8 @@ void RemoveFileOrThrow(const QString& path)
         throw FileError(isFolderRaw(folderOf(raw)) ? 53 : 76, path);
     if (S_ISDIR(st.st_mode))
         throw FileError(75, path);
+    if (outsideDataFolder(path, folderOf(raw)))
+        throw FileError(70, path);
     if (stepFails(FileIoFaults::Step::Remove, path))
         throw FileSystemError(EIO, path);
     if (::unlink(raw.constData()) != 0) {
@@ -751,6 +934,214 @@ bool SameFile(const QString& a, const QString& b)
     if (::stat(nativePath(a).constData(), &sa) != 0 || ::stat(nativePath(b).constData(), &sb) != 0)
         return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool RemoveEmptyFolder(const QString& path)
+{
+    const QByteArray raw = nativePath(path);
+    return outsideDataFolder(path, folderOf(raw)) == 0 && ::rmdir(raw.constData()) == 0;
+}
+
+namespace {
+
+bool shownLess(const DiskEntry& a, const DiskEntry& b)
+{
+    const int c = QString::compare(a.name, b.name, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a.name < b.name;
+}
+
+// The entries of an open folder in the order a user sees them.
+QList<DiskEntry> sortedAt(int dirFd, const QString& shown)
+{
+    QList<DiskEntry> entries = ListFolderAt(dirFd, shown, false).entries;
+    std::sort(entries.begin(), entries.end(), shownLess);
+    return entries;
+}
+
+// Removes everything in the open folder `dirFd` (named `shown`).
+void removeBelow(int dirFd, const QString& shown)
+{
+    for (const DiskEntry& e : sortedAt(dirFd, shown)) {
+        const QByteArray& raw = DiskBytesAccess::bytes(e.exact);
+        const QString p = shown + u'/' + e.name;
+        if (!e.link && e.kind == DiskKind::Folder) {
+            const Fd sub(::openat(dirFd, raw.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (sub.fd < 0)
+                throw FileSystemError(errno, p);
+            removeBelow(sub.fd, p);
+            if (::unlinkat(dirFd, raw.constData(), AT_REMOVEDIR) != 0)
+                throw FileSystemError(errno, p);
+            continue;
+        }
+        // A link goes as a link; a file the owner may not write is not
+        // forced (the read-only flag).
+        struct stat st;
+        if (!e.link && ::fstatat(dirFd, raw.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !(st.st_mode & S_IWUSR))
+            throw FileError(70, p);
+        if (::unlinkat(dirFd, raw.constData(), 0) != 0)
+            throw FileSystemError(errno, p);
+    }
+}
+
+} // namespace
+
+void RemoveTreeOrThrow(const QString& path)
+{
+    const QByteArray raw = nativePath(path);
+    const Fd folder(::open(raw.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (folder.fd < 0)
+        throw FileError(errno == ENOTDIR || errno == ELOOP || errno == ENOENT ? 76 : FileErrorNumber(errno), path);
+    if (outsideDataFolder(path, folderOf(raw)))
+        throw FileError(70, path);
+    removeBelow(folder.fd, path);
+    if (::rmdir(raw.constData()) != 0)
+        throw FileSystemError(errno, path);
+}
+
+std::optional<DiskStatus> StatusOf(const QString& path, bool followLinks)
+{
+    struct stat st;
+    if (path.isEmpty() || !statRaw(nativePath(path), st, followLinks))
+        return std::nullopt;
+    DiskStatus status;
+    status.kind = S_ISREG(st.st_mode) ? DiskKind::File : S_ISDIR(st.st_mode) ? DiskKind::Folder : DiskKind::Other;
+    status.size = qint64(st.st_size);
+    status.modified = QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000,
+                                                     Qt::UTC);
+    status.readOnly = !(st.st_mode & S_IWUSR);
+    return status;
+}
+
+bool CanWriteIn(const QString& folder)
+{
+    return !folder.isEmpty() && ::access(nativePath(folder).constData(), W_OK | X_OK) == 0;
+}
+
+QString RealPath(const QString& path)
+{
+    if (path.isEmpty())
+        return QString();
+    char* real = ::realpath(nativePath(path).constData(), nullptr);
+    if (!real)
+        return QString();
+    const QByteArray bytes(real);
+    ::free(real);
+    QStringList names;
+    for (const QByteArray& name : bytes.split('/'))
+        if (!name.isEmpty())
+            names << ShownName(name).value_or(ExactText(name));
+    return u'/' + names.join(u'/');
+}
+
+bool SetCurrentFolder(const QString& folder)
+{
+    return !folder.isEmpty() && ::chdir(nativePath(folder).constData()) == 0;
+}
+
+namespace {
+
+// A copy of a tree through the write path, entry by entry, each name
+// taken to the destination by its bytes or, where the destination holds
+// it in the other spelling, to that entry.
+struct TreeWalk {
+    ExistingFiles mode = ExistingFiles::Refuse;
+    const CopyPassOver* passOver = nullptr;
+    const std::function<void()>* each = nullptr;
+    QStringList* clashes = nullptr; // set: only the clashes are looked for, nothing is written
+
+    // The name in `destination` that the source entry `e` goes to.
+    static QString targetName(const FolderListing& destination, const DiskEntry& e)
+    {
+        const QByteArray& raw = DiskBytesAccess::bytes(e.exact);
+        const DiskEntry* sameText = nullptr;
+        for (const DiskEntry& d : destination.entries) {
+            if (d.exact == e.exact)
+                return ExactText(raw);
+            if (e.shown && d.shown && d.name == e.name)
+                sameText = &d;
+        }
+        return sameText ? ExactText(DiskBytesAccess::bytes(sameText->exact)) : ExactText(raw);
+    }
+
+    void file(const QString& from, const QString& to)
+    {
+        const DiskKind there = KindOf(to, false);
+        if (there != DiskKind::Missing) {
+            if (mode == ExistingFiles::Keep)
+                return;
+            if (mode == ExistingFiles::Refuse || KindOf(to) == DiskKind::Folder)
+                throw FileError(58, to);
+            struct stat st;
+            if (statRaw(nativePath(to), st) && !(st.st_mode & S_IWUSR))
+                throw FileError(70, to);
+        }
+        // Through the one write path: an interrupted copy never leaves a
+        // truncated file behind, and the copy keeps the source's time and
+        // mode.
+        CopyFileOrThrow(from, to);
+    }
+
+    void folder(const QString& src, const QString& dst, const QString& relative)
+    {
+        const DiskKind d = KindOf(dst);
+        if (!clashes) {
+            if (d != DiskKind::Missing && d != DiskKind::Folder)
+                throw FileError(58, dst);
+            if (d == DiskKind::Missing)
+                MakeFolderOrThrow(dst);
+        }
+        const FolderListing destination = d == DiskKind::Folder ? ListFolder(dst, false) : FolderListing();
+        // The source may be the user's own (a folder to import from): the
+        // temporary files of writes in it are neither copied nor removed.
+        QList<DiskEntry> entries = ListFolder(src, false, LeftOvers::Keep).entries;
+        std::sort(entries.begin(), entries.end(), shownLess);
+        for (const DiskEntry& e : entries) {
+            // A link is never followed, to a folder (it may loop) or to a
+            // file (it may lie anywhere): only what the tree itself holds
+            // is copied.
+            if (e.link)
+                continue;
+            const QString below = relative.isEmpty() ? e.name : relative + u'/' + e.name;
+            if (passOver && *passOver && (*passOver)(below, e.kind == DiskKind::Folder))
+                continue;
+            const QString from = src + u'/' + ExactText(DiskBytesAccess::bytes(e.exact));
+            const QString to = dst + u'/' + targetName(destination, e);
+            if (e.kind == DiskKind::Folder) {
+                // Nor is a linked folder inside the destination written through.
+                if (!clashes && IsLink(to))
+                    throw FileError(58, to);
+                folder(from, to, below);
+            } else if (e.kind == DiskKind::File) {
+                if (clashes) {
+                    if (KindOf(to, false) != DiskKind::Missing)
+                        *clashes << below;
+                    continue;
+                }
+                file(from, to);
+                if (each && *each)
+                    (*each)();
+            }
+        }
+    }
+};
+
+} // namespace
+
+void CopyTreeOrThrow(const QString& source, const QString& destination, ExistingFiles mode,
+                     const CopyPassOver& passOver, const std::function<void()>& each)
+{
+    TreeWalk walk{mode, &passOver, &each, nullptr};
+    walk.folder(source, destination, QString());
+}
+
+QStringList TreeClashes(const QString& source, const QString& destination)
+{
+    QStringList clashes;
+    TreeWalk walk;
+    walk.clashes = &clashes;
+    walk.folder(source, destination, QString());
+    clashes.sort(Qt::CaseInsensitive);
+    return clashes;
 }
 
 // ---- Lines -----------------------------------------------------------------

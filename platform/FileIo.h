@@ -6,11 +6,27 @@
 // temporary file beside the target gets every byte, the bytes are flushed
 // into it (a full disk or a file-size limit shows only then), and only then
 // is it renamed over the target. So a failure leaves the old file exactly
-// as it was and is always reported to the caller.
+// as it was and is always reported to the caller. The temporary file is
+// named as platform/TemporaryNames.h says, so that one left by a killed
+// write is never listed and is removed where its folder is next listed.
 //
 // The folder creation and the renames of the savers live here too, so that
-// the test seam below can fail them like any write.
+// the test seam below can fail them like any write; and so does every other
+// call that reaches the disk (status, removal, copies of trees, the real
+// place of a path): nothing outside platform/ calls the system's or Qt's
+// file functions.
+//
+// What is written below the data folder (Global::DataFolder) stays inside
+// it: a write, copy, folder made, rename or removal there whose place is
+// reached through a link that leads out of the working folder it lies in
+// (USER_DATA, MODULE_DATA, ...; such a folder may itself be a link, to
+// another disk) is refused with 70 naming the path, before anything
+// changes. So a linked customer, history, maker or picture folder, or a
+// linked data file, is never written through.
+#include "platform/DiskNames.h"
+
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -18,17 +34,35 @@
 #include <functional>
 #include <optional>
 
-class QFile;
 struct AppError;
 
-// Opens `file` on `path` for reading, or throws the classic error: 76 for a
-// missing folder, 53 for a missing file, 75 for a folder, 70 for a file that
-// cannot be opened.
-void OpenForReading(QFile& file, const QString& path);
+// What a status call tells of an existing entry.
+struct DiskStatus {
+    DiskKind kind = DiskKind::Missing;
+    qint64 size = 0;       // bytes, for a file
+    QDateTime modified;    // the last write, in UTC
+    bool readOnly = false; // the owner may not write it (the Windows read-only flag)
+};
+// The status of `path` (links followed, or with `followLinks` false the
+// link itself); nullopt when nothing is there.
+std::optional<DiskStatus> StatusOf(const QString& path, bool followLinks = true);
+// True when files may be made in the folder `folder`.
+bool CanWriteIn(const QString& folder);
+// Where `path` really lies: absolute, every link on the way resolved; empty
+// when it does not exist. Names are given as the lists show them.
+QString RealPath(const QString& path);
+// Makes `folder` the current folder of the process, from which relative
+// paths are taken; false when it cannot be.
+bool SetCurrentFolder(const QString& folder);
+
+// The bytes of the file `path`, or the classic error without the path: 76
+// for a missing folder, 53 for a missing file, 75 for a folder, 70 for a file
+// that cannot be opened, 57 for a read that fails.
+QByteArray ReadWholeFileOrThrow(const QString& path);
 
 // The bytes of a file; nullopt when it cannot be opened or read.
 std::optional<QByteArray> ReadFileBytes(const QString& path);
-// The bytes of a file, or the classic error of OpenForReading naming the
+// The bytes of a file, or the classic error of ReadWholeFileOrThrow naming the
 // file (a file that is there but cannot be read is an error, never an
 // empty file).
 QByteArray ReadFileOrThrow(const QString& path);
@@ -40,6 +74,12 @@ bool WriteFileAtomic(const QString& path, const QByteArray& bytes);
 // full disk, 70 for a folder or file that may not be written, 76 for a
 // missing folder, 75 for a folder in the file's place.
 void WriteFileOrThrow(const QString& path, const QByteArray& bytes);
+// Writes `bytes` as a new file `path`, through the same write path, where
+// nothing of that name is yet: an exclusive create, done at the rename of
+// the written file, so that no other file is ever replaced, even one made
+// meanwhile. An entry of that name in either spelling (platform/DiskNames.h)
+// throws 58 naming `path`; other failures as WriteFileOrThrow.
+void WriteNewFileOrThrow(const QString& path, const QByteArray& bytes);
 // Copies the file `source` whole to `target` through the same write path;
 // the copy keeps the source's last-write time and mode. Throws the classic
 // error naming the source (when it cannot be read) or the target.
@@ -47,8 +87,12 @@ void CopyFileOrThrow(const QString& source, const QString& target);
 
 // What a plain copy of a tree did.
 struct TreeCopy {
-    int entries = 0; // files and folders of the source (links and other kinds not counted)
+    int entries = 0; // entries of the source (the temporary files of writes not counted)
     int copied = 0;  // of them, those copied whole
+    // Links and entries that are neither file nor folder, which the copy
+    // passes over, by their paths below the source as the lists show them
+    // (counted in notCopied()).
+    QStringList passedOver;
     int notCopied() const { return entries - copied; }
 };
 // Copies the tree `source` into `destination` (made, with its missing
@@ -59,7 +103,10 @@ struct TreeCopy {
 // fails leaves no part of its file behind. Each failure goes to `failed`
 // (the classic error naming the entry) and the copy goes on; a folder that
 // cannot be made counts with everything below it. `each` runs after every
-// file. Links are passed over.
+// file. Links, and entries that are neither file nor folder, are not
+// copied: they count as not copied and are named in `passedOver`. The
+// temporary files of writes are neither copied nor counted (the source is
+// left as it is).
 TreeCopy CopyTreePlainly(const QString& source, const QString& destination,
                          const std::function<void(const AppError&)>& failed, const std::function<void()>& each);
 // Brings everything written on the file system of `folder` to the disk;
@@ -74,13 +121,52 @@ void MakeFolderOrThrow(const QString& path);
 // The same without the error: true when the folder exists afterwards.
 bool MakeFolderPath(const QString& path);
 // Gives the file or folder `from` the full path `to`, in the same folder or
-// another of the same disk. An existing entry at `to` is never replaced
-// (58 naming it); a missing `from` is 53, a missing folder of `to` 76 naming
-// it; any other failure throws the classic error naming `from`.
+// another of the same disk. An existing entry at `to`, in either spelling,
+// is never replaced (58 naming it), not even one made meanwhile; a missing
+// `from` is 53, a missing folder of `to` 76 naming it; any other failure
+// throws the classic error naming `from`. A renamed entry keeps its
+// spelling: a name of code page 932 bytes gets the new name in code page
+// 932 bytes too, where that code page holds it.
 void RenameOrThrow(const QString& from, const QString& to);
-// Removes the file `path`; a missing file is 53, anything else the classic
-// error naming it.
+// Removes the file `path` (a link is removed, not what it leads to); a
+// missing file is 53, a folder 75, anything else the classic error naming
+// it.
 void RemoveFileOrThrow(const QString& path);
+// Removes the folder `path` when it is empty; false when it is not (or
+// cannot be removed).
+bool RemoveEmptyFolder(const QString& path);
+// Removes the folder `path` with everything in it, whatever bytes the
+// names hold; links are removed as links, what they lead to stays. A file
+// the owner may not write is not forced: it stops the removal with 70
+// naming it (what was removed before stays removed); any other failure
+// throws the classic error naming the entry. `path` itself must be a real
+// folder (76 otherwise).
+void RemoveTreeOrThrow(const QString& path);
+
+// What a copy of a tree does with a file that the destination has already.
+enum class ExistingFiles {
+    Refuse,  // the copy stops there with 58 naming it
+    Replace, // the file is replaced whole
+    Keep,    // the destination's file stays, the source's is passed over
+};
+// An entry of a copied tree by its path below the source ("/" between
+// names, as shown) and whether it is a folder; true when the copy passes it
+// over (with a folder, everything in it).
+using CopyPassOver = std::function<bool(const QString& relative, bool folder)>;
+// Copies the tree `source` into the folder `destination` (made, or merged
+// into), each file through the write path; names are kept byte for byte.
+// A source entry whose shown name is an entry of the destination's in the
+// other spelling (platform/DiskNames.h) goes into that entry: one folder
+// of a name, never a second beside it. Links in the source are never
+// followed, nor is a linked folder of the destination written through (58).
+// `each` runs after every file. Throws the classic error of the first
+// failure, naming the entry as the lists show it; what was copied before
+// stays.
+void CopyTreeOrThrow(const QString& source, const QString& destination, ExistingFiles mode,
+                     const CopyPassOver& passOver = {}, const std::function<void()>& each = {});
+// The files of `source` (below it, links passed over) that a copy into
+// `destination` would find there already, as paths below the source.
+QStringList TreeClashes(const QString& source, const QString& destination);
 // True when both paths name one file on disk (also when they differ only
 // in letter case on a file system that ignores it); false when either is
 // missing.
@@ -107,6 +193,10 @@ struct StepRecord {
 };
 // The step numbered `n` fails (0: none fails). Starts the log of steps.
 void FailAt(int n);
+// The step numbered `n` ends the process as a kill would, with nothing
+// cleaned up: before the step is taken, or for a write, once half its
+// bytes are in the file. For tests that run a saver in a child process.
+void KillAt(int n);
 // Steps taken since the last Reset (or FailAt).
 int StepsTaken();
 // The steps taken since the last FailAt, in order (empty after Reset).

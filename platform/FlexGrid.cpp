@@ -173,6 +173,11 @@ QFont ProgramFont(const QString& family, double pointSize)
     }
     QFont f(name);
     f.setPointSizeF(pointSize);
+    // At the sizes of lists and captions the monospace Japanese font draws
+    // from its own bitmaps, whose decimal point sits so low that "362.3"
+    // reads as "362,3"; drawn from its outlines the point is a point.
+    if (name == QLatin1String("IPAGothic"))
+        f.setHintingPreference(QFont::PreferNoHinting);
     return f;
 }
 

@@ -1,6 +1,6 @@
 #include "platform/FolderReader.h"
 
-#include "platform/DiskNames.h"
+#include "platform/DiskBytes.h"
 
 #include <cerrno>
 #include <limits>
@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-FolderReader::FolderReader(const QString& folder)
+FolderReader::FolderReader(const QString& path) : folder(path)
 {
     fd = ::open(DiskPath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
@@ -19,28 +19,41 @@ FolderReader::~FolderReader()
         ::close(fd);
 }
 
-QStringList FolderReader::subfolders(QList<QByteArray>* notShown) const
+QStringList FolderReader::subfolders(NamesLeftOut* leftOut) const
 {
-    return entries(true, notShown);
+    return entries(true, leftOut);
 }
 
-QStringList FolderReader::files(QList<QByteArray>* notShown) const
+QStringList FolderReader::files(NamesLeftOut* leftOut) const
 {
-    return entries(false, notShown);
+    return entries(false, leftOut);
 }
 
-QStringList FolderReader::entries(bool folders, QList<QByteArray>* notShown) const
+QStringList FolderReader::entries(bool folders, NamesLeftOut* leftOut) const
 {
     QStringList names;
     if (fd < 0)
         return names;
-    const FolderListing listing = ListFolderAt(fd, QString(), false);
+    const FolderListing listing = ListFolderAt(fd, folder, false);
     const DiskKind wanted = folders ? DiskKind::Folder : DiskKind::File;
-    for (const DiskEntry& e : listing.entries)
-        if (e.shown && e.kind == wanted)
+    QList<ExactName> links;
+    for (const DiskEntry& e : listing.entries) {
+        if (!e.shown)
+            continue;
+        if (e.kind == wanted) {
             names << e.name;
-    if (notShown)
-        *notShown = listing.notShown;
+        } else if (e.link && leftOut) {
+            struct stat st;
+            const QByteArray& raw = DiskBytesAccess::bytes(e.exact);
+            if (::fstatat(fd, raw.constData(), &st, 0) == 0 && (folders ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode)))
+                links << e.exact;
+        }
+    }
+    if (leftOut) {
+        leftOut->notShown = listing.leftOut.notShown;
+        leftOut->twins = listing.leftOut.twins;
+        leftOut->links = links;
+    }
     return names;
 }
 

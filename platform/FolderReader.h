@@ -3,7 +3,11 @@
 // once and every file is looked up relative to it, without the per-file
 // bookkeeping of QFile. For scans over thousands of files (the customer
 // list, the catalogue); single files go through FileIo. Names are taken to
-// and from the disk as platform/DiskNames.h says.
+// and from the disk as platform/DiskNames.h says; the temporary files of
+// writes are never listed, and those of killed writes are removed as the
+// folder is listed.
+#include "platform/DiskNames.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -21,14 +25,16 @@ class FolderReader {
 
     bool isOpen() const { return fd >= 0; }
     // The real folders directly in the folder (no links, not "." or ".."),
-    // in the order the system lists them; the names of entries that cannot
-    // be shown go to `notShown` (as on disk) when given.
-    QStringList subfolders(QList<QByteArray>* notShown = nullptr) const;
+    // in the order the system lists them; the entries left out of the list
+    // (platform/DiskNames.h), links to folders among them, go to `leftOut`
+    // when given.
+    QStringList subfolders(NamesLeftOut* leftOut = nullptr) const;
     // The plain files directly in the folder (no links), in the order the
-    // system lists them, names not shown as above. Like subfolders(), it
-    // takes each entry's kind from the listing itself, with no status call
-    // per entry where the file system gives it.
-    QStringList files(QList<QByteArray>* notShown = nullptr) const;
+    // system lists them, names left out as above (links to files among
+    // them). Like subfolders(), it takes each entry's kind from the listing
+    // itself, with no status call per entry where the file system gives it
+    // (a link is looked through to tell what it leads to).
+    QStringList files(NamesLeftOut* leftOut = nullptr) const;
     // True when `relative` names a file (a link to a file counts).
     bool isFile(const QString& relative) const;
     // The bytes of the file `relative`; nullopt when it cannot be opened or
@@ -41,6 +47,7 @@ class FolderReader {
     ReadOutcome readAtMost(const QString& relative, qint64 limit, QByteArray& bytes) const;
 
   private:
-    QStringList entries(bool folders, QList<QByteArray>* notShown) const;
+    QStringList entries(bool folders, NamesLeftOut* leftOut) const;
+    QString folder;
     int fd = -1;
 };

@@ -1,12 +1,36 @@
 #include "platform/QtDialogs.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
 namespace {
+
+// Room a window manager's title bar takes beside the title: the window's
+// icon, its buttons and the margins.
+constexpr int TitleBarExtra = 160;
+
+// A short text makes a narrow box, whose title the window manager then
+// cuts ("Instrument …cation error"): the box is made wide enough for its
+// whole title, in the bold face title bars use.
+void WidenForTitle(QMessageBox& box)
+{
+    QFont font = QApplication::font();
+    font.setBold(true);
+    const int wanted = QFontMetrics(font).horizontalAdvance(box.windowTitle()) + TitleBarExtra;
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
 
 struct ButtonDef {
     QMessageBox::StandardButton button;
@@ -52,6 +76,7 @@ int QtDialogs::message(const MessageRequest& r)
             escape = i;
     if (escape >= 0)
         box.setEscapeButton(defs[escape].button);
+    WidenForTitle(box);
     box.exec();
     auto clicked = box.standardButton(box.clickedButton());
     for (const ButtonDef& d : defs)
@@ -63,11 +88,18 @@ int QtDialogs::message(const MessageRequest& r)
 std::optional<QString> QtDialogs::input(const QString& prompt, const QString& title,
                                         const QString& defaultText)
 {
-    bool ok = false;
-    QString text = QInputDialog::getText(nullptr, title, prompt, QLineEdit::Normal, defaultText, &ok);
-    if (!ok)
+    QInputDialog box;
+    box.setWindowTitle(title);
+    box.setLabelText(prompt);
+    box.setTextValue(defaultText);
+    // Of a fixed size, as every box of the program: a window manager gives a
+    // window that may be resized a grip strip along its bottom.
+    (void)box.sizeHint(); // makes its layout
+    if (box.layout())
+        box.layout()->setSizeConstraint(QLayout::SetFixedSize);
+    if (box.exec() != QDialog::Accepted)
         return std::nullopt;
-    return text;
+    return box.textValue();
 }
 
 QString QtDialogs::openFile(const FileRequest& r)

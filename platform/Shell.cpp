@@ -1,89 +1,169 @@
 #include "platform/Shell.h"
 
 #include "platform/Dialogs.h"
+#include "platform/DiskBytes.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
+#include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QStringList>
+#include <QTimer>
 
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
-#include <vector>
+#include <memory>
 
 namespace {
 
-// What the helper process tells about the opener, through a pipe.
-struct Report {
-    int kind = 0; // DesktopOpenResult::Outcome
-    int code = 0;
+// How often a box that must wait looks again, and how often an opener is
+// looked at where the system cannot tell its end by itself.
+constexpr int RetryMs = 200;
+
+// The English texts of the failure messages, for a language file that
+// lacks them.
+QString EnglishText(int key)
+{
+    switch (key) {
+    case UiOpenFailed: return QStringLiteral("This could not be opened:");
+    case UiOpenNoOpener:
+        return QStringLiteral("No desktop opener is installed. It comes with the package xdg-utils; opening "
+                              "folders also needs a file manager, and web pages a web browser. Program looked for:");
+    case UiOpenNotStarted: return QStringLiteral("The desktop opener could not be started:");
+    case UiOpenExitStatus: return QStringLiteral("The desktop opener reported a failure. Exit status:");
+    case UiOpenMissingTarget: return QStringLiteral("The file or folder does not exist.");
+    case UiOpenNoProgram:
+        return QStringLiteral("No program to open it with was found: install a file manager for folders and a "
+                              "web browser for web pages.");
+    case UiOpenActionFailed: return QStringLiteral("The program that was to open it failed.");
+    case UiOpenStopped: return QStringLiteral("The desktop opener was stopped by signal:");
+    default: return QString();
+    }
+}
+
+QString Text(int key)
+{
+    const QString t = Global::ShellUiText ? Global::ShellUiText(key) : QString();
+    return t.isEmpty() ? EnglishText(key) : t;
+}
+
+// Watches one opener, a child of this program, until it exits; then hands
+// its outcome on and goes. Never stops the opener.
+class OpenerWatch : public QObject {
+  public:
+    OpenerWatch(pid_t pid, QString opener, std::function<void(const DesktopOpenResult&)> done)
+        : QObject(QCoreApplication::instance()), pid_(pid), opener_(std::move(opener)), done_(std::move(done))
+    {
+        ++running;
+        // The system tells the end of the process through a descriptor where
+        // it can; elsewhere the process is looked at now and then.
+        pidfd_ = int(::syscall(SYS_pidfd_open, pid_, 0));
+        if (pidfd_ >= 0) {
+            auto* n = new QSocketNotifier(pidfd_, QSocketNotifier::Read, this);
+            connect(n, &QSocketNotifier::activated, this, [this] { look(); });
+        } else {
+            auto* t = new QTimer(this);
+            connect(t, &QTimer::timeout, this, [this] { look(); });
+            t->start(RetryMs);
+        }
+    }
+    ~OpenerWatch() override
+    {
+        if (pidfd_ >= 0)
+            ::close(pidfd_);
+        if (!finished_)
+            --running;
+    }
+
+    static inline int running = 0;
+
+  private:
+    void look()
+    {
+        if (finished_)
+            return;
+        int status = 0;
+        pid_t r;
+        do
+            r = ::waitpid(pid_, &status, WNOHANG);
+        while (r < 0 && errno == EINTR);
+        if (r == 0)
+            return;
+        finished_ = true;
+        --running;
+        DesktopOpenResult result{DesktopOpenResult::Opened, 0, opener_};
+        if (r < 0) {
+            result.outcome = DesktopOpenResult::Failed; // not ours to wait for: nothing known of it
+        } else if (WIFEXITED(status)) {
+            result.code = WEXITSTATUS(status);
+            if (result.code != 0)
+                result.outcome = DesktopOpenResult::Failed;
+        } else {
+            result.outcome = DesktopOpenResult::Killed;
+            result.code = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+        }
+        const auto done = std::move(done_);
+        deleteLater();
+        if (done)
+            done(result);
+    }
+
+    pid_t pid_;
+    QString opener_;
+    int pidfd_ = -1;
+    bool finished_ = false;
+    std::function<void(const DesktopOpenResult&)> done_;
 };
 
-void SendReport(int fd, DesktopOpenResult::Outcome kind, int code)
+// The failure boxes not shown yet, in the order they came.
+QStringList& waitingBoxes()
 {
-    const Report r{int(kind), code};
-    (void)!::write(fd, &r, sizeof r);
+    static QStringList boxes;
+    return boxes;
 }
 
-qint64 MonotonicMs()
+bool mustWait()
 {
-    timespec t{};
-    ::clock_gettime(CLOCK_MONOTONIC, &t);
-    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return true;
+    return Global::ShellBoxMustWait && Global::ShellBoxMustWait();
 }
 
-// The helper process, between the two forks: starts the opener, waits for
-// it up to `waitMs`, reports, and leaves. The opener is then nobody's child
-// here: one still running goes on by itself and is never a zombie of this
-// program. Only calls that are safe after a fork of a threaded process.
-[[noreturn]] void RunHelper(int reportFd, const char* program, char* const argv[], int waitMs)
+void showWaitingBoxes()
 {
-    const pid_t opener = ::fork();
-    if (opener == 0) {
-        ::setsid();
-        // The program the opener starts gets none of this program's files
-        // (the instrument link, data files), only the report pipe until it runs.
-        if (reportFd > 3)
-            ::close_range(3, unsigned(reportFd) - 1, 0);
-        ::close_range(unsigned(reportFd) + 1, ~0U, 0);
-        const int null = ::open("/dev/null", O_RDONLY);
-        if (null > 0) {
-            ::dup2(null, 0);
-            ::close(null);
+    static bool retryPending = false;
+    if (waitingBoxes().isEmpty())
+        return;
+    if (mustWait()) {
+        if (!retryPending && QCoreApplication::instance()) {
+            retryPending = true;
+            QTimer::singleShot(RetryMs, QCoreApplication::instance(), [] {
+                retryPending = false;
+                showWaitingBoxes();
+            });
         }
-        ::execv(program, argv);
-        SendReport(reportFd, DesktopOpenResult::NotStarted, errno);
-        ::_exit(127);
+        return;
     }
-    if (opener < 0) {
-        SendReport(reportFd, DesktopOpenResult::NotStarted, errno);
-        ::_exit(0);
-    }
-    const qint64 end = MonotonicMs() + waitMs;
-    for (;;) {
-        int status = 0;
-        const pid_t done = ::waitpid(opener, &status, WNOHANG);
-        if (done == opener) {
-            if (WIFEXITED(status))
-                SendReport(reportFd, WEXITSTATUS(status) == 0 ? DesktopOpenResult::Opened : DesktopOpenResult::Failed,
-                           WEXITSTATUS(status));
-            else
-                SendReport(reportFd, DesktopOpenResult::Killed, WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-            ::_exit(0);
-        }
-        if (done < 0 && errno != EINTR)
-            break;
-        if (MonotonicMs() >= end)
-            break;
-        const timespec pause{0, 10 * 1000 * 1000};
-        ::nanosleep(&pause, nullptr);
-    }
-    SendReport(reportFd, DesktopOpenResult::Opened, 0); // still running: it started its program
-    ::_exit(0);
+    // One at a time: a box that comes while this one is up waits for it.
+    const QString text = waitingBoxes().takeFirst();
+    MsgBox(text, vbOKOnly | vbExclamation);
+    showWaitingBoxes();
+}
+
+void report(const QString& target, const DesktopOpenResult& result)
+{
+    if (result.outcome == DesktopOpenResult::Opened)
+        return;
+    waitingBoxes() << DesktopOpenFailureText(target, result);
+    showWaitingBoxes();
 }
 
 } // namespace
@@ -93,91 +173,111 @@ QString DesktopOpenerName()
     return Global::ShellOpenerOverride.isEmpty() ? QStringLiteral("xdg-open") : Global::ShellOpenerOverride;
 }
 
-DesktopOpenResult RunDesktopOpener(const QString& target)
+int DesktopOpenersRunning()
+{
+    return OpenerWatch::running;
+}
+
+void StartDesktopOpener(const QString& target, std::function<void(const DesktopOpenResult&)> done)
 {
     const QString name = DesktopOpenerName();
+    const auto fail = [&done, &name](DesktopOpenResult::Outcome outcome, int code) {
+        if (done)
+            done({outcome, code, name});
+    };
     const QString program = name.contains(u'/') ? name : QStandardPaths::findExecutable(name);
     if (program.isEmpty() || !QFileInfo(program).isFile())
-        return {DesktopOpenResult::NoOpener, ENOENT};
+        return fail(DesktopOpenResult::NoOpener, ENOENT);
 
-    // Everything the processes need is made before they are forked.
-    const QString argument = QFileInfo::exists(target) ? QFileInfo(target).absoluteFilePath() : target;
+    // An existing file or folder goes by its absolute path, as the bytes of
+    // its name on disk (a name copied from Windows may not be UTF-8).
+    QByteArray argument;
+    if (!target.isEmpty() && KindOf(target) != DiskKind::Missing)
+        argument = DiskPath(QDir::cleanPath(QDir::current().absoluteFilePath(target)));
+    else
+        argument = QFile::encodeName(target);
+    // Everything the child needs is made before the fork.
     const QByteArray programBytes = QFile::encodeName(program);
     QByteArray nameBytes = QFile::encodeName(QFileInfo(program).fileName());
-    QByteArray argumentBytes = QFile::encodeName(argument);
-    char* const argv[] = {nameBytes.data(), argumentBytes.data(), nullptr};
-    const int waitMs = qMax(0, Global::ShellOpenWaitMs);
+    char* const argv[] = {nameBytes.data(), argument.data(), nullptr};
 
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
-        return {DesktopOpenResult::NotStarted, errno};
-    const pid_t helper = ::fork();
-    if (helper == 0) {
-        ::close(fds[0]);
-        RunHelper(fds[1], programBytes.constData(), argv, waitMs);
+        return fail(DesktopOpenResult::NotStarted, errno);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Only calls that are safe after a fork of a threaded process. A
+        // session of its own: the opener and what it starts outlive this
+        // program, whatever ends it.
+        ::setsid();
+        // The program the opener starts gets none of this program's files
+        // (the instrument link, data files), only the report pipe until the
+        // opener runs.
+        const int reportFd = fds[1];
+        if (reportFd > 3)
+            ::close_range(3, unsigned(reportFd) - 1, 0);
+        ::close_range(unsigned(reportFd) + 1, ~0U, 0);
+        const int null = ::open("/dev/null", O_RDONLY);
+        if (null > 0) {
+            ::dup2(null, 0);
+            ::close(null);
+        }
+        ::execv(programBytes.constData(), argv);
+        const int error = errno;
+        (void)!::write(reportFd, &error, sizeof error);
+        ::_exit(127);
     }
     const int forkError = errno;
     ::close(fds[1]);
-    if (helper < 0) {
+    if (pid < 0) {
         ::close(fds[0]);
-        return {DesktopOpenResult::NotStarted, forkError};
+        return fail(DesktopOpenResult::NotStarted, forkError);
     }
-
-    // The reports, up to the end of the pipe: the opener's own when it could
-    // not be started, then the helper's.
-    std::vector<Report> reports;
-    for (;;) {
-        Report r;
-        const ssize_t n = ::read(fds[0], &r, sizeof r);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n != ssize_t(sizeof r))
-            break;
-        reports.push_back(r);
-    }
+    // The pipe ends as soon as the opener runs, or brings why it could not.
+    int execError = 0;
+    ssize_t n;
+    do
+        n = ::read(fds[0], &execError, sizeof execError);
+    while (n < 0 && errno == EINTR);
     ::close(fds[0]);
-    while (::waitpid(helper, nullptr, 0) < 0 && errno == EINTR) {
+    if (n == ssize_t(sizeof execError)) {
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        return fail(execError == ENOENT ? DesktopOpenResult::NoOpener : DesktopOpenResult::NotStarted, execError);
     }
-
-    if (reports.empty())
-        return {DesktopOpenResult::NotStarted, 0};
-    const Report& r = reports.front();
-    if (r.kind == DesktopOpenResult::NotStarted && r.code == ENOENT)
-        return {DesktopOpenResult::NoOpener, ENOENT};
-    return {DesktopOpenResult::Outcome(r.kind), r.code};
+    new OpenerWatch(pid, name, std::move(done));
 }
 
 QString DesktopOpenFailureText(const QString& target, const DesktopOpenResult& result)
 {
-    const QString opener = DesktopOpenerName();
+    const QString opener = result.opener.isEmpty() ? DesktopOpenerName() : result.opener;
     QString why;
     switch (result.outcome) {
     case DesktopOpenResult::Opened:
         return QString();
     case DesktopOpenResult::NoOpener:
-        why = QStringLiteral("no desktop opener is installed (the program %1 was not found; it comes with the "
-                             "package xdg-utils)")
-                  .arg(opener);
+        why = Text(UiOpenNoOpener) + u' ' + opener;
         break;
     case DesktopOpenResult::NotStarted:
-        why = QStringLiteral("the desktop opener %1 could not be started (%2)")
-                  .arg(opener, result.code ? QString::fromLocal8Bit(std::strerror(result.code))
-                                           : QStringLiteral("no reason given"));
+        why = Text(UiOpenNotStarted) + u' ' + opener;
+        if (result.code)
+            why += QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(result.code)) + u')';
         break;
-    case DesktopOpenResult::Failed: {
-        // The meanings xdg-open gives its exit statuses.
-        static const char* const meanings[] = {nullptr, "it was called wrongly", "the file or folder does not exist",
-                                               "a program it needs is missing", "no program could open it"};
-        why = QStringLiteral("the desktop opener %1 failed with exit status %2").arg(opener).arg(result.code);
-        if (result.code >= 1 && result.code <= 4)
-            why += QStringLiteral(": ") + QLatin1String(meanings[result.code]);
+    case DesktopOpenResult::Failed:
+        why = Text(UiOpenExitStatus) + u' ' + QString::number(result.code) + QStringLiteral(" (") + opener + u')';
+        // The meanings the opener gives its statuses.
+        if (result.code == 2)
+            why += u'\n' + Text(UiOpenMissingTarget);
+        else if (result.code == 3)
+            why += u'\n' + Text(UiOpenNoProgram);
+        else if (result.code == 4)
+            why += u'\n' + Text(UiOpenActionFailed);
         break;
-    }
     case DesktopOpenResult::Killed:
-        why = QStringLiteral("the desktop opener %1 was stopped by signal %2").arg(opener).arg(result.code);
+        why = Text(UiOpenStopped) + u' ' + QString::number(result.code) + QStringLiteral(" (") + opener + u')';
         break;
     }
-    return QStringLiteral("\"%1\" could not be opened: %2.").arg(target, why);
+    return Text(UiOpenFailed) + QStringLiteral("\n\n") + target + QStringLiteral("\n\n") + why;
 }
 
 bool ShellOpen(const QString& target)
@@ -186,9 +286,15 @@ bool ShellOpen(const QString& target)
         Global::ShellOpenOverride(target);
         return true;
     }
-    const DesktopOpenResult result = RunDesktopOpener(target);
-    if (result.outcome == DesktopOpenResult::Opened)
-        return true;
-    MsgBox(DesktopOpenFailureText(target, result), vbOKOnly | vbExclamation);
-    return false;
+    // The opener that cannot be started answers before StartDesktopOpener
+    // returns; one that runs answers later.
+    auto starting = std::make_shared<bool>(true);
+    auto notStarted = std::make_shared<bool>(false);
+    StartDesktopOpener(target, [target, starting, notStarted](const DesktopOpenResult& r) {
+        if (*starting && r.outcome != DesktopOpenResult::Opened)
+            *notStarted = true;
+        report(target, r);
+    });
+    *starting = false;
+    return !*notStarted;
 }

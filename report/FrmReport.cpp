@@ -3,6 +3,7 @@
 #include "common/AppGlobals.h"
 #include "common/ControlMakers.h"
 #include "common/Controls.h"
+#include "common/DataFolderChoice.h"
 #include "common/FrmMessWindow.h"
 #include "customers/CustomerGlobals.h"
 #include "instrument/MeasRecordGlobals.h"
@@ -10,6 +11,7 @@
 #include "measview/PlotEngine.h"
 #include "measview/PlotPainter.h"
 #include "platform/AppError.h"
+#include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
 #include "platform/EndProgram.h"
 #include "platform/FlexGrid.h"
@@ -24,7 +26,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QDir>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -107,8 +108,11 @@ constexpr SlotColumn kColumns[Report::ColumnCount] = {
     {"LblPoint", 3180, 1305, 3},  {"LblPm", 4485, 750, 4},        {"LblVoc", 5235, 750, 5},
     {"LblIsc", 5985, 750, 6},     {"LblFF", 6735, 690, 16},       {"LblCellT", 7425, 885, 7},
     {"LblOutT", 8310, 870, 8},    {"LblE", 9180, 855, 9},         {"LblDust", 10035, 510, 10},
-    {"LblDeg", 10515, 810, 11},   {"LblCapa", 11325, 810, 13},    {"LblDataMeas", 12135, 750, 14},
-    {"LblDataJudge", 12885, 1050, 15},
+    // The rated capacity's column is wider than designed, so that its
+    // Japanese heading is read at the size of the others; the judgement
+    // result's column, which had room to spare, gives it.
+    {"LblDeg", 10515, 810, 11},   {"LblCapa", 11325, 1050, 13},   {"LblDataMeas", 12375, 750, 14},
+    {"LblDataJudge", 13125, 810, 15},
 };
 
 // Slot rows and headings of the measurement-data tab, in page coordinates.
@@ -528,9 +532,13 @@ void FrmReport::LanguageInitial()
         // than the button, and the title they stand beside is centred.
         for (QPushButton* b : Command1)
             b->resize(std::max(b->width(), b->sizeHint().width()), b->height());
+        QList<QLabel*> fitted;
         for (QLabel* caption : findChildren<QLabel*>())
-            if (caption->property(kFittedCaption).toBool())
+            if (caption->property(kFittedCaption).toBool()) {
                 ReportLayout::FitCaption(caption);
+                fitted << caption;
+            }
+        ReportLayout::AlignCaptionColumns(fitted);
         SSTab1->setCurrentIndex(0);
         SSTab2->setCurrentIndex(0);
     });
@@ -834,8 +842,8 @@ void FrmReport::Image1_DblClick()
 {
     FileRequest request;
     request.filter = Ui(539);
-    request.startDir = QDir::homePath();
-    const QString path = dialogs().openFile(request);
+    request.startDir = AppPaths::home();
+    const QString path = ShowOpenFile(request);
     if (path.isEmpty())
         return;
     const LogoChoice choice = ChooseLogoFile(path);

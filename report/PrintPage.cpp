@@ -86,6 +86,10 @@ QString PlainLines(QString text)
 constexpr int kTextMargin = 30;
 constexpr int kTitleIndent = 90;
 constexpr int kTitlePadding = 60;
+// What a text that grows leaves free towards the next text on its line,
+// beyond both texts' margins: with them, more than a blank of the small
+// print.
+constexpr int kTextGap = 30;
 
 // The widest line of `text` in `font` on `device`, in twips.
 double TextWidthTwips(const QString& text, const QFont& font, QPaintDevice* device, double sx)
@@ -124,7 +128,8 @@ std::pair<int, int> SpanTaken(const PageItem& it, QPaintDevice* device, double s
 }
 
 // The room a text may grow into across: from the innermost frame around it
-// (else the page's frame) to what the nearest drawn items on its line take.
+// (else the page's frame) to what the nearest drawn items on its line take,
+// less a blank's width, so that two texts never read as one.
 std::pair<int, int> RoomAcross(const PageModel& page, const PageItem& item, QPaintDevice* device, double sx)
 {
     const QRect r = item.twips;
@@ -140,9 +145,9 @@ std::pair<int, int> RoomAcross(const PageModel& page, const PageItem& item, QPai
             r.top() >= o.top() + o.height())
             continue;
         if (o.left() + o.width() <= r.left())
-            left = std::max(left, SpanTaken(it, device, sx).second);
+            left = std::max(left, std::min(r.left(), SpanTaken(it, device, sx).second + kTextGap));
         else if (o.left() >= r.left() + r.width())
-            right = std::min(right, SpanTaken(it, device, sx).first);
+            right = std::min(right, std::max(r.left() + r.width(), SpanTaken(it, device, sx).first - kTextGap));
     }
     return {left, right};
 }

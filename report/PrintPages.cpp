@@ -450,10 +450,11 @@ PageModel PrintEquipmentPage(const PrintInputs& in, const QString& pageLabel)
             int top;
             int valueTop;
             QString text;
-        } coef[4] = {{"LblAlphaTitle", "LblAlpha", 683, 390, 360, 330, gr.alpha},
-                     {"LblBetaTitle", "LblBeta", 684, 390, 510, 510, gr.beta},
-                     {"LblRsTitle", "LblRs", 685, 2910, 360, 330, gr.rs},
-                     {"LblKTitle", "LblK", 686, 2910, 510, 510, gr.k}};
+        } coef[4] = {// A line of its own for each row, as far apart as the lines above.
+                     {"LblAlphaTitle", "LblAlpha", 683, 390, 345, 338, gr.alpha},
+                     {"LblBetaTitle", "LblBeta", 684, 390, 540, 533, gr.beta},
+                     {"LblRsTitle", "LblRs", 685, 2910, 345, 338, gr.rs},
+                     {"LblKTitle", "LblK", 686, 2910, 540, 533, gr.k}};
         for (const auto& c : coef) {
             small(cor, Arr(c.title, g), c.left, c.top, 1230, 180, Ui(c.key));
             small(cor, Arr(c.value, g), c.left + 1290, c.valueTop, 1185, 195, c.text);

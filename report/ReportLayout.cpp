@@ -2,12 +2,21 @@
 
 #include "platform/FlexGrid.h"
 
+#include <QGroupBox>
 #include <QLabel>
+#include <QMap>
 #include <QVariant>
 
 #include <algorithm>
 
 namespace ReportLayout {
+
+namespace {
+
+const char* const kDesignedBox = "designedBox";
+const char* const kDesignedFont = "designedFont";
+
+} // namespace
 
 int X(const QWidget* w, double twips)
 {
@@ -43,8 +52,6 @@ Growth GrowAcross(int missing, int roomLeft, int roomRight, Qt::Alignment align)
 
 void FitCaption(QLabel* caption)
 {
-    static const char* const kDesignedBox = "designedBox";
-    static const char* const kDesignedFont = "designedFont";
     if (caption->wordWrap())
         return;
     if (!caption->property(kDesignedBox).isValid()) {
@@ -58,12 +65,15 @@ void FitCaption(QLabel* caption)
     if (caption->text().isEmpty() || missing <= 0)
         return;
 
-    // A caption keeps a pixel or two off its parent's edges (a frame's
-    // border is drawn there).
+    // A caption keeps a pixel or two off its parent's edges, and off a
+    // frame's border as far as the frame's own captions keep off its left
+    // one.
     constexpr int kEdge = 2;
+    constexpr int kFrameEdge = 6;
+    const QWidget* owner = caption->parentWidget();
+    const int rightEdge = qobject_cast<const QGroupBox*>(owner) ? kFrameEdge : kEdge;
     int left = std::min(box.left(), kEdge);
-    int right = caption->parentWidget() ? std::max(box.right() + 1, caption->parentWidget()->width() - kEdge)
-                                        : box.right() + 1;
+    int right = owner ? std::max(box.right() + 1, owner->width() - rightEdge) : box.right() + 1;
     if (const QWidget* parent = caption->parentWidget()) {
         for (const QObject* o : parent->children()) {
             const auto* w = qobject_cast<const QWidget*>(o);
@@ -90,6 +100,39 @@ void FitCaption(QLabel* caption)
             std::clamp(double(box.width()) / std::max(1, caption->sizeHint().width()), 0.5, 0.97);
         font.setPointSizeF(std::max(1.0, font.pointSizeF() * scale));
         caption->setFont(font);
+    }
+}
+
+void AlignCaptionColumns(const QList<QLabel*>& captions)
+{
+    // Left-aligned captions of one parent designed with one left edge.
+    QMap<QPair<const QWidget*, int>, QList<QLabel*>> columns;
+    for (QLabel* c : captions) {
+        const QVariant designed = c->property(kDesignedBox);
+        if (!designed.isValid() || !c->parentWidget() || !(c->alignment() & Qt::AlignLeft) || c->wordWrap())
+            continue;
+        columns[{c->parentWidget(), designed.toRect().left()}] << c;
+    }
+    for (const QList<QLabel*>& column : std::as_const(columns)) {
+        int left = column.first()->x();
+        for (const QLabel* c : column)
+            left = std::min(left, c->x());
+        for (QLabel* c : column) {
+            if (c->x() == left)
+                continue;
+            QRect wider = c->geometry();
+            wider.setLeft(left);
+            // Only into room that nothing else on its line takes.
+            bool free = true;
+            for (const QObject* o : c->parentWidget()->children()) {
+                const auto* w = qobject_cast<const QWidget*>(o);
+                if (w && w != c && !w->isHidden() && !w->isWindow() && !column.contains(w) &&
+                    w->geometry().intersects(wider) && !w->geometry().intersects(c->geometry()))
+                    free = false;
+            }
+            if (free)
+                c->setGeometry(wider);
+        }
     }
 }
 

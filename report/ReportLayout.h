@@ -1,6 +1,7 @@
 #pragma once
 // Placing the report's controls at their designed positions in twips, at
 // the screen's logical dots per inch.
+#include <QList>
 #include <QWidget>
 
 class QLabel;
@@ -30,5 +31,10 @@ Growth GrowAcross(int missing, int roomLeft, int roomRight, Qt::Alignment align)
 // still missing. Each fit starts again from the caption's designed box and
 // font, so it may run after every change of text. Wrapping captions wrap.
 void FitCaption(QLabel* caption);
+// After fitting: left-aligned captions that were designed one under the
+// other in one parent start at one edge again, the leftmost any of them had
+// to take (a caption that grew to the left takes its column with it), where
+// nothing else stands in the way.
+void AlignCaptionColumns(const QList<QLabel*>& captions);
 
 } // namespace ReportLayout

@@ -180,12 +180,40 @@ TEST_F(ToolsMenu, ABackupWithAFailedCopyIsNotCalledDone)
     FileIoFaults::Reset();
     ASSERT_EQ(shown().size(), 2);
     EXPECT_TRUE(shown()[0].startsWith(QStringLiteral("ERROR No:")));
-    // The set's place and how many files and folders are not in it.
-    EXPECT_EQ(shown()[1], ui(925) + QStringLiteral("\r\n\r\n") + place + u'/' + kSet + QStringLiteral("\r\n\r\n") +
+    // The set's place, named as unfinished, and how many files and folders
+    // are not in it; nothing under the set's own name.
+    const QString unfinished = place + QStringLiteral("/Unfinished_") + kSet;
+    EXPECT_EQ(shown()[1], ui(925) + QStringLiteral("\r\n\r\n") + unfinished + QStringLiteral("\r\n\r\n") +
                               ui(948) + QStringLiteral(" 1"));
     EXPECT_FALSE(shown().contains(ui(680)));
+    EXPECT_FALSE(QFileInfo::exists(place + u'/' + kSet));
     // The other folders were copied all the same.
-    EXPECT_TRUE(QFileInfo::exists(place + u'/' + kSet + QStringLiteral("/POWER_CONDITIONER_DATA/Beta/PC-1.dat")));
+    EXPECT_TRUE(QFileInfo::exists(unfinished + QStringLiteral("/POWER_CONDITIONER_DATA/Beta/PC-1.dat")));
+}
+
+TEST_F(ToolsMenu, ABackupNamesTheLinksItDoesNotCopyAndIsNotCalledDone)
+{
+    layOutData(data);
+    const QString elsewhere = w.env.root() + QStringLiteral("/elsewhere");
+    put(elsewhere + QStringLiteral("/L001_Linked/UserData.csv"), "customer\r\n");
+    put(elsewhere + QStringLiteral("/site.jpg"), "photo");
+    ASSERT_TRUE(QFile::link(elsewhere + QStringLiteral("/L001_Linked"), data + QStringLiteral("/USER_DATA/L001_Linked")));
+    QDir().mkpath(data + QStringLiteral("/USER_DATA/A001_Kato/Site/Pictures"));
+    ASSERT_TRUE(QFile::link(elsewhere + QStringLiteral("/site.jpg"),
+                            data + QStringLiteral("/USER_DATA/A001_Kato/Site/Pictures/site.jpg")));
+    dialogs().answerText(place);
+    trigger("MnuBackup");
+    const QString unfinished = place + QStringLiteral("/Unfinished_") + kSet;
+    ASSERT_EQ(shown().size(), 1);
+    const QString text = shown()[0];
+    EXPECT_TRUE(text.startsWith(ui(925) + QStringLiteral("\r\n\r\n") + unfinished + QStringLiteral("\r\n\r\n") +
+                                ui(948) + QStringLiteral(" 2\r\n\r\n") + ui(997) + QStringLiteral("\r\n")))
+        << text.toStdString();
+    for (const char* link : {"USER_DATA/L001_Linked", "USER_DATA/A001_Kato/Site/Pictures/site.jpg"})
+        EXPECT_TRUE(text.contains(QStringLiteral("\r\n") + QLatin1String(link))) << link;
+    EXPECT_EQ(dialogs().log[1].message.icon, vbExclamation);
+    EXPECT_FALSE(QFileInfo::exists(place + u'/' + kSet));
+    EXPECT_EQ(bytes(unfinished + QStringLiteral("/USER_DATA/A001_Kato/UserData.csv")), "customer\r\n");
 }
 
 TEST_F(ToolsMenu, ABackupLeavesEveryFileWholeWhateverWriteFails)
@@ -230,6 +258,29 @@ class Import : public ToolsMenu {
             out << g->TextMatrix(r, 0);
         return out;
     }
+    // An import with a clash and new makers, in a folder of its own.
+    Saver importing()
+    {
+        const QString root = w.env.root() + QStringLiteral("/work");
+        const QString workData = root + QStringLiteral("/data");
+        const QString workSource = root + QStringLiteral("/import/MODULE_DATA");
+        Global::DataFolder = workData;
+        return {QStringLiteral("MnuInport_Click"), root,
+                [=] {
+                    QDir(root).removeRecursively();
+                    put(workData + QStringLiteral("/MODULE_DATA/Old/O-1.dat"), NewModelBytes(0));
+                    put(workSource + QStringLiteral("/Old/O-1.dat"), "VER.8\r\nimported\r\n");
+                    put(workSource + QStringLiteral("/New/N-1.dat"), NewModelBytes(0));
+                    put(workSource + QStringLiteral("/New/Pictures/N-1.jpg"), QByteArray(3000, 'j'));
+                },
+                [this, workSource] {
+                    dialogs().answerText(workSource);
+                    dialogs().answer(vbYes);
+                    MnuInport_Click();
+                    return shown().contains(ui(734));
+                }};
+    }
+
     QString source = w.env.root() + QStringLiteral("/import/MODULE_DATA");
 };
 
@@ -347,6 +398,22 @@ TEST_F(Import, AnIncompleteImportIsNotCalledDone)
     EXPECT_EQ(makers(0), (QStringList{"New", "Old"}));
 }
 
+TEST_F(Import, ACopyTheCatalogueDoesNotShowIsNotCalledDone)
+{
+    // Copied whole, but the catalogue read again leaves the file out (far
+    // larger than a model file): that model is named, not "complete".
+    put(source + QStringLiteral("/New/Huge.dat"), QByteArray(MaxModelFileBytes + 1, 'x'));
+    dialogs().answerText(source);
+    dialogs().answer(vbNo);
+    trigger("MnuInport");
+    const QStringList boxes = shown();
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_FALSE(boxes.contains(ui(734))) << boxes.join(u'\n').toStdString();
+    EXPECT_EQ(boxes.last(), ui(951) + QStringLiteral("\r\n\r\nNew/Huge.dat"));
+    EXPECT_TRUE(QFileInfo(data + QStringLiteral("/MODULE_DATA/New/Huge.dat")).isFile());
+    EXPECT_EQ(makers(0), (QStringList{"New", "Old"}));
+}
+
 // Makers and models whose names the customer files cannot hold are not
 // imported; one report names them with those the catalogue held already.
 TEST_F(Import, NamesTheCustomerFilesCannotHoldAreLeftOutAndNamedOnce)
@@ -373,24 +440,14 @@ TEST_F(Import, NamesTheCustomerFilesCannotHoldAreLeftOutAndNamedOnce)
 
 TEST_F(Import, AnImportLeavesEveryFileWholeWhateverWriteFails)
 {
-    const QString root = w.env.root() + QStringLiteral("/work");
-    const QString workData = root + QStringLiteral("/data");
-    const QString workSource = root + QStringLiteral("/import/MODULE_DATA");
-    Global::DataFolder = workData;
-    CheckWriteFaults({QStringLiteral("MnuInport_Click"), root,
-                      [&] {
-                          QDir(root).removeRecursively();
-                          put(workData + QStringLiteral("/MODULE_DATA/Old/O-1.dat"), NewModelBytes(0));
-                          put(workSource + QStringLiteral("/Old/O-1.dat"), "VER.8\r\nimported\r\n");
-                          put(workSource + QStringLiteral("/New/N-1.dat"), NewModelBytes(0));
-                          put(workSource + QStringLiteral("/New/Pictures/N-1.jpg"), QByteArray(3000, 'j'));
-                      },
-                      [&] {
-                          dialogs().answerText(workSource);
-                          dialogs().answer(vbYes);
-                          MnuInport_Click();
-                          return shown().contains(ui(734));
-                      }});
+    CheckWriteFaults(importing());
+}
+
+// An import killed at any step of its writes leaves nothing in the
+// catalogue that its next listing keeps or a backup takes.
+TEST_F(Import, AKilledImportLeavesNoTemporaryFile)
+{
+    CheckKilledWrites(importing());
 }
 
 // --- download page ------------------------------------------------------------

@@ -4,6 +4,7 @@
 // customer loads and saves back into its own folder; the backup copies
 // both kinds byte for byte.
 #include "catalog/ModelFiles.h"
+#include "common/AppGlobals.h"
 #include "common/BackupSet.h"
 #include "common/FileHelpers.h"
 #include "customers/CustomerGlobals.h"
@@ -13,6 +14,7 @@
 #include "platform/AnsiCodec.h"
 #include "platform/FileIo.h"
 #include "support/TestEnv.h"
+#include "support/TestFiles.h"
 
 #include <QMap>
 
@@ -20,7 +22,6 @@
 
 #include <filesystem>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,42 +50,6 @@ void putRaw(const QByteArray& path, const QByteArray& bytes)
     ASSERT_GE(fd, 0) << path.constData();
     ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
     ::close(fd);
-}
-
-// Every entry below `root` by its bytes: relative name -> content (folders
-// "<folder>").
-void rawTree(const QByteArray& root, const QByteArray& prefix, QMap<QByteArray, QByteArray>& out)
-{
-    DIR* dir = ::opendir(root.constData());
-    ASSERT_NE(dir, nullptr) << root.constData();
-    while (const dirent* e = ::readdir(dir)) {
-        const QByteArray name(e->d_name);
-        if (name == "." || name == "..")
-            continue;
-        const QByteArray path = root + '/' + name;
-        struct stat st;
-        ASSERT_EQ(::lstat(path.constData(), &st), 0);
-        if (S_ISDIR(st.st_mode)) {
-            out.insert(prefix + name, "<folder>");
-            rawTree(path, prefix + name + '/', out);
-        } else {
-            QByteArray bytes;
-            const int fd = ::open(path.constData(), O_RDONLY);
-            char buf[4096];
-            for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
-                bytes.append(buf, n);
-            ::close(fd);
-            out.insert(prefix + name, bytes);
-        }
-    }
-    ::closedir(dir);
-}
-
-QMap<QByteArray, QByteArray> rawTree(const QString& root)
-{
-    QMap<QByteArray, QByteArray> out;
-    rawTree(QFile::encodeName(root), QByteArray(), out);
-    return out;
 }
 
 const QString kCustomer = QStringLiteral("A0005_陽だまり");
@@ -160,7 +125,9 @@ TEST_F(WindowsNames, EveryListShowsCodePage932NamesAndReportsTheOthersOnce)
     ASSERT_EQ(scan.items.size(), 1u);
     EXPECT_EQ(scan.items[0].CustomerCode, QStringLiteral("A0005"));
     EXPECT_EQ(scan.items[0].CustomerName, QStringLiteral("陽だまり"));
-    EXPECT_EQ(scan.namesNotShown, QList<QByteArray>{"B0001_" + kBad});
+    ASSERT_EQ(scan.namesLeftOut.notShown.size(), 1);
+    EXPECT_EQ(scan.namesLeftOut.notShown[0].shown(), QStringLiteral("B0001_") + badShown);
+    EXPECT_TRUE(scan.namesLeftOut.twins.isEmpty());
 
     // The catalogue: makers, models, and the model's bytes by its shown path.
     EXPECT_EQ(ListMakerFolders(data + QStringLiteral("/MODULE_DATA")), QStringList{kMaker});
@@ -197,13 +164,13 @@ TEST_F(WindowsNames, EveryListShowsCodePage932NamesAndReportsTheOthersOnce)
 
 TEST_F(WindowsNames, ACustomerIsSavedBackIntoItsOwnFolder)
 {
-    const auto before = rawTree(data + QStringLiteral("/USER_DATA"));
+    const auto before = RawTestTree(data + QStringLiteral("/USER_DATA"));
     ASSERT_TRUE(UserDataRead(kCustomer));
     boxes();
     Global::UserDataRecord.CustomerMemo = QStringLiteral("新しいメモ");
     ASSERT_TRUE(UserDataSave(kCustomer, false));
     EXPECT_TRUE(boxes().isEmpty());
-    const auto after = rawTree(data + QStringLiteral("/USER_DATA"));
+    const auto after = RawTestTree(data + QStringLiteral("/USER_DATA"));
     // No folder of the UTF-8 spelling was made beside the old ones: the
     // customers are the same folders, and so are the histories.
     const auto topLevel = [](const QMap<QByteArray, QByteArray>& tree, const QByteArray& prefix) {
@@ -229,8 +196,8 @@ TEST_F(WindowsNames, ABackupCopiesEveryNameByteForByteAndIsCompleteOnlyThen)
     EXPECT_EQ(out.notCopied, 0);
     EXPECT_TRUE(boxes().isEmpty());
     for (const char* folder : {"/USER_DATA", "/MODULE_DATA"}) {
-        const auto source = rawTree(data + QLatin1String(folder));
-        EXPECT_EQ(rawTree(set + QLatin1String(folder)), source) << folder;
+        const auto source = RawTestTree(data + QLatin1String(folder));
+        EXPECT_EQ(RawTestTree(set + QLatin1String(folder)), source) << folder;
         EXPECT_GE(source.size(), 4);
     }
 
@@ -252,9 +219,14 @@ TEST_F(WindowsNames, ABackupCopiesEveryNameByteForByteAndIsCompleteOnlyThen)
     FileIoFaults::Reset();
     EXPECT_FALSE(out.complete());
     EXPECT_EQ(out.notCopied, 1);
-    EXPECT_EQ(boxes().size(), 1);
-    auto copied = rawTree(env.root() + QStringLiteral("/two/MODULE_DATA"));
-    const auto source = rawTree(data + QStringLiteral("/MODULE_DATA"));
+    // The report names the file as a list would show it, never by bytes
+    // turned into stand-in characters.
+    const QStringList failed = boxes();
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_TRUE(failed[0].contains(QStringLiteral("/Bad\\x81\\x7F/M-\\x81\\x7F.dat"))) << failed[0].toStdString();
+    EXPECT_FALSE(std::any_of(failed[0].begin(), failed[0].end(), [](QChar c) { return c.isSurrogate(); }));
+    auto copied = RawTestTree(out.folder + QStringLiteral("/MODULE_DATA"));
+    const auto source = RawTestTree(data + QStringLiteral("/MODULE_DATA"));
     EXPECT_FALSE(copied.contains("Bad" + kBad + "/M-" + kBad + ".dat"));
     copied.insert("Bad" + kBad + "/M-" + kBad + ".dat", "bad model");
     EXPECT_EQ(copied, source) << "everything else is in the set";
@@ -269,8 +241,42 @@ TEST_F(WindowsNames, AnImportCopiesEveryNameByteForByteAndSeesItsClashes)
     const QStringList shown = boxes();
     EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
     ASSERT_TRUE(whole);
-    EXPECT_EQ(rawTree(target), rawTree(source));
+    EXPECT_EQ(RawTestTree(target), RawTestTree(source));
     // A second import finds both model files there already, by their bytes.
     EXPECT_EQ(ImportClashes(source, target).size(), 2);
     EXPECT_TRUE(ImportClashes(source, target).contains(kMaker + u'/' + kModel));
+}
+
+TEST_F(WindowsNames, ANameLeftOutIsToldOfOncePerRunAndATwinByWhatItIs)
+{
+    const QString users = data + QStringLiteral("/USER_DATA");
+    // Listed again and again, read and saved: the name that cannot be
+    // shown is told of the first time only.
+    for (int i = 0; i < 3; ++i)
+        ScanCustomerFolders(users), ListFolderNames(users, ListedKind::Folders);
+    QStringList shown = boxes();
+    ASSERT_EQ(shown.size(), 1) << shown.join(u'\n').toStdString();
+    EXPECT_TRUE(shown[0].startsWith(Global::UiText.value(947)));
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(UserDataRead(kCustomer));
+        ASSERT_TRUE(UserDataSave(kCustomer, false));
+    }
+    shown = boxes();
+    ASSERT_EQ(shown.size(), 1) << "the history's own name, once: " << shown.join(u'\n').toStdString();
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("2_\\x81\\x7F")));
+    ListFolderNames(customer, ListedKind::Folders);
+    EXPECT_TRUE(boxes().isEmpty());
+
+    // The same customer's name in UTF-8 beside its code page 932 bytes: both
+    // are there, the UTF-8 one is listed, the other is told of as held twice
+    // (not as a name that cannot be read).
+    mkdirRaw(QFile::encodeName(users) + '/' + kCustomer.toUtf8());
+    EXPECT_EQ(ListFolderNames(users, ListedKind::Folders), QStringList{kCustomer});
+    shown = boxes();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith(Global::UiText.value(949)));
+    EXPECT_TRUE(shown[0].contains(users));
+    EXPECT_TRUE(shown[0].endsWith(kCustomer)) << shown[0].toStdString();
+    ListFolderNames(users, ListedKind::Folders);
+    EXPECT_TRUE(boxes().isEmpty());
 }

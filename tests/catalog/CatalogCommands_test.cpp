@@ -65,7 +65,7 @@ TEST_F(CatalogCommands, TheCatalogueButtonsAreTheirs)
     EXPECT_TRUE(d.log.isEmpty());
 }
 
-TEST_F(CatalogCommands, ANewMakerIsAFolderListedInNameOrderAndNothingIsChosen)
+TEST_F(CatalogCommands, ANewMakerIsAFolderListedInNameOrderAndChosen)
 {
     for (int side : {M, P}) {
         SCOPED_TRACE(side);
@@ -79,8 +79,15 @@ TEST_F(CatalogCommands, ANewMakerIsAFolderListedInNameOrderAndNothingIsChosen)
         EXPECT_EQ(d.log[0].defaultText, "");
         EXPECT_TRUE(QFileInfo(catalog(side) + QStringLiteral("/Bravo")).isDir());
         EXPECT_TRUE(t.rows(t.makers(side)).contains(QStringLiteral("Bravo")));
-        EXPECT_EQ(CurMaker(side), -1);
+        // Chosen, with its (empty) model list: New Model adds to it at once.
+        ASSERT_GE(CurMaker(side), 0);
+        EXPECT_EQ(MakerNameAt(side, CurMaker(side)), QStringLiteral("Bravo"));
+        EXPECT_EQ(t.makers(side)->TextMatrix(t.makers(side)->Row(), 0), QStringLiteral("Bravo"));
         EXPECT_EQ(t.models(side)->Rows(), 1);
+        d.log.clear();
+        d.answerText(QStringLiteral("B-1"));
+        CatalogCommand_Click(kButtons[side].newModel);
+        EXPECT_TRUE(QFileInfo(catalog(side) + QStringLiteral("/Bravo/B-1.dat")).isFile());
         d.log.clear();
     }
     EXPECT_EQ(t.rows(t.makers(M)), (QStringList{Alpha, "beta", "Bravo", QStringLiteral("Gamma 太陽")}));

@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -740,6 +741,36 @@ TEST_F(CatalogTab, RegisteringAPictureKeepsItsCopyAndMarksTheTab)
     EXPECT_TRUE(t.picture(M)->pixmap().isNull());
     EXPECT_TRUE(QFileInfo::exists(copy));
     EXPECT_TRUE(Global::TabModified[3]);
+}
+
+// Two models' pictures of one name go into their maker's one picture
+// folder side by side: the second never replaces the first model's.
+TEST_F(CatalogTab, PicturesOfOneNameForTwoModelsKeepACopyEach)
+{
+    const QString first = t.w.env.root() + QStringLiteral("/cam1/front.png");
+    const QString second = t.w.env.root() + QStringLiteral("/cam2/front.jpg");
+    MakePicture(first, 64, 48);
+    MakePicture(second, 80, 60);
+    const QString pictures = alphaFile(QStringLiteral("Pictures/"));
+
+    chooseAlphaModel(RowAs100);
+    d.answerText(first);
+    ModelPictureRegister(2);
+    EXPECT_EQ(alphaModel(0).PictureFile, "front.jpg");
+    const QByteArray firstCopy = Bytes(pictures + QStringLiteral("front.jpg"));
+    ASSERT_FALSE(firstCopy.isEmpty());
+    qobject_cast<QLineEdit*>(t.ctl("TxtIn", 13))->setText(QStringLiteral("-0.4"));
+    EXPECT_TRUE(CmdModuleReg_Click(0));
+    FrmMessWindow::Unload();
+
+    t.clickModel(M, RowAs250);
+    d.answerText(second);
+    ModelPictureRegister(2);
+    EXPECT_EQ(alphaModel(1).PictureFile, "front_2.jpg");
+    EXPECT_EQ(Global::ShownModelPicturePath[0], pictures + QStringLiteral("front_2.jpg"));
+    EXPECT_EQ(Bytes(pictures + QStringLiteral("front.jpg")), firstCopy) << "the first model's copy stays";
+    EXPECT_EQ(QImage(pictures + QStringLiteral("front_2.jpg")).size(), QSize(80, 60));
+    EXPECT_EQ(alphaModel(0).PictureFile, "front.jpg");
 }
 
 TEST_F(CatalogTab, PicturesAndDocumentsOfAMakerAreFoundAfterASwitchOfLanguage)

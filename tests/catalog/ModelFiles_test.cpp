@@ -7,6 +7,7 @@
 #include "catalog/ModelFiles.h"
 #include "catalog/support/CatalogFixture.h"
 #include "common/AppGlobals.h"
+#include "common/TextHelpers.h"
 #include "platform/AnsiCodec.h"
 #include "platform/FolderReader.h"
 #include "support/ChildProcess.h"
@@ -167,8 +168,9 @@ TEST(ModelFileRead, MemoKeepsEmptyLinesAndEndsWithoutALineBreak)
                           Case{"", ""}, Case{"a\r\n\r\n", "a\r\n"}, Case{"a\rb\r\n", "a\r\nb"},
                           Case{"a\r\nb\r", "a\r\nb"}, Case{"a\nb\r\n", "a\nb"}, Case{"\r\n", ""},
                           Case{AnsiCodec::encode(QStringLiteral("単結晶\r\n屋根")) + "\r\n", QStringLiteral("単結晶\r\n屋根")},
-                          // A lead byte without its second byte before a line end.
-                          Case{"a\x82\r\nb\r\n", QStringLiteral("a\uFFFD\r\nb")}}) {
+                          // A lead byte without its second byte before a line end:
+                          // kept, to be written back as it was.
+                          Case{"a\x82\r\nb\r\n", QStringLiteral("a") + AnsiCodec::byteChar(0x82) + QStringLiteral("\r\nb")}}) {
         EXPECT_EQ(ParseModuleModel(head + c.tail, QStringLiteral("M")).Memo, c.memo) << c.tail.toStdString();
     }
     // A file without CR is split at its line feeds.
@@ -223,6 +225,25 @@ TEST(ModelFileWrite, PowerConditionerRoundTripsAndHasNoVersionLine)
     m.RatedInputVoltage = QStringLiteral("DC 260");
     m.Memo.clear();
     EXPECT_EQ(PowConModelBytes(m), Bytes(Dir() + QStringLiteral("/expected/DP-55.dat")));
+}
+
+TEST(ModelFileWrite, ABytePastTheCodePageIsWrittenBackAsItWasRead)
+{
+    // A field and the memo holding bytes that are no character of the code
+    // page (a lead byte before an ASCII byte, a lead byte at a line end):
+    // the record takes them, the typed-text check lets them pass, and the
+    // file is written back byte for byte.
+    QList<QByteArray> lines{"VER.8", "Pm\x81\x7F", "\x82"};
+    for (int n = 4; n <= 26; ++n)
+        lines << QByteArray();
+    lines << "memo \xE0" << AnsiCodec::encode(QStringLiteral("屋根"));
+    const QByteArray bytes = AnsiCodec::joinLineBytes(lines);
+    const ModuleModelRecord m = ParseModuleModel(bytes, QStringLiteral("M"));
+    const QString fields = moduleFields(m).join(u'|');
+    EXPECT_TRUE(fields.contains(QStringLiteral("Pm"))) << fields.toStdString();
+    EXPECT_FALSE(fields.contains(QChar::ReplacementCharacter));
+    EXPECT_EQ(TextNotHeldRefusal({{QStringLiteral("fields"), fields}}), QString());
+    EXPECT_EQ(ModuleModelBytes(m), bytes);
 }
 
 TEST(ModelFileWrite, LineBreaksOfOneLineFieldsNeverReachTheFile)

@@ -4,12 +4,15 @@
 
 #include "common/FileHelpers.h"
 #include "platform/FileIo.h"
+#include "support/ChildProcess.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -57,11 +60,16 @@ TEST_F(BackupSetTest, TheSetIsNamedByDateAndTimeAndNeverReused)
     EXPECT_EQ(BackupTarget(QStringLiteral("/"), kWhen), QStringLiteral("/Heliodex20170512_093015"));
     EXPECT_EQ(BackupTarget(place + u'/', kWhen), place + QStringLiteral("/Heliodex20170512_093015"));
 
-    // Within the same second the next backup gets a name of its own.
+    // Within the same second the next backup gets a name of its own, also
+    // beside a set left unfinished.
     QDir().mkpath(place + QStringLiteral("/Heliodex20170512_093015"));
     EXPECT_EQ(BackupTarget(place, kWhen), place + QStringLiteral("/Heliodex20170512_093015_2"));
     put(place + QStringLiteral("/Heliodex20170512_093015_2"), "a file of that name");
     EXPECT_EQ(BackupTarget(place, kWhen), place + QStringLiteral("/Heliodex20170512_093015_3"));
+    QDir().mkpath(place + QStringLiteral("/Unfinished_Heliodex20170512_093015_3"));
+    EXPECT_EQ(BackupTarget(place, kWhen), place + QStringLiteral("/Heliodex20170512_093015_4"));
+    EXPECT_EQ(UnfinishedBackupFolder(place + QStringLiteral("/Heliodex20170512_093015_4")),
+              place + QStringLiteral("/Unfinished_Heliodex20170512_093015_4"));
 }
 
 TEST_F(BackupSetTest, ATargetInsideAWorkingFolderIsRefused)
@@ -98,12 +106,6 @@ TEST_F(BackupSetTest, CopiesTheFourWorkingFoldersWholeAndNothingElse)
     put(data + QStringLiteral("/FORWARD_DATA/20170512093015_0001-01-01.csv"), "read-out");
     put(data + QStringLiteral("/BACKUP_DATA/20170512/x.csv"), "not copied");
     put(data + QStringLiteral("/loose.txt"), "not copied");
-    // Links inside the tree are passed over, never followed.
-    put(env.root() + QStringLiteral("/elsewhere/secret.txt"), "outside");
-    ASSERT_TRUE(QFile::link(env.root() + QStringLiteral("/elsewhere"),
-                            data + QStringLiteral("/USER_DATA/linked folder")));
-    ASSERT_TRUE(QFile::link(env.root() + QStringLiteral("/elsewhere/secret.txt"),
-                            data + QStringLiteral("/MODULE_DATA/linked.dat")));
 
     const QString target = place + QStringLiteral("/set");
     QList<int> steps;
@@ -131,6 +133,47 @@ TEST_F(BackupSetTest, CopiesTheFourWorkingFoldersWholeAndNothingElse)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "history");
     EXPECT_TRUE(env.dialogs->log.isEmpty());
+}
+
+// Links inside the tree are never followed: each is counted as not copied
+// and named, and the set stays unfinished until they are dealt with.
+TEST_F(BackupSetTest, LinksAreNamedAndLeaveTheSetUnfinished)
+{
+    const QString elsewhere = env.root() + QStringLiteral("/elsewhere");
+    put(elsewhere + QStringLiteral("/L001_Linked/UserData.csv"), "outside customer");
+    put(elsewhere + QStringLiteral("/site.jpg"), "outside photo");
+    put(data + QStringLiteral("/USER_DATA/A001_Kato/UserData.csv"), "customer");
+    put(data + QStringLiteral("/USER_DATA/A001_Kato/1_Roof/MeasData.csv"), "history");
+    put(data + QStringLiteral("/MODULE_DATA/Alpha/AS-250.dat"), "module");
+    ASSERT_TRUE(QFile::link(elsewhere + QStringLiteral("/L001_Linked"),
+                            data + QStringLiteral("/USER_DATA/L001_Linked")));
+    QDir().mkpath(data + QStringLiteral("/USER_DATA/A001_Kato/1_Roof/Pictures"));
+    ASSERT_TRUE(QFile::link(elsewhere + QStringLiteral("/site.jpg"),
+                            data + QStringLiteral("/USER_DATA/A001_Kato/1_Roof/Pictures/site.jpg")));
+    ASSERT_TRUE(QFile::link(elsewhere + QStringLiteral("/gone.dat"), data + QStringLiteral("/MODULE_DATA/dangling.dat")));
+
+    const BackupOutcome out = CopyBackupSet(data, place + QStringLiteral("/set"));
+    EXPECT_FALSE(out.complete());
+    EXPECT_EQ(out.notCopied, 3);
+    QStringList named = out.passedOver;
+    named.sort();
+    EXPECT_EQ(named, (QStringList{"MODULE_DATA/dangling.dat", "USER_DATA/A001_Kato/1_Roof/Pictures/site.jpg",
+                                  "USER_DATA/L001_Linked"}));
+    EXPECT_EQ(out.folder, place + QStringLiteral("/Unfinished_set"));
+    EXPECT_FALSE(QFileInfo::exists(place + QStringLiteral("/set")));
+    // Everything else is in it; nothing the links lead to.
+    EXPECT_EQ(tree(out.folder), (QStringList{
+                                    "MODULE_DATA",
+                                    "MODULE_DATA/Alpha",
+                                    "MODULE_DATA/Alpha/AS-250.dat",
+                                    "USER_DATA",
+                                    "USER_DATA/A001_Kato",
+                                    "USER_DATA/A001_Kato/1_Roof",
+                                    "USER_DATA/A001_Kato/1_Roof/MeasData.csv",
+                                    "USER_DATA/A001_Kato/1_Roof/Pictures",
+                                    "USER_DATA/A001_Kato/UserData.csv",
+                                }));
+    EXPECT_TRUE(env.dialogs->log.isEmpty()) << "a link is no failure of the copy";
 }
 
 TEST_F(BackupSetTest, AMissingFolderIsPassedOverAndAFailedCopyCounted)
@@ -163,12 +206,61 @@ TEST_F(BackupSetTest, AMissingFolderIsPassedOverAndAFailedCopyCounted)
     EXPECT_EQ(out.copied, 2);
     ASSERT_EQ(env.dialogs->log.size(), 1);
     EXPECT_EQ(env.dialogs->log[0].message.title, QStringLiteral("FolCopy"));
-    EXPECT_TRUE(QFileInfo::exists(place + QStringLiteral("/two/POWER_CONDITIONER_DATA/Beta/PC-1.dat")));
-    EXPECT_FALSE(QFileInfo::exists(place + QStringLiteral("/two/MODULE_DATA/Alpha/AS-250.dat")));
+    // The incomplete set keeps the name that says so.
+    EXPECT_EQ(out.folder, place + QStringLiteral("/Unfinished_two"));
+    EXPECT_FALSE(QFileInfo::exists(place + QStringLiteral("/two")));
+    EXPECT_TRUE(QFileInfo::exists(out.folder + QStringLiteral("/POWER_CONDITIONER_DATA/Beta/PC-1.dat")));
+    EXPECT_FALSE(QFileInfo::exists(out.folder + QStringLiteral("/MODULE_DATA/Alpha/AS-250.dat")));
 
     // A target that cannot be made stops before anything is copied.
     put(place + QStringLiteral("/blocked"), "a file");
     EXPECT_ANY_THROW(CopyBackupSet(data, place + QStringLiteral("/blocked/set")));
+}
+
+// A backup killed at any step leaves no set under a set's name that is not
+// whole: what it made is named as unfinished, and the next backup takes a
+// name of its own.
+TEST_F(BackupSetTest, AKilledBackupNeverLeavesASetThatLooksWhole)
+{
+    put(data + QStringLiteral("/USER_DATA/A001_Kato/UserData.csv"), "customer");
+    put(data + QStringLiteral("/USER_DATA/A001_Kato/Site 1/MeasData.csv"), QByteArray(100000, 'h'));
+    put(data + QStringLiteral("/MODULE_DATA/Alpha/AS-250.dat"), "module");
+    put(data + QStringLiteral("/FORWARD_DATA/20170512093015_0001-01-01.csv"), "read-out");
+    const auto backUp = [&] { return CopyBackupSet(data, BackupTarget(place, kWhen)); };
+    FileIoFaults::FailAt(0);
+    ASSERT_TRUE(backUp().complete());
+    const int steps = FileIoFaults::StepsTaken();
+    FileIoFaults::Reset();
+    const QString set = place + QStringLiteral("/Heliodex20170512_093015");
+    const QStringList whole = tree(set);
+    QStringList leftUnfinished;
+    for (int n = 1; n <= steps; ++n) {
+        SCOPED_TRACE(n);
+        QDir(place).removeRecursively();
+        QDir().mkpath(place);
+        const ChildResult child = RunInChild({}, [&](const auto&) {
+            FileIoFaults::KillAt(n);
+            backUp();
+            return 0;
+        });
+        ASSERT_EQ(child.signal, SIGKILL);
+        const QStringList left = QDir(place).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        if (left.isEmpty())
+            continue; // killed before the set's folder was made
+        ASSERT_EQ(left.size(), 1) << left.join(u' ').toStdString();
+        if (left[0] == QStringLiteral("Heliodex20170512_093015")) {
+            // Killed only once renamed: every file whole.
+            EXPECT_EQ(tree(set), whole);
+            QFile f(set + QStringLiteral("/USER_DATA/A001_Kato/Site 1/MeasData.csv"));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), QByteArray(100000, 'h'));
+        } else {
+            EXPECT_EQ(left[0], QStringLiteral("Unfinished_Heliodex20170512_093015"));
+            leftUnfinished << left[0];
+            EXPECT_EQ(BackupTarget(place, kWhen), set + QStringLiteral("_2"));
+        }
+    }
+    EXPECT_GE(leftUnfinished.size(), steps - 2) << "all but the last steps leave an unfinished set";
 }
 
 TEST_F(BackupSetTest, ImportNamesAndSelfImports)

@@ -2,7 +2,10 @@
 // folders, relative texts, and the store of the choice.
 #include "common/DataFolderChoice.h"
 
+#include "common/AppGlobals.h"
+#include "platform/AnsiCodec.h"
 #include "platform/AppPaths.h"
+#include "platform/Dialogs.h"
 #include "platform/Registry.h"
 #include "support/TestEnv.h"
 
@@ -11,6 +14,9 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 class DataFolderChoiceTest : public ::testing::Test {
   protected:
@@ -109,4 +115,34 @@ TEST_F(DataFolderChoiceTest, TheFolderBrowserAsksTheDialogs)
     ASSERT_EQ(env.dialogs->log.size(), 2);
     EXPECT_EQ(env.dialogs->log[0].title, QStringLiteral("Title"));
     EXPECT_EQ(env.dialogs->log[0].defaultText, base);
+}
+
+TEST_F(DataFolderChoiceTest, ANameTheBrowsersCannotReadIsReachedByItsBytesOrNamedInABox)
+{
+    TestEnv::loadUiText();
+    // A photo copied from Windows: its name in code page 932 bytes, which
+    // the browsers show with U+FFFD; and one whose bytes read in no way.
+    const QByteArray root = QFile::encodeName(env.root());
+    const QByteArray photo = root + '/' + AnsiCodec::encode(QStringLiteral("現場.jpg"));
+    const QByteArray bad = root + "/x\x81\x7F.jpg";
+    for (const QByteArray& path : {photo, bad}) {
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    env.dialogs->answerText(QFile::decodeName(photo));
+    EXPECT_EQ(ShowOpenFile(FileRequest{}), env.root() + QStringLiteral("/現場.jpg"));
+    env.dialogs->answerText(QFile::decodeName(root));
+    EXPECT_EQ(ShowFolders(nullptr, QStringLiteral("Title"), base, true), env.root());
+    EXPECT_TRUE(env.dialogs->messages().isEmpty());
+
+    // Never a silent failure: the name is shown, nothing is chosen.
+    env.dialogs->answerText(QFile::decodeName(bad));
+    EXPECT_EQ(ShowOpenFile(FileRequest{}), QString());
+    ASSERT_EQ(env.dialogs->messages().size(), 1);
+    EXPECT_TRUE(env.dialogs->messages()[0].startsWith(Global::UiText.value(950)));
+    EXPECT_TRUE(env.dialogs->messages()[0].endsWith(QFile::decodeName(bad)));
+    // Qt's removal of the test's folder cannot see these names.
+    for (const QByteArray& path : {photo, bad})
+        ::unlink(path.constData());
 }

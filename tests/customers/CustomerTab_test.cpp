@@ -51,7 +51,8 @@ TEST_F(CustomerTabTest, ListShowsEveryCustomerFolderSortedByTheStoredColumnAndDi
     QDir().mkpath(t.Folder("Y_only-maker"));
     WriteLinesAtomic(t.Folder("Y_only-maker") + "/MakerData.csv", {""});
     WriteLinesAtomic(t.Users() + "/stray.csv", {"a"});
-    // A link to a customer folder is no customer of its own.
+    // A link to a customer folder is no customer of its own: it is named,
+    // once, when the list is first made.
     QFile::link(t.Folder("C300_Kato"), t.Users() + "/Z_link");
 
     struct Case {
@@ -91,7 +92,7 @@ TEST_F(CustomerTabTest, ListShowsEveryCustomerFolderSortedByTheStoredColumnAndDi
     EXPECT_EQ(t.Grid().cellAlignment(0, 0), FlexGrid::flexAlignCenterCenter);
     for (int b : {0, 1, 2, 10, 11})
         EXPECT_TRUE(t.Enabled(Name("CmdBtn", b))) << b;
-    EXPECT_TRUE(t.TakeMessages().isEmpty());
+    EXPECT_EQ(t.TakeMessages(), QStringList{Ui(996) + "\r\n\r\n" + t.Users() + "\r\n\r\nZ_link"});
 
     // Built hidden, the list is still filled and sorted.
     UserListIni(false);
@@ -529,13 +530,26 @@ TEST_F(CustomerTabTest, DocumentsFolderOfTheLoadedCustomer)
     const QString c = t.Write(WithHistories());
     t.Load();
 
-    // A customer not saved yet has no folder to open.
-    t.Click("CmdBtn", 3);
-    t.Type("TxtIn", 0, "Z1");
-    t.Type("TxtIn", 1, "Unsaved");
+    // A saved customer that is listed but not chosen only needs choosing,
+    // also when its code and name are typed into the boxes; a customer not
+    // saved yet has no folder to open.
     t.Click("CmdBtn", 11);
-    EXPECT_EQ(t.TakeMessages(), QStringList{Ui(519)});
-    EXPECT_TRUE(t.opened.isEmpty());
+    EXPECT_EQ(t.TakeMessages(), QStringList{Ui(988)});
+    const struct {
+        const char* code;
+        const char* name;
+        int box;
+    } typed[] = {{"K001", "Kimura", 988}, {"Z1", "Unsaved", 519}};
+    for (const auto& entry : typed) {
+        SCOPED_TRACE(entry.code);
+        Global::TabModified[0] = false;
+        t.Click("CmdBtn", 3);
+        t.Type("TxtIn", 0, entry.code);
+        t.Type("TxtIn", 1, entry.name);
+        t.Click("CmdBtn", 11);
+        EXPECT_EQ(t.TakeMessages(), QStringList{Ui(entry.box)});
+        EXPECT_TRUE(t.opened.isEmpty());
+    }
     EXPECT_FALSE(QFileInfo::exists(t.Folder("Z1_Unsaved")));
 
     Global::TabModified[0] = false;

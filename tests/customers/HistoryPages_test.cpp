@@ -324,6 +324,67 @@ TEST_F(HistoryPagesTest, PicturesAreCopiedIntoTheHistoryAndTheirReferencesRemove
     EXPECT_TRUE(t.TakeMessages().isEmpty());
 }
 
+// Two cameras' photos of one name, or a .png and a .jpg of one name, each
+// keep a copy of their own: the second never replaces the first.
+TEST_F(HistoryPagesTest, PicturesOfOneNameInTwoSlotsKeepACopyEach)
+{
+    Open(1);
+    const QString a = t.w.env.root() + "/a/site.png";
+    const QString b = t.w.env.root() + "/b/site.jpg";
+    QDir().mkpath(t.w.env.root() + "/a");
+    QDir().mkpath(t.w.env.root() + "/b");
+    WritePicture(a, 64, 48);
+    WritePicture(b, 80, 60);
+    const QString pictures = customer + "/1_Job1/Pictures/";
+
+    t.Click("OpPicSel", 0);
+    t.Dialogs().answerText(a);
+    t.Click("CmdPicReg", 0);
+    const QByteArray first = Bytes(pictures + "site.jpg");
+    t.Click("OpPicSel", 1);
+    t.Dialogs().answerText(b);
+    t.Click("CmdPicReg", 0);
+    EXPECT_TRUE(t.TakeMessages().isEmpty());
+
+    EXPECT_EQ(Bytes(pictures + "site.jpg"), first) << "the first slot's copy stays byte for byte";
+    EXPECT_EQ(QImage(pictures + "site_2.jpg").size(), QSize(80, 60));
+    EXPECT_EQ(Bytes(customer + "/1_Job1/PictureData.csv"), Lines({"site.jpg", "site_2.jpg", "", ""}));
+    t.Click("OpPicSel", 0);
+    EXPECT_EQ(qobject_cast<QLabel*>(t.Ctl("ImgPic", 0))->pixmap().size(), QSize(64, 48));
+
+    // The same photo again is the copy already there.
+    t.Click("OpPicSel", 2);
+    t.Dialogs().answerText(a);
+    t.Click("CmdPicReg", 0);
+    EXPECT_EQ(Bytes(customer + "/1_Job1/PictureData.csv"), Lines({"site.jpg", "site_2.jpg", "site.jpg", ""}));
+    EXPECT_EQ(QDir(pictures).entryList(QDir::Files), (QStringList{"site.jpg", "site_2.jpg"}));
+}
+
+// A picture whose name code page 932 cannot hold is stored under a name it
+// can, which the user is told and which reads back to the same file.
+TEST_F(HistoryPagesTest, APictureNameTheDataFilesCannotHoldIsStoredUnderOneTheyCan)
+{
+    Open(1);
+    const QString source = t.w.env.root() + QString::fromUtf8("/Müller.png");
+    WritePicture(source);
+    t.Dialogs().answerText(source);
+    t.Click("CmdPicReg", 0);
+    EXPECT_EQ(t.TakeMessages(), QStringList{Ui(995) + "\r\n\r\nM_ller.jpg"});
+    const QByteArray stored = Bytes(customer + "/1_Job1/PictureData.csv");
+    EXPECT_EQ(stored, Lines({"M_ller.jpg", "", "", ""}));
+    EXPECT_FALSE(stored.contains('?'));
+    EXPECT_TRUE(QFileInfo::exists(customer + "/1_Job1/Pictures/M_ller.jpg"));
+
+    // Saved and read again, the slot names that file.
+    t.Click("CmdBtn", 0);
+    t.TakeMessages();
+    FrmMessWindow::Unload();
+    ASSERT_TRUE(UserDataRead("H001_Hayashi"));
+    EXPECT_EQ(Global::HistoryRecords[0].PicturePaths[0], customer + "/1_Job1/Pictures/M_ller.jpg");
+    EXPECT_EQ(Bytes(customer + "/1_Job1/PictureData.csv"), stored);
+    EXPECT_TRUE(t.TakeMessages().isEmpty());
+}
+
 TEST_F(HistoryPagesTest, PictureOfARenamedHistoryGoesIntoItsFolderOnDiskAndFailuresKeepTheSlot)
 {
     Open(2);

@@ -1,12 +1,15 @@
 // The shrunken picture copies and the fitting of stored pictures into their
 // frames.
 #include "customers/Pictures.h"
+#include "common/AppGlobals.h"
 #include "customers/support/CustomerFixture.h"
 #include "platform/AppError.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QImage>
 #include <QLabel>
 
@@ -32,10 +35,14 @@ bool Near(QColor a, QColor b)
            std::abs(a.blue() - b.blue()) < 24;
 }
 
+using CustomerFixture::Bytes;
+using CustomerFixture::Put;
+
 class PicturesTest : public ::testing::Test {
   protected:
     void SetUp() override
     {
+        TestEnv::loadUiText();
         source = env.root() + "/source";
         target = env.root() + "/target";
         QDir().mkpath(source);
@@ -139,6 +146,83 @@ TEST_F(PicturesTest, SourceInsideTheTargetFolderIsNeverOverwritten)
     EXPECT_TRUE(QFile::exists(target + "/_b.bmp"));
     EXPECT_FALSE(QFile::exists(target + "/b.bmp"));
     EXPECT_TRUE(env.dialogs->log.isEmpty());
+}
+
+// A copy never replaces what the folder holds: a name taken in any letter
+// case, by a file, a folder or a link, sends it to the next free name; a
+// file with the copy's very bytes is the copy itself.
+TEST_F(PicturesTest, ACopyNeverReplacesAnythingOfItsName)
+{
+    QDir().mkpath(source + "/a");
+    QDir().mkpath(source + "/b");
+    MakePicture(source + "/a/site.png", 64, 48, "PNG");
+    MakePicture(source + "/b/site.jpg", 80, 60, "JPEG");
+    MakePicture(source + "/b/IMG_0001.JPG", 90, 30, "JPEG");
+    MakePicture(source + "/a/img_0001.jpg", 30, 90, "JPEG");
+    QDir().mkpath(target + "/plan.jpg");
+    Put(env.root() + "/elsewhere.jpg", "not ours");
+    ASSERT_TRUE(QFile::link(env.root() + "/elsewhere.jpg", target + "/roof.jpg"));
+    MakePicture(source + "/a/plan.bmp", 20, 20, "BMP");
+    MakePicture(source + "/a/roof.png", 20, 20, "PNG");
+
+    const struct {
+        const char* source;
+        const char* copy;
+        QSize size;
+    } cases[] = {
+        {"a/site.png", "site.jpg", {64, 48}},           {"b/site.jpg", "site_2.jpg", {80, 60}},
+        {"a/site.png", "site.jpg", {64, 48}},           {"b/IMG_0001.JPG", "IMG_0001.jpg", {90, 30}},
+        {"a/img_0001.jpg", "img_0001_2.jpg", {30, 90}}, {"a/plan.bmp", "plan_2.jpg", {20, 20}},
+        {"a/roof.png", "roof_2.jpg", {20, 20}},         {"b/site.jpg", "site_2.jpg", {80, 60}},
+    };
+    QMap<QString, QByteArray> stored;
+    for (const auto& k : cases) {
+        QString copyName;
+        ASSERT_TRUE(PicCopySizeDown(source + "/" + k.source, target, &copyName)) << k.source;
+        EXPECT_EQ(copyName, k.copy) << k.source;
+        EXPECT_EQ(QImage(target + "/" + copyName).size(), k.size) << k.source;
+        stored.insert(copyName, Bytes(target + "/" + copyName));
+        for (auto it = stored.begin(); it != stored.end(); ++it)
+            EXPECT_EQ(Bytes(target + "/" + it.key()), it.value()) << it.key().toStdString() << " after " << k.source;
+    }
+    EXPECT_EQ(QDir(target).entryList(QDir::Files),
+              (QStringList{"IMG_0001.jpg", "img_0001_2.jpg", "plan_2.jpg", "roof.jpg", "roof_2.jpg", "site.jpg",
+                           "site_2.jpg"}));
+    EXPECT_TRUE(QFileInfo(target + "/plan.jpg").isDir());
+    EXPECT_EQ(Bytes(env.root() + "/elsewhere.jpg"), "not ours");
+    EXPECT_TRUE(env.dialogs->log.isEmpty());
+}
+
+TEST_F(PicturesTest, NamesTheDataFilesCannotHoldAreReplacedVisibly)
+{
+    const struct {
+        const char* name;
+        const char* held;
+    } cases[] = {
+        {"Müller", "M_ller"},
+        {"Crème brûlée", "Cr_me br_l_e"},
+        {"屋根 東面（１）", "屋根 東面（１）"},
+        {"a\\b", "a_b"},
+        {"line\nbreak\tand\rmore", "line_break_and_more"},
+        {"smile😀", "smile_"},
+        {"plain-name_2.x", "plain-name_2.x"},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(HeldFileName(QString::fromUtf8(k.name)), QString::fromUtf8(k.held)) << k.name;
+    EXPECT_EQ(HeldFileName(QString(QChar(0xD800)) + "x"), "_x") << "a lone surrogate";
+
+    // The copy is named so, and the user is told the name it got (taken
+    // names moving it on as ever).
+    EXPECT_EQ(PicCopyName(QString::fromUtf8("Müller.png")), "M_ller.jpg");
+    Put(target + "/M_ller.jpg", "another picture");
+    MakePicture(source + QString::fromUtf8("/Müller.png"), 40, 30, "PNG");
+    QString copyName;
+    ASSERT_TRUE(PicCopySizeDown(source + QString::fromUtf8("/Müller.png"), target, &copyName));
+    EXPECT_EQ(copyName, "M_ller_2.jpg");
+    EXPECT_EQ(QImage(target + "/M_ller_2.jpg").size(), QSize(40, 30));
+    ASSERT_EQ(env.dialogs->log.size(), 1);
+    EXPECT_EQ(env.dialogs->log[0].message.text, Global::UiText.value(995) + "\r\n\r\nM_ller_2.jpg");
+    EXPECT_EQ(env.dialogs->log[0].message.icon, vbInformation);
 }
 
 TEST_F(PicturesTest, FailuresWriteAndRenameNothing)

@@ -37,6 +37,34 @@ class CustomerWriteFaults : public ::testing::Test {
         ResetRecords();
     }
 
+    // The save of every kind of write: changed files, a renamed and a new
+    // history folder, a new documents folder.
+    Saver Save()
+    {
+        // The customer as a first read leaves it (older pictures moved), kept
+        // aside so that each run starts from it without moving them again.
+        const QString users = env.dataFolder() + "/USER_DATA";
+        const QString read = env.root() + "/read";
+        InstallCustomer();
+        EXPECT_TRUE(UserDataRead(Key()));
+        CopyTree(users, read);
+        return {"UserDataSave", env.dataFolder(),
+                [users, read] {
+                    QDir(users).removeRecursively();
+                    CopyTree(read, users);
+                    ResetRecords();
+                    ASSERT_TRUE(UserDataRead(Key()));
+                    QDir(UserDataFolder(Key()) + "/Documents").removeRecursively();
+                    Global::UserDataRecord.CustomerMemo = "保存の試験";
+                    Global::ArrayConfiguration.TotalPm = "13";
+                    Global::HistoryRecords[0].HistoryName = "東面屋根改";
+                    Global::HistoryRecords[1].HistoryMemo = "変更";
+                    Global::HistoryRecords[4].HistoryName = "新設";
+                    Global::ContractorRecords[2].ContractorNames[0] = "新業者";
+                },
+                [] { return UserDataSave(Key(), false); }};
+    }
+
     TestEnv env;
 };
 
@@ -44,30 +72,14 @@ class CustomerWriteFaults : public ::testing::Test {
 
 TEST_F(CustomerWriteFaults, UserDataSave)
 {
-    // The customer as a first read leaves it (older pictures moved), kept
-    // aside so that each run starts from it without moving them again.
-    const QString users = env.dataFolder() + "/USER_DATA";
-    const QString read = env.root() + "/read";
-    InstallCustomer();
-    ASSERT_TRUE(UserDataRead(Key()));
-    CopyTree(users, read);
-    CheckWriteFaults({"UserDataSave", env.dataFolder(),
-                      [&] {
-                          QDir(users).removeRecursively();
-                          CopyTree(read, users);
-                          ResetRecords();
-                          ASSERT_TRUE(UserDataRead(Key()));
-                          // Every kind of write: changed files, a renamed and a
-                          // new history folder, a new documents folder.
-                          QDir(UserDataFolder(Key()) + "/Documents").removeRecursively();
-                          Global::UserDataRecord.CustomerMemo = "保存の試験";
-                          Global::ArrayConfiguration.TotalPm = "13";
-                          Global::HistoryRecords[0].HistoryName = "東面屋根改";
-                          Global::HistoryRecords[1].HistoryMemo = "変更";
-                          Global::HistoryRecords[4].HistoryName = "新設";
-                          Global::ContractorRecords[2].ContractorNames[0] = "新業者";
-                      },
-                      [&] { return UserDataSave(Key(), false); }});
+    CheckWriteFaults(Save());
+}
+
+// A save killed at any step of its writes leaves nothing that the next
+// listing keeps or a backup takes.
+TEST_F(CustomerWriteFaults, UserDataSaveKilled)
+{
+    CheckKilledWrites(Save());
 }
 
 TEST_F(CustomerWriteFaults, UserDataReadMovingOlderPictures)
@@ -90,7 +102,7 @@ TEST_F(CustomerWriteFaults, PicCopySizeDown)
                           QDir(folder).removeRecursively();
                           QDir().mkpath(folder);
                           // A picture chosen from the picture folder itself, and
-                          // one from outside that replaces an earlier copy.
+                          // one from outside whose name an earlier copy holds.
                           QFile::copy(cache + "/site.png", folder + "/site.png");
                           Put(folder + "/outside.jpg", "an earlier copy");
                       },

@@ -204,6 +204,24 @@ TEST(MoveReadOutFile, WritesTheHistoryFileThenDeletesTheReadOutFile)
     EXPECT_EQ(MoveReadOutFile(listed, QString(), f.history), ReadOutMoveResult::Missing);
 }
 
+TEST(MoveReadOutFile, ANumberWithACommaFromAnOlderBareFileIsKeptWhole)
+{
+    // A bare read-out file holds the number on a line of its own, comma and
+    // all; the labelled history file must not cut it there.
+    Folders f;
+    MeasRecord rec = ReadOutRecord(QStringLiteral("00,3-01-01"));
+    const QString source = f.forward + QStringLiteral("/240503_101500_00,3-01-01.csv");
+    Put(source, MeasFileBareBytes(rec));
+    MeasRecord listed = ReadMeasFile(source, MeasFileVariant::ReadOut);
+    ASSERT_EQ(listed.F[0], QStringLiteral("00,3-01-01"));
+
+    EXPECT_EQ(MoveReadOutFile(listed, source, f.history), ReadOutMoveResult::Moved);
+    const MeasRecord back =
+        ReadMeasFile(f.history + QStringLiteral("/240503_101500_00,3-01-01.csv"), MeasFileVariant::History);
+    EXPECT_EQ(back.F[0], QStringLiteral("00\uFF0C3-01-01"));
+    EXPECT_EQ(listed.F[0], back.F[0]);
+}
+
 TEST(MoveReadOutFile, ADifferentMeasurementOfTheSameNameInTheHistoryIsNeverReplaced)
 {
     Folders f;

@@ -362,7 +362,10 @@ TEST_F(FirmwareTransferTest, AFileThatIsNoFirmwareIsRefusedBeforeTheInstrumentIs
         Result r = run(link, c.file ? &*c.file : nullptr);
         EXPECT_EQ(r.outcome, Outcome::Rejected);
         EXPECT_TRUE(link.sim->writes().isEmpty());
-        EXPECT_EQ(Boxes(*env.dialogs), QStringList{LinkBox(571)});
+        // The box names the file and the folder it was looked for in.
+        EXPECT_EQ(Boxes(*env.dialogs),
+                  QStringList{LinkBox(571, QStringLiteral("\r\n\r\nFile: KRX260.MOT\r\nFolder looked in: ") +
+                                               env.programFolder())});
         EXPECT_TRUE(r.progress.isEmpty());
     }
 }

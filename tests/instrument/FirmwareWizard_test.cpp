@@ -252,7 +252,9 @@ TEST_F(FirmwareWizardTest, ARefusedFileEndsTheWizardAsACancelDoes)
     WMenu3* w3 = toTransferWindow();
     w3->Timer1->stop();
     w3->Timer1_Timer();
-    EXPECT_EQ(Boxes(*env.dialogs), QStringList{LinkBox(571)});
+    EXPECT_EQ(Boxes(*env.dialogs), QStringList{LinkBox(571, QStringLiteral("\r\n\r\nFile: KRX260.MOT\r\nFolder "
+                                                                           "looked in: ") +
+                                                                env.programFolder())});
     EXPECT_TRUE(sim.writes().isEmpty());
     EXPECT_FALSE(Global::FirmwareWizardActive);
     EXPECT_FALSE(Global::UsbOpenFlag);

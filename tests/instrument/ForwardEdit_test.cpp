@@ -63,8 +63,13 @@ struct EditTab : ForwardWindow {
         mouse(QEvent::MouseButtonDblClick, at(row, col));
         ASSERT_TRUE(box()->isVisible());
         box()->setText(text);
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-        QApplication::sendEvent(box(), &press);
+        press(key);
+    }
+    // A key pressed in the box.
+    void press(int key) const
+    {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(box(), &event);
     }
     static QString backupFolder() { return ForwardWindow::backupFolder(); }
 };
@@ -145,22 +150,27 @@ TEST(ForwardEdit, EscLeavingTheBoxOrARefusedValueChangeNothing)
     QApplication::sendEvent(t.box(), &away);
     unchanged();
 
-    for (const char* refused : {"11", "0", "x"}) {
-        SCOPED_TRACE(refused);
-        t.edit(1, 3, QString::fromLatin1(refused));
+    // A refused value stays in the box, the list waiting, until Esc drops
+    // it; a serial a file name cannot carry and a comma in the position are
+    // refused with a word to the user.
+    const struct {
+        int col;
+        const char* typed;
+        bool told;
+    } cases[] = {{3, "11", false}, {3, "0", false}, {3, "x", false}, {2, "1/2", true}, {5, "east, roof", true}};
+    const QString why = QStringLiteral("Heliodex|") + Global::UiText.value(UiMeasEditBadChar);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        t.dialogs().log.clear();
+        t.edit(1, c.col, QString::fromLatin1(c.typed));
+        EXPECT_EQ(t.boxes(), c.told ? QStringList{why} : QStringList());
+        EXPECT_TRUE(t.box()->isVisible());
+        EXPECT_EQ(t.box()->text(), QString::fromLatin1(c.typed));
+        EXPECT_FALSE(t.grid()->isEnabled());
+        t.press(Qt::Key_Escape);
         unchanged();
     }
-    EXPECT_TRUE(t.boxes().isEmpty());
-
-    // A serial a file name cannot carry, and a comma in the position, are
-    // refused with a word to the user.
-    t.edit(1, 2, QStringLiteral("1/2"));
-    unchanged();
-    t.edit(1, 5, QStringLiteral("east, roof"));
-    unchanged();
     EXPECT_TRUE(Global::ForwardRecords[0].F[3].isEmpty());
-    const QString why = QStringLiteral("Heliodex|") + Global::UiText.value(UiMeasEditBadChar);
-    EXPECT_EQ(t.boxes(), QStringList({why, why}));
     EXPECT_FALSE(Global::UiText.value(UiMeasEditBadChar).isEmpty());
 }
 
@@ -213,6 +223,9 @@ TEST(ForwardEdit, AnotherMeasurementsFileIsNotReplaced)
     EXPECT_EQ(ForwardWindow::files(EditTab::backupFolder()), backups);
     EXPECT_EQ(Global::ForwardRecords[0].F[2], QStringLiteral("10:00:01"));
     EXPECT_EQ(t.grid()->TextMatrix(1, 1), QStringLiteral("10:00:01"));
+    // The time typed waits in the box for another one.
+    EXPECT_TRUE(t.box()->isVisible());
+    EXPECT_EQ(t.box()->text(), QStringLiteral("10:00:02"));
 }
 
 namespace {
@@ -264,7 +277,10 @@ TEST(ForwardEdit, AnEditFailingHalfWayLeavesFilesRecordAndListAsTheyWere)
     EXPECT_EQ(Global::ForwardRecords[0].F[0], QStringLiteral("0001-02-03"));
     EXPECT_EQ(Global::ForwardFilePaths[0], ForwardWindow::forwardFolder() + u'/' + First);
     EXPECT_EQ(t.grid()->TextMatrix(1, 3), QStringLiteral("02"));
-    EXPECT_TRUE(t.grid()->isEnabled());
+    // Not taken, the group typed stays in the box.
+    EXPECT_TRUE(t.box()->isVisible());
+    EXPECT_EQ(t.box()->text(), QStringLiteral("5"));
+    EXPECT_FALSE(t.grid()->isEnabled());
 }
 
 TEST(ForwardEdit, EveryWriteOfTheEditSurvivesAFaultAndAFullDisk)

@@ -4,6 +4,7 @@
 #include "ForwardTestSupport.h"
 
 #include "common/FrmMessWindow.h"
+#include "instrument/DataControl.h"
 #include "instrument/MeasFile.h"
 #include "platform/AnsiCodec.h"
 #include "platform/FileIo.h"
@@ -497,6 +498,44 @@ TEST(ReadOut, RecordsWhoseNumberCannotNameAFileAreCountedInTheCompletion)
     EXPECT_EQ(ForwardWindow::files(ForwardWindow::forwardFolder()), names);
     EXPECT_EQ(ForwardWindow::files(ForwardWindow::backupFolder()), names);
     EXPECT_EQ(f.grid()->Rows(), 2);
+}
+
+TEST(ReadOut, ACommaInARecordNumberIsKeptThroughTheReadOutAndTheMoveIntoAHistory)
+{
+    // The full-width comma in its place: the file holds it and reads it back.
+    const QString kept = QStringLiteral("00\uFF0C3-01-01");
+    const QString name = QStringLiteral("240503_110000_") + kept + QStringLiteral(".csv");
+    for (int size : {1184, 1120}) {
+        SCOPED_TRACE(size);
+        ForwardWindow f;
+        InstrumentRecord good;
+        InstrumentRecord comma;
+        comma.number = "00,3-01-01";
+        comma.time = "11:00:00";
+        for (const InstrumentRecord& r : {good, comma})
+            f.sim().records << (size == 1184 ? r.bytes1184() : r.bytes1120());
+
+        f.pressRead();
+        const QString note = QStringLiteral("\r\n\r\n") + Ui(UiReadOutNumberChanged) +
+                             QStringLiteral(" 1\r\n24/05/03 11:00:00  00,3-01-01 \u2192 ") + kept;
+        EXPECT_EQ(f.boxes(), QStringList{Untitled(676, note)});
+        EXPECT_FALSE(Ui(UiReadOutNumberChanged).isEmpty());
+        for (const QString& folder : {ForwardWindow::forwardFolder(), ForwardWindow::backupFolder()}) {
+            ASSERT_TRUE(ForwardWindow::files(folder).contains(name))
+                << ForwardWindow::files(folder).join(u' ').toStdString();
+            EXPECT_EQ(ReadMeasFile(folder + u'/' + name, MeasFileVariant::ReadOut).F[MeasRecord::Number], kept);
+        }
+        ASSERT_EQ(f.grid()->Rows(), 3);
+        EXPECT_EQ(f.grid()->TextMatrix(2, 2), QStringLiteral("00\uFF0C3"));
+        ASSERT_EQ(Global::ForwardRecords[1].F[MeasRecord::Number], kept);
+
+        // Into a history, and read back from there.
+        const QString history = Global::DataFolder + QStringLiteral("/USER_DATA/A001_x/1_roof");
+        ASSERT_TRUE(QDir().mkpath(history));
+        EXPECT_EQ(MoveReadOutFile(Global::ForwardRecords[1], Global::ForwardFilePaths[1], history),
+                  ReadOutMoveResult::Moved);
+        EXPECT_EQ(ReadMeasFile(history + u'/' + name, MeasFileVariant::History).F[MeasRecord::Number], kept);
+    }
 }
 
 // ---- Pieces --------------------------------------------------------------------------

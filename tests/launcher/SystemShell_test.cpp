@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -13,6 +14,12 @@
 #include <cerrno>
 
 namespace {
+
+// The information boxes shown, as "caption|text".
+struct Boxes : LaunchMessages {
+    void Information(const QString& caption, const QString& text) override { shown << caption + u'|' + text; }
+    QStringList shown;
+};
 
 // A folder with a document, a sub-folder, and stand-ins for the opener and
 // the print command that write down where they ran and what they were given.
@@ -172,10 +179,6 @@ TEST_F(ShellWorld, MissingOpenerOrPrintCommandIsAFailure)
 // typed; an opener still running after the wait has opened.
 TEST_F(ShellWorld, AnOpenerThatFailsGetsTheInformationBox)
 {
-    struct Boxes : LaunchMessages {
-        void Information(const QString& caption, const QString& text) override { shown << caption + u'|' + text; }
-        QStringList shown;
-    };
     struct Case {
         const char* name;
         QString opener;
@@ -204,6 +207,38 @@ TEST_F(ShellWorld, AnOpenerThatFailsGetsTheInformationBox)
         EXPECT_TRUE(call.endsWith(QStringLiteral("|") + root.path() + QStringLiteral("/disc|") + disc +
                                   QStringLiteral("guide.pdf")))
             << call.toStdString();
+}
+
+// Openers as slow as on a desktop without a file manager or browser: the
+// launcher waits for the exit status long enough (unseen, it has no
+// window) to show the box of one that fails after 5 s, and one that keeps
+// running 10 s (it waits for the viewer it started) and then ends well is
+// an open.
+TEST_F(ShellWorld, ASlowOpenerIsWaitedForAndItsFailureShown)
+{
+    struct Case {
+        const char* name;
+        QByteArray tail;
+        int atLeastMs;
+        QString box; // empty: opened
+    } cases[] = {
+        {"fails after 5 s", "sleep 5\nexit 3", 4500,
+         QStringLiteral("guide.pdf|No program could open the document: %1 failed with exit status 3.")},
+        {"runs 10 s, then ends well", "sleep 10\nexit 0", 9500, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString program = Script(QStringLiteral("xdg-open-slow"), c.tail);
+        SystemShell shell(program, printer);
+        Boxes boxes;
+        QElapsedTimer t;
+        t.start();
+        EXPECT_EQ(LauncherMain({disc + QStringLiteral("pelmora"), QStringLiteral("guide.pdf")},
+                               disc + QStringLiteral("pelmora"), shell, boxes),
+                  0);
+        EXPECT_GE(t.elapsed(), c.atLeastMs);
+        EXPECT_EQ(boxes.shown, c.box.isEmpty() ? QStringList() : QStringList{c.box.arg(program)});
+    }
 }
 
 // The whole program, copied into a disc folder and started from elsewhere,

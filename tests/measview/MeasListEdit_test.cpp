@@ -35,8 +35,13 @@ struct EditWindow : MeasTabWindow {
         doubleClick(row, col);
         ASSERT_TRUE(box()->isVisible());
         box()->setText(text);
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-        QApplication::sendEvent(box(), &press);
+        press(key);
+    }
+    // A key pressed in the box.
+    void press(int key) const
+    {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(box(), &event);
     }
     QString file(const QString& name) const { return historyFolder() + u'/' + name; }
     QStringList files() const { return QDir(historyFolder()).entryList(QDir::Files, QDir::Name); }
@@ -137,18 +142,26 @@ TEST(MeasListEdit, EscARefusedValueAndTheTotalRowChangeNothing)
         EXPECT_EQ(t.rowTexts(3), row);
         EXPECT_EQ(Global::MeasFilePaths[1], t.file(Record2));
     };
+    // A refused value stays in the box over its cell, the list waiting,
+    // until Esc drops it.
+    const auto refused = [&](const QString& typed) {
+        EXPECT_TRUE(t.box()->isVisible());
+        EXPECT_EQ(t.box()->text(), typed);
+        EXPECT_FALSE(t.grid()->isEnabled());
+        t.press(Qt::Key_Escape);
+        unchanged();
+    };
     t.edit(3, 3, QStringLiteral("4"), Qt::Key_Escape);
     unchanged();
-    for (const char* refused : {"0", "11", "x"}) {
-        SCOPED_TRACE(refused);
-        t.edit(3, 3, QString::fromLatin1(refused));
-        unchanged();
+    const struct {
+        int col;
+        const char* typed;
+    } cases[] = {{3, "0"}, {3, "11"}, {3, "x"}, {0, "2024/05/03"}, {5, "東,西"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        t.edit(3, c.col, QString::fromUtf8(c.typed));
+        refused(QString::fromUtf8(c.typed));
     }
-    t.edit(3, 0, QStringLiteral("2024/05/03"));
-    unchanged();
-    EXPECT_TRUE(t.boxes().isEmpty());
-    t.edit(3, 5, QStringLiteral("東,西"));
-    unchanged();
     EXPECT_EQ(t.boxes(), QStringList{QStringLiteral("Heliodex|") + Global::UiText.value(UiMeasEditBadChar)});
 
     // The total row has no file: even with the box shown over it, Enter
@@ -215,6 +228,9 @@ TEST(MeasListEdit, AnotherMeasurementsFileIsNotReplaced)
     EXPECT_EQ(t.contents(), contents);
     EXPECT_EQ(Global::MeasRawRecords[2].F[MeasRecord::Time], QStringLiteral("10:15:00"));
     EXPECT_EQ(t.grid()->TextMatrix(3, 1), QStringLiteral("10:15:00"));
+    // The time typed waits in the box for another one.
+    EXPECT_TRUE(t.box()->isVisible());
+    EXPECT_EQ(t.box()->text(), QStringLiteral("10:16:00"));
 }
 
 namespace {
@@ -263,7 +279,10 @@ TEST(MeasListEdit, AnEditFailingHalfWayLeavesFilesViewsAndListAsTheyWere)
     EXPECT_EQ(Views(2), views);
     EXPECT_EQ(t.rowTexts(3), row);
     EXPECT_EQ(Global::MeasFilePaths[1], t.file(Record2));
-    EXPECT_TRUE(t.grid()->isEnabled());
+    // Not taken, the date typed stays in the box.
+    EXPECT_TRUE(t.box()->isVisible());
+    EXPECT_EQ(t.box()->text(), QStringLiteral("24/6/1"));
+    EXPECT_FALSE(t.grid()->isEnabled());
 }
 
 TEST(MeasListEdit, EveryWriteOfTheEditSurvivesAFaultAndAFullDisk)
@@ -294,11 +313,22 @@ TEST(MeasListEdit, APositionTheFileCannotHoldIsRefusedNamingItAndNothingIsWritte
     EXPECT_TRUE(t.boxes()[0].startsWith(QStringLiteral("Heliodex|") + Global::UiText.value(UiTextNotHeld)));
     EXPECT_TRUE(t.boxes()[0].endsWith(Global::UiText.value(UiPositionField) + QStringLiteral(": \"ü\" (U+00FC)")))
         << t.boxes()[0].toStdString();
+    // The box stays open with the text typed, for the user to correct.
+    EXPECT_TRUE(t.box()->isVisible());
     EXPECT_EQ(t.box()->text(), typed);
+    EXPECT_FALSE(t.grid()->isEnabled());
     EXPECT_EQ(t.contents(), contents);
     EXPECT_EQ(Views(2), views);
     EXPECT_EQ(t.rowTexts(3), row);
+
+    // Corrected, Enter takes it.
+    t.box()->setText(QStringLiteral("Muellerstrasse"));
+    t.press(Qt::Key_Return);
+    EXPECT_FALSE(t.box()->isVisible());
     EXPECT_TRUE(t.grid()->isEnabled());
+    for (const auto& v : Views(2))
+        EXPECT_EQ(v[MeasRecord::Position], QStringLiteral("Muellerstrasse"));
+    EXPECT_EQ(t.boxes().size(), 1);
 }
 
 // A long history: the list holds no texts of its own for it but shows each

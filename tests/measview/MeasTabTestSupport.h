@@ -80,6 +80,7 @@ inline void ResetMeasViewGlobals()
     Global::MeasFilePaths.clear();
     Global::MeasFileCount = 0;
     Global::MeasHistoryFolder.clear();
+    Global::MeasHistoryBeforeChoice.clear();
     Global::DisplayTick.assign(1, 0);
     Global::DisplayTickMemory.assign(1, false);
     Global::CurMeasRow = -1;

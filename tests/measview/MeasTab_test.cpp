@@ -175,6 +175,73 @@ TEST(MeasTabCustomer, AnotherCustomersHistoryIsCorrectedWithThatCustomersGroups)
     EXPECT_TRUE(Global::ModuleCompFlags[1]);
 }
 
+TEST(MeasTabCustomer, AnotherCustomerChosenLeavesNothingOfTheListedHistoryToReportTickOrDelete)
+{
+    for (bool byName : {false, true}) {
+        SCOPED_TRACE(byName ? "by name" : "by control number");
+        MeasTabWindow t;
+        t.open(0);
+        ASSERT_EQ(Global::MeasFileCount, 8);
+        t.control<QPushButton>("CmdDataView", 0)->click();
+        ASSERT_FALSE(MainControl<QLabel>(QStringLiteral("Pic_2"))->pixmap().isNull());
+        const QString folder = t.historyFolder(0);
+        const QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
+        const QByteArray measData = FileBytes(folder + QStringLiteral("/MeasData.csv"));
+        const QByteArray ticks = FileBytes(folder + QStringLiteral("/CheckMemory.csv"));
+
+        t.chooseCustomer(1, byName);
+        ASSERT_TRUE(t.boxes().isEmpty()) << t.boxes().join(u'\n').toStdString();
+        // The page names the customer chosen and lists none of the other's
+        // measurements: no rows, no totals, no curves, no ticks.
+        EXPECT_EQ(t.caption("LblCodeName", 0), MeasTab::Codes[1]);
+        EXPECT_EQ(t.caption("LblUserName", 0), MeasTab::Names[1]);
+        EXPECT_EQ(t.control<QComboBox>("CmbHistorySel", 0)->currentIndex(), -1);
+        EXPECT_EQ(t.grid()->Rows(), 1);
+        EXPECT_EQ(Global::MeasFileCount, 0);
+        EXPECT_TRUE(Global::MeasHistoryFolder.isEmpty());
+        EXPECT_TRUE(MainControl<QLabel>(QStringLiteral("Pic_2"))->pixmap().isNull());
+        EXPECT_TRUE(t.control<QPushButton>("CmdDspAll")->isHidden());
+
+        // Report, the ticks' commands and the deletion have nothing to act on.
+        Global::DisplayTick = Flags({1, 1, 1});
+        Global::ReportCount = 99;
+        t.control<QPushButton>(QStringLiteral("CmdReportMake"))->click();
+        EXPECT_EQ(Global::ReportCount, 99);
+        EXPECT_FALSE(FrmReportIsLoaded());
+        EXPECT_TRUE(t.form->isVisible());
+        CmdDspAll_Click();
+        t.control<QPushButton>("CmdDataView", 0)->click();
+        EXPECT_TRUE(MainControl<QLabel>(QStringLiteral("Pic_2"))->pixmap().isNull());
+        t.dialogs().answer(vbYes);
+        t.control<QPushButton>("CmdDataControl", 0)->click();
+        EXPECT_TRUE(t.boxes().isEmpty()) << t.boxes().join(u'\n').toStdString();
+        EXPECT_EQ(t.dialogs().pending(), 1); // the Yes was never asked for
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name), files);
+        EXPECT_EQ(FileBytes(folder + QStringLiteral("/MeasData.csv")), measData);
+        EXPECT_EQ(FileBytes(folder + QStringLiteral("/CheckMemory.csv")), ticks);
+
+        // Back to the customer whose history was listed: it is listed again,
+        // with its ticks.
+        t.chooseCustomer(0, byName);
+        EXPECT_EQ(t.caption("LblCodeName", 0), MeasTab::Codes[0]);
+        EXPECT_EQ(t.caption("LblUserName", 0), MeasTab::Names[0]);
+        EXPECT_EQ(t.control<QComboBox>("CmbHistorySel", 0)->currentText(), MeasTab::History);
+        EXPECT_EQ(Global::MeasFileCount, 8);
+        EXPECT_EQ(Global::MeasHistoryFolder, folder);
+        EXPECT_EQ(t.tickedRows(), QList<int>({2, 4, 9}));
+
+        // Once a history of another customer was loaded, the first one's
+        // comes back only when chosen.
+        t.open(1);
+        ASSERT_EQ(Global::MeasFileCount, 8);
+        t.chooseCustomer(0, byName);
+        EXPECT_EQ(t.control<QComboBox>("CmbHistorySel", 0)->currentIndex(), -1);
+        EXPECT_EQ(Global::MeasFileCount, 0);
+        EXPECT_EQ(t.grid()->Rows(), 1);
+        EXPECT_TRUE(t.boxes().isEmpty()) << t.boxes().join(u'\n').toStdString();
+    }
+}
+
 TEST(MeasTabCustomer, ACustomerWhoseFileIsGoneEmptiesThePageAndSaysSo)
 {
     MeasTabWindow t;
@@ -223,6 +290,7 @@ TEST(MeasTabCustomer, TheInstrumentTabsChoiceNamesTheFirstHistoryAndLoadsNothing
     }
     t.control<QComboBox>("CmbUserName", 1)->setCurrentIndex(3);
     EXPECT_EQ(t.control<QComboBox>("CmbCodeName", 1)->currentIndex(), 3);
+    EXPECT_EQ(t.caption("LblCodeName", 1), QStringLiteral("C004"));
     EXPECT_EQ(t.caption("LblUserName", 1), QStringLiteral("未設定"));
     EXPECT_EQ(t.caption("LblSiteName", 1), QStringLiteral("車庫"));
     auto* histories = t.control<QComboBox>("CmbHistorySel", 1);

@@ -2,6 +2,8 @@
 // bytes that are neither; the paths that reach them, and the write path
 // working inside a folder of code page 932 bytes.
 #include "platform/AnsiCodec.h"
+#include "platform/AppError.h"
+#include "platform/DiskBytes.h"
 #include "platform/DiskNames.h"
 #include "platform/FileIo.h"
 #include "platform/FolderReader.h"
@@ -35,7 +37,7 @@ class DiskNames : public ::testing::Test {
     {
         QList<QByteArray> out;
         for (const DiskEntry& e : ListFolder(base).entries)
-            out << e.raw;
+            out << DiskBytesAccess::bytes(e.exact);
         std::sort(out.begin(), out.end());
         return out;
     }
@@ -68,7 +70,7 @@ TEST_F(DiskNames, NamesAreShownFromUtf8OrCodePage932AndOtherwiseNot)
     for (const auto& c : cases) {
         EXPECT_EQ(ShownName(c.raw), c.shown) << c.raw.toHex().constData();
         // The exact text always gives the bytes back.
-        EXPECT_EQ(DiskPath(base + u'/' + ExactName(c.raw)), QFile::encodeName(base) + '/' + c.raw)
+        EXPECT_EQ(DiskPath(base + u'/' + ExactText(c.raw)), QFile::encodeName(base) + '/' + c.raw)
             << c.raw.toHex().constData();
     }
     EXPECT_EQ(EscapedName("x" + kBad), QStringLiteral("x\\x81\\x7F"));
@@ -91,29 +93,34 @@ TEST_F(DiskNames, AListingSeesEveryEntryAndSaysWhichCannotBeShown)
     const FolderListing l = ListFolder(base);
     ASSERT_TRUE(l.opened);
     EXPECT_EQ(l.entries.size(), 7);
-    QList<QByteArray> notShown = l.notShown;
-    std::sort(notShown.begin(), notShown.end());
-    EXPECT_EQ(notShown, (QList<QByteArray>{"Bad" + kBad, twin}));
+    // Each left out for what it is: a name that cannot be shown, and the
+    // twin of a UTF-8 name.
+    EXPECT_EQ(l.leftOut.notShown, QList<ExactName>{DiskBytesAccess::make("Bad" + kBad)});
+    EXPECT_EQ(l.leftOut.twins, QList<ExactName>{DiskBytesAccess::make(twin)});
+    EXPECT_EQ(l.leftOut.twins[0].shown(), QStringLiteral("陽"));
+    EXPECT_EQ(l.leftOut.notShown[0].shown(), QStringLiteral("Bad\\x81\\x7F"));
     for (const DiskEntry& e : l.entries) {
-        if (e.raw == ansi) {
+        const QByteArray& raw = DiskBytesAccess::bytes(e.exact);
+        if (raw == ansi) {
             EXPECT_EQ(e.name, QStringLiteral("ミナモ電工2"));
             EXPECT_TRUE(e.shown);
             EXPECT_TRUE(e.isRealFolder());
         }
-        if (e.raw == "dangling")
+        if (raw == "dangling")
             EXPECT_TRUE(e.link && e.target == DiskKind::Missing);
-        if (e.raw == "link.dat")
+        if (raw == "link.dat")
             EXPECT_TRUE(e.link && e.isFile() && !e.isRealFolder());
     }
     EXPECT_FALSE(ListFolder(base + QStringLiteral("/none")).opened);
 
     // The folder reader of the customer list: the same names, by fd.
     const FolderReader reader(base);
-    QList<QByteArray> readerNotShown;
-    QStringList folders = reader.subfolders(&readerNotShown);
+    NamesLeftOut readerLeftOut;
+    QStringList folders = reader.subfolders(&readerLeftOut);
     folders.sort();
     EXPECT_EQ(folders, (QStringList{QStringLiteral("ミナモ電工2"), QStringLiteral("陽")}));
-    EXPECT_EQ(readerNotShown.size(), 2);
+    EXPECT_EQ(readerLeftOut.notShown.size(), 1);
+    EXPECT_EQ(readerLeftOut.twins.size(), 1);
 }
 
 TEST_F(DiskNames, TheWritePathWorksInsideAFolderOfCodePage932Bytes)
@@ -144,4 +151,92 @@ TEST_F(DiskNames, TheWritePathWorksInsideAFolderOfCodePage932Bytes)
     EXPECT_EQ(ReadFileBytes(folder + QStringLiteral("/UserData.csv")), QByteArray("new"));
     EXPECT_EQ(ReadFileBytes(folder + QStringLiteral("/1_東面/copy.csv")), QByteArray("made"));
     EXPECT_EQ(KindOf(folder + QStringLiteral("/1_東面/Pictures")), DiskKind::Folder);
+}
+
+TEST_F(DiskNames, NothingIsReplacedByANewFileOrARenameAndARenameKeepsItsSpelling)
+{
+    const QByteArray ansi = AnsiCodec::encode(QStringLiteral("1_東面"));
+    mkdirRaw(ansi);
+    putRaw(ansi + '/' + AnsiCodec::encode(QStringLiteral("現場.jpg")), "photo");
+    putRaw("a.csv", "a");
+    const QString history = base + QStringLiteral("/1_東面");
+
+    // An occupied name, in either spelling, is 58 naming it as shown, and
+    // nothing changes; a free one is made.
+    const struct {
+        QString path;
+        bool free;
+    } cases[] = {
+        {history + QStringLiteral("/現場.jpg"), false},
+        {base + QStringLiteral("/a.csv"), false},
+        {history, false},
+        {history + QStringLiteral("/新.csv"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const QList<QByteArray> before = names();
+        try {
+            WriteNewFileOrThrow(c.path, "new");
+            EXPECT_TRUE(c.free);
+            EXPECT_EQ(ReadFileBytes(c.path), QByteArray("new"));
+        } catch (const AppError& e) {
+            EXPECT_FALSE(c.free);
+            EXPECT_EQ(e.number, 58);
+            EXPECT_TRUE(e.description.endsWith(c.path)) << e.description.toStdString();
+            EXPECT_EQ(names(), before);
+        }
+    }
+    EXPECT_EQ(ReadFileBytes(history + QStringLiteral("/現場.jpg")), QByteArray("photo"));
+
+    // A rename onto an occupied name is refused; one to a free name keeps
+    // the spelling of the entry renamed.
+    EXPECT_THROW(RenameOrThrow(base + QStringLiteral("/a.csv"), history), AppError);
+    EXPECT_THROW(RenameOrThrow(history + QStringLiteral("/新.csv"), history + QStringLiteral("/現場.jpg")), AppError);
+    RenameOrThrow(history, base + QStringLiteral("/2_西面"));
+    EXPECT_EQ(names(), (QList<QByteArray>{AnsiCodec::encode(QStringLiteral("2_西面")), "a.csv"}));
+    RenameOrThrow(base + QStringLiteral("/a.csv"), base + QStringLiteral("/陽.csv"));
+    EXPECT_EQ(names(), (QList<QByteArray>{AnsiCodec::encode(QStringLiteral("2_西面")), QStringLiteral("陽.csv").toUtf8()}));
+}
+
+TEST_F(DiskNames, ATreeCopyGoesIntoTheEntryOfTheOtherSpelling)
+{
+    // The destination holds the maker in UTF-8; the source in code page 932.
+    const QString maker = QStringLiteral("ミナモ電工");
+    mkdirRaw("to");
+    mkdirRaw("to/" + maker.toUtf8());
+    putRaw("to/" + maker.toUtf8() + "/A.dat", "old A");
+    mkdirRaw("from");
+    mkdirRaw("from/" + AnsiCodec::encode(maker));
+    putRaw("from/" + AnsiCodec::encode(maker) + "/A.dat", "new A");
+    putRaw("from/" + AnsiCodec::encode(maker) + '/' + AnsiCodec::encode(QStringLiteral("陽光.dat")), "new B");
+
+    EXPECT_EQ(TreeClashes(base + QStringLiteral("/from"), base + QStringLiteral("/to")),
+              QStringList{maker + QStringLiteral("/A.dat")});
+    CopyTreeOrThrow(base + QStringLiteral("/from"), base + QStringLiteral("/to"), ExistingFiles::Keep);
+    const FolderListing to = ListFolder(base + QStringLiteral("/to"));
+    ASSERT_EQ(to.entries.size(), 1) << "no second maker folder beside the first";
+    EXPECT_TRUE(to.leftOut.isEmpty());
+    EXPECT_EQ(ReadFileBytes(base + QStringLiteral("/to/") + maker + QStringLiteral("/A.dat")), QByteArray("old A"));
+    // The model's own name keeps its bytes.
+    const QByteArray model = raw("to/" + maker.toUtf8() + '/' + AnsiCodec::encode(QStringLiteral("陽光.dat")));
+    struct stat st;
+    EXPECT_EQ(::stat(model.constData(), &st), 0);
+}
+
+TEST_F(DiskNames, ADialogsPathWithNamesItCouldNotReadIsReachedByTheirBytes)
+{
+    // The file dialog reads names as UTF-8 and shows a byte it cannot read
+    // as U+FFFD: the entry that reads so is found.
+    const QByteArray folder = AnsiCodec::encode(QStringLiteral("写真"));
+    mkdirRaw(folder);
+    putRaw(folder + '/' + AnsiCodec::encode(QStringLiteral("現場.jpg")), "photo");
+    putRaw("x" + kBad + ".jpg", "bad");
+    putRaw("plain.jpg", "plain");
+    const auto picked = [&](const QByteArray& relative) { return QFile::decodeName(raw(relative)); };
+
+    EXPECT_EQ(ReachablePath(picked(folder + '/' + AnsiCodec::encode(QStringLiteral("現場.jpg")))),
+              base + QStringLiteral("/写真/現場.jpg"));
+    EXPECT_EQ(ReachablePath(picked("plain.jpg")), base + QStringLiteral("/plain.jpg"));
+    EXPECT_EQ(ReachablePath(picked("x" + kBad + ".jpg")), std::nullopt) << "a name no list shows";
+    EXPECT_EQ(ReachablePath(picked("gone\x81\x82.jpg")), std::nullopt);
 }

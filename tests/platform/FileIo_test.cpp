@@ -300,3 +300,76 @@ TEST_F(FileIo, SameFileFollowsTheFileNotTheSpelling)
     EXPECT_TRUE(SameFile(a, base + QStringLiteral("/link.csv")));
     EXPECT_FALSE(SameFile(a, base + QStringLiteral("/missing.csv")));
 }
+
+// Below the data folder nothing is written through a link that leads out
+// of its working folder: a linked customer folder, a linked picture folder
+// or a linked data file is refused before anything changes. A working
+// folder that is itself a link (kept on another disk), a link that stays
+// inside, and paths outside the data folder are written as ever.
+TEST_F(FileIo, NothingBelowTheDataFolderIsWrittenThroughALinkLeadingOut)
+{
+    const QString data = env.dataFolder();
+    const QString elsewhere = env.root() + QStringLiteral("/elsewhere");
+    put(elsewhere + QStringLiteral("/UserData.csv"), "theirs");
+    put(elsewhere + QStringLiteral("/photo.jpg"), "photo");
+    QDir().mkpath(data + QStringLiteral("/USER_DATA/A001_Real/1_Roof"));
+    const QString users = data + QStringLiteral("/USER_DATA");
+    ASSERT_TRUE(QFile::link(elsewhere, users + QStringLiteral("/L001_Linked")));
+    ASSERT_TRUE(QFile::link(elsewhere, users + QStringLiteral("/A001_Real/1_Roof/Pictures")));
+    ASSERT_TRUE(QFile::link(elsewhere + QStringLiteral("/UserData.csv"), users + QStringLiteral("/A001_Real/UserData.csv")));
+    put(users + QStringLiteral("/A001_Real/MakerData.csv"), "mine");
+
+    const QString linked = users + QStringLiteral("/L001_Linked");
+    const QString pictures = users + QStringLiteral("/A001_Real/1_Roof/Pictures");
+    const struct {
+        const char* what;
+        std::function<void()> body;
+        QString named;
+    } refused[] = {
+        {"write into a linked folder", [&] { WriteFileOrThrow(linked + "/MakerData.csv", "x"); }, linked + "/MakerData.csv"},
+        {"new file in a linked picture folder", [&] { WriteNewFileOrThrow(pictures + "/site.jpg", "x"); },
+         pictures + "/site.jpg"},
+        {"write over a linked data file", [&] { WriteFileOrThrow(users + "/A001_Real/UserData.csv", "x"); },
+         users + "/A001_Real/UserData.csv"},
+        {"copy into a linked folder", [&] { CopyFileOrThrow(users + "/A001_Real/MakerData.csv", linked + "/c.csv"); },
+         linked + "/c.csv"},
+        {"folder made in a linked folder", [&] { MakeFolderOrThrow(linked + "/1_New"); }, linked + "/1_New"},
+        {"rename inside a linked folder", [&] { RenameOrThrow(linked + "/photo.jpg", linked + "/p.jpg"); },
+         linked + "/photo.jpg"},
+        {"rename into a linked folder",
+         [&] { RenameOrThrow(users + "/A001_Real/MakerData.csv", pictures + "/MakerData.csv"); },
+         pictures + "/MakerData.csv"},
+        {"removal in a linked folder", [&] { RemoveFileOrThrow(linked + "/photo.jpg"); }, linked + "/photo.jpg"},
+    };
+    for (const auto& k : refused) {
+        EXPECT_EQ(thrown(k.body), "ERROR No:70 Permission denied: " + k.named) << k.what;
+        EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  (QStringList{"photo.jpg", "UserData.csv"}))
+            << k.what;
+        EXPECT_EQ(get(elsewhere + "/UserData.csv"), "theirs") << k.what;
+    }
+    EXPECT_FALSE(WriteFileAtomic(linked + "/MakerData.csv", "x"));
+    QDir().mkpath(elsewhere + QStringLiteral("/empty"));
+    EXPECT_FALSE(RemoveEmptyFolder(linked + "/empty"));
+    EXPECT_TRUE(QFileInfo(elsewhere + "/empty").isDir());
+    EXPECT_EQ(get(users + "/A001_Real/MakerData.csv"), "mine");
+
+    // The link itself is the data folder's own: it may be renamed or removed.
+    RenameOrThrow(linked, users + QStringLiteral("/L002_Linked"));
+    RemoveFileOrThrow(users + QStringLiteral("/L002_Linked"));
+    EXPECT_EQ(get(elsewhere + "/photo.jpg"), "photo");
+
+    // A working folder kept on another disk is written into; so is a link
+    // that stays inside its working folder, and any place outside the data
+    // folder.
+    const QString disk = env.root() + QStringLiteral("/disk/MODULE_DATA");
+    QDir().mkpath(disk + QStringLiteral("/Maker"));
+    ASSERT_TRUE(QFile::link(disk, data + QStringLiteral("/MODULE_DATA")));
+    WriteFileOrThrow(data + QStringLiteral("/MODULE_DATA/Maker/m.dat"), "model");
+    EXPECT_EQ(get(disk + QStringLiteral("/Maker/m.dat")), "model");
+    ASSERT_TRUE(QFile::link(users + QStringLiteral("/A001_Real"), users + QStringLiteral("/A001_Alias")));
+    WriteFileOrThrow(users + QStringLiteral("/A001_Alias/MakerData.csv"), "again");
+    EXPECT_EQ(get(users + "/A001_Real/MakerData.csv"), "again");
+    WriteFileOrThrow(elsewhere + QStringLiteral("/UserData.csv"), "outside");
+    EXPECT_EQ(get(elsewhere + "/UserData.csv"), "outside");
+}

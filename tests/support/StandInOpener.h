@@ -3,18 +3,23 @@
 // their own that write down what they were given and end as told.
 #include "platform/Shell.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QtTest/QTest>
+
+#include <functional>
 
 class StandInOpener {
   public:
     StandInOpener() { Global::ShellOpenOverride = nullptr; }
     ~StandInOpener()
     {
+        // No opener of this test answers into the next one.
+        waitUntil([] { return DesktopOpenersRunning() == 0; });
         Global::ShellOpenerOverride.clear();
-        Global::ShellOpenWaitMs = 3000;
     }
     StandInOpener(const StandInOpener&) = delete;
     StandInOpener& operator=(const StandInOpener&) = delete;
@@ -46,6 +51,26 @@ class StandInOpener {
         QFile f(log());
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts)
                                            : QStringList();
+    }
+
+    // Lets window events run until `done` holds or `seconds` have passed;
+    // whether it holds.
+    static bool waitUntil(const std::function<bool()>& done, int seconds = 60)
+    {
+        QDeadlineTimer deadline(qint64(seconds) * 1000);
+        while (!done()) {
+            if (deadline.hasExpired())
+                return false;
+            QTest::qWait(20);
+        }
+        // What the last event started (a box that waited) has its turn too.
+        QCoreApplication::processEvents();
+        return true;
+    }
+    // Waits until every opener started has ended and its box was shown.
+    static bool waitForOpeners(int seconds = 60)
+    {
+        return waitUntil([] { return DesktopOpenersRunning() == 0; }, seconds);
     }
 
     QTemporaryDir dir;

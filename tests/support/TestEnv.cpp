@@ -1,6 +1,7 @@
 #include "support/TestEnv.h"
 
 #include "app/Global.h"
+#include "common/SystemHelpers.h"
 #include "platform/AnsiCodec.h"
 #include "platform/FileIo.h"
 
@@ -31,6 +32,7 @@ TestEnv::TestEnv()
     Global::DataFolder = dataFolder();
     Global::TabModified = {};
     dialogs = installScriptedDialogs();
+    ConnectDesktopOpener();
 }
 
 TestEnv::~TestEnv()

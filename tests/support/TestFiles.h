@@ -5,9 +5,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QString>
 
 #include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Writes `bytes` to `path`, making its folders first.
 inline void PutTestFile(const QString& path, const QByteArray& bytes)
@@ -23,4 +29,41 @@ inline QByteArray TestFileBytes(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// Every entry below the folder `root` (bytes on disk) by its bytes, whatever
+// they are: relative name -> content, "<folder>" for a folder. For folders
+// whose names Qt's file classes cannot reach (code page 932 bytes).
+inline void RawTestTree(const QByteArray& root, const QByteArray& prefix, QMap<QByteArray, QByteArray>& out)
+{
+    DIR* dir = ::opendir(root.constData());
+    ASSERT_NE(dir, nullptr) << root.constData();
+    while (const dirent* e = ::readdir(dir)) {
+        const QByteArray name(e->d_name);
+        if (name == "." || name == "..")
+            continue;
+        const QByteArray path = root + '/' + name;
+        struct stat st;
+        ASSERT_EQ(::lstat(path.constData(), &st), 0);
+        if (S_ISDIR(st.st_mode)) {
+            out.insert(prefix + name, "<folder>");
+            RawTestTree(path, prefix + name + '/', out);
+        } else {
+            QByteArray bytes;
+            const int fd = ::open(path.constData(), O_RDONLY);
+            char buf[4096];
+            for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
+                bytes.append(buf, n);
+            ::close(fd);
+            out.insert(prefix + name, bytes);
+        }
+    }
+    ::closedir(dir);
+}
+
+inline QMap<QByteArray, QByteArray> RawTestTree(const QString& root)
+{
+    QMap<QByteArray, QByteArray> out;
+    RawTestTree(QFile::encodeName(root), QByteArray(), out);
+    return out;
 }

@@ -1,6 +1,8 @@
 #include "support/WriteFaults.h"
 
+#include "platform/AppError.h"
 #include "platform/Dialogs.h"
+#include "platform/DiskNames.h"
 #include "support/ChildProcess.h"
 #include "support/ScriptedDialogs.h"
 
@@ -10,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QTemporaryDir>
 
 #include <csignal>
 #include <QMultiHash>
@@ -70,6 +73,7 @@ struct RunRecord {
     QMultiHash<QString, QByteArray> wrote; // files replaced whole -> content
     QList<qint64> sizes;                   // sizes of the files written whole
     int steps = 0;
+    QList<FileIoFaults::StepRecord> log;   // every step taken, in order
 };
 
 ScriptedDialogs* Boxes()
@@ -96,6 +100,7 @@ RunRecord Run(const Saver& s)
     RunRecord r;
     r.returned = s.run();
     r.steps = FileIoFaults::StepsTaken();
+    r.log = FileIoFaults::Steps();
     r.errorBoxes = ErrorBoxes();
     for (const FileIoFaults::StepRecord& step : FileIoFaults::Steps()) {
         if (step.failed)
@@ -392,6 +397,123 @@ void CheckWriteFaults(const Saver& s)
         Print(line);
     Keep(s, lines);
     for (const QString& p : steps.problems + disk.problems)
+        ADD_FAILURE() << s.name.toStdString() << ": " << p.toStdString();
+}
+
+namespace {
+
+// Lists every folder below `root` as the program lists its folders.
+void ListEveryFolder(const QString& root)
+{
+    for (const DiskEntry& e : ListFolder(root, false).entries)
+        if (e.shown && !e.link && e.kind == DiskKind::Folder)
+            ListEveryFolder(root + u'/' + e.name);
+}
+
+// What a file below the saver's folder may hold after a run killed part of
+// the way through the whole run `w`: its old bytes (where it was before the
+// run's renames), its new ones, or bytes the whole run wrote there. Empty
+// for a file that no run makes.
+struct KilledRunFiles {
+    Files old;
+    const WholeRun& w;
+    QMultiHash<QString, QByteArray> wrote;
+    QList<QPair<QString, QString>> moves;
+
+    KilledRunFiles(const QString& root, Files before, const WholeRun& whole) : old(std::move(before)), w(whole)
+    {
+        for (auto it = w.record.wrote.begin(); it != w.record.wrote.end(); ++it)
+            wrote.insert(Relative(root, it.key()), it.value());
+        for (const auto& m : w.record.moves)
+            moves.append({Relative(root, m.first), Relative(root, m.second)});
+    }
+    QList<QByteArray> allowed(const QString& path) const
+    {
+        QList<QByteArray> out = wrote.values(path);
+        if (old.contains(path))
+            out << old.value(path).sha;
+        if (w.whole.contains(path))
+            out << w.whole.value(path).sha;
+        QString before = path;
+        for (qsizetype i = moves.size() - 1; i >= 0; --i)
+            before = Follow(before, moves[i].second, moves[i].first);
+        if (old.contains(before))
+            out << old.value(before).sha;
+        return out;
+    }
+    // The files of `files` that no run makes.
+    QStringList strays(const Files& files) const
+    {
+        QStringList out;
+        for (auto it = files.begin(); it != files.end(); ++it)
+            if (allowed(it.key()).isEmpty())
+                out << it.key();
+        return out;
+    }
+};
+
+} // namespace
+
+void CheckKilledWrites(const Saver& s)
+{
+    const WholeRun w = RunWhole(s);
+    QStringList problems;
+    int kills = 0;
+    int leftBehind = 0;
+    // Every step of the run in turn: what a kill leaves depends on where
+    // the writer stood.
+    for (int n = 1; n <= int(w.record.log.size()); ++n) {
+        s.arrange();
+        const KilledRunFiles known(Root(s), Snapshot(Root(s)), w);
+        const ChildResult child = RunInChild({}, [&](const auto&) {
+            FileIoFaults::KillAt(n);
+            s.run();
+            return 0;
+        });
+        const FileIoFaults::StepRecord& step = w.record.log.at(n - 1);
+        const QString what = QStringLiteral("killed at step %1 (%2 %3)")
+                                 .arg(n)
+                                 .arg(FileIoFaults::StepName(step.step), Relative(Root(s), step.path));
+        ++kills;
+        if (child.exited || child.signal != SIGKILL) {
+            problems << what + QStringLiteral(": the run was not killed there (exit %1, signal %2)")
+                                   .arg(child.exitCode)
+                                   .arg(child.signal);
+            continue;
+        }
+        if (!known.strays(Snapshot(Root(s))).isEmpty())
+            ++leftBehind;
+
+        // A backup made now holds none of what the kill left.
+        const QTemporaryDir copies;
+        const QString copy = copies.path() + QStringLiteral("/copy");
+        CopyTreePlainly(
+            Root(s), copy, [&](const AppError& e) { problems << what + QStringLiteral(": ") + e.description; }, {});
+        for (const QString& stray : known.strays(Snapshot(copy)))
+            problems << what + QStringLiteral(": a backup holds ") + stray;
+
+        // Nor does the folder, once listed again.
+        ListEveryFolder(Root(s));
+        const Files after = Snapshot(Root(s));
+        for (auto it = after.begin(); it != after.end(); ++it) {
+            const QList<QByteArray> allowed = known.allowed(it.key());
+            if (allowed.isEmpty())
+                problems << what + QStringLiteral(": survived the next listing: ") + it.key();
+            else if (!allowed.contains(it.value().sha))
+                problems << what + QStringLiteral(": damaged ") + Describe(it.key(), it.value());
+        }
+    }
+    if (leftBehind == 0)
+        problems << QStringLiteral("no kill left a temporary file behind");
+    const QString line = QStringLiteral("[killed writes] %1: %2 steps killed, %3 left a temporary file, ")
+                             .arg(s.name)
+                             .arg(kills)
+                             .arg(leftBehind) +
+                         (problems.isEmpty() ? QStringLiteral("none survived the next listing or went into a backup")
+                                             : QStringLiteral("%1 PROBLEMS").arg(problems.size()));
+    Print(line);
+    Keep({s.name + QStringLiteral(" killed"), s.folder, {}, {}}, {line});
+    for (const QString& p : problems)
         ADD_FAILURE() << s.name.toStdString() << ": " << p.toStdString();
 }
 

@@ -55,6 +55,23 @@ WriteFaultSummary RunOnFullDisk(const Saver& saver);
 // a test failure.
 void CheckWriteFaults(const Saver& saver);
 
+// Kills the saver in a child process at each kind of step of its run
+// (write, flush, rename, folder, move, remove) in each folder it writes
+// in, in turn (FileIoFaults::KillAt: a write half-way, any other step
+// before it is taken), as a user's kill or a crash would, nothing cleaned
+// up. After each kill it checks that
+//   - a plain copy of the folder made then, as a backup makes it, holds no
+//     file that neither the folder before the run nor the whole run has;
+//   - once every folder below the saver's folder is listed again (through
+//     the program's listing, ListFolder), no such file is left on the disk,
+//     and every file holds its old bytes, its new ones or bytes the whole
+//     run wrote there.
+// It prints "[killed writes] <name>: ..." (kept as CheckWriteFaults keeps
+// its lines), with how many kills left a temporary file behind; a saver
+// none of whose kills did so is a failure too (the check would prove
+// nothing).
+void CheckKilledWrites(const Saver& saver);
+
 // The number (from 1) of the first step of the whole run of `saver` of kind
 // `step` whose path ends with `pathEnd`; 0 when it takes none. For tests
 // that fail one chosen write.

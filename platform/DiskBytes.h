@@ -1,0 +1,60 @@
+#pragma once
+// The bytes on disk of paths and names: for platform/'s own files only
+// (the door check of the test run refuses this header anywhere else).
+// Everything outside platform/ holds paths as text and exact names as
+// ExactName; here they become the bytes the system calls take.
+//
+// An exact name also has a text form for paths inside platform/: the
+// name's UTF-8 text, or its ASCII bytes as they are and every other byte b
+// as the lone surrogate U+DC00 + b, which no shown name can hold. DiskPath
+// takes such a path back to exactly its bytes, whether it exists or is to
+// be made. That text is never shown: messages name entries by their shown
+// text (ExactName::shown()).
+#include "platform/DiskNames.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+struct DiskBytesAccess {
+    static const QByteArray& bytes(const ExactName& name) { return name.bytes; }
+    static ExactName make(const QByteArray& raw)
+    {
+        ExactName n;
+        n.bytes = raw;
+        return n;
+    }
+};
+
+// The bytes on disk of the path `path`: its UTF-8 form when that exists or
+// when the path is ASCII; otherwise each name along it in the form that
+// exists there (UTF-8 first, then code page 932), names that exist in
+// neither form (to be created) in UTF-8; an exact name's text, its bytes.
+QByteArray DiskPath(const QString& path);
+// The same for a path relative to the open folder `dirFd`.
+QByteArray DiskPathAt(int dirFd, const QString& relative);
+
+// Runs `attempt` (a system call giving -1 and errno on failure) with the
+// bytes of `path` on disk: first its UTF-8 form, and only when that names
+// nothing and the path is not ASCII, once more with DiskPathAt's. For calls
+// made by the thousand, so that the common case costs no status call more.
+int TryDiskPathAt(int dirFd, const QString& path, const std::function<int(const QByteArray& raw)>& attempt);
+
+// The shown text of a name's bytes, or nullopt when it decodes in neither
+// form (or would not be taken back to the same bytes).
+std::optional<QString> ShownName(const QByteArray& raw);
+// A name not shown, for a message: its ASCII as is, other bytes as \xNN.
+QString EscapedName(const QByteArray& raw);
+// The exact text of a name's bytes (see above).
+QString ExactText(const QByteArray& raw);
+// A path for a message: every exact name in it as ExactName::shown() gives it.
+QString ShownPath(const QString& path);
+// True when the name's bytes are code page 932 text that is not UTF-8.
+bool IsAnsiName(const QByteArray& raw);
+
+// Every entry of the open folder `dirFd` (the descriptor stays open),
+// `shownFolder` naming it in the listing.
+FolderListing ListFolderAt(int dirFd, const QString& shownFolder, bool withTargets = true,
+                           LeftOvers leftOvers = LeftOvers::Remove);

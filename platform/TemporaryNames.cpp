@@ -1,0 +1,206 @@
+#include "platform/TemporaryNames.h"
+
+#include "platform/DiskBytes.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr char kMark[] = ".heliodex~";
+constexpr qsizetype kMarkSize = sizeof kMark - 1;
+// The longest name the usual file systems hold, in bytes.
+constexpr qsizetype kNameMax = 255;
+// The largest process id the system gives.
+constexpr qint64 kPidMax = 4194304;
+
+// The temporary files of this process's writes that are under way.
+struct Running {
+    QMutex lock;
+    QSet<QByteArray> names;
+};
+
+Running& running()
+{
+    static Running r;
+    return r;
+}
+
+std::atomic<unsigned> counter{0};
+
+bool isBase36(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z');
+}
+
+// The value of the base-36 field [from, to) of at most `digits` digits; -1
+// when it is none.
+qint64 base36(const QByteArray& name, qsizetype from, qsizetype to, qsizetype digits)
+{
+    if (to <= from || to - from > digits)
+        return -1;
+    qint64 value = 0;
+    for (qsizetype i = from; i < to; ++i) {
+        const char c = name.at(i);
+        if (!isBase36(c))
+            return -1;
+        value = value * 36 + (c <= '9' ? c - '0' : c - 'a' + 10);
+    }
+    return value;
+}
+
+// Where a process's program file lies, without the mark a replaced file
+// gets; empty when it cannot be told.
+QByteArray programFileOf(const QByteArray& process)
+{
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlink(("/proc/" + process + "/exe").constData(), buffer, sizeof buffer);
+    if (n <= 0)
+        return QByteArray();
+    QByteArray file(buffer, n);
+    if (file.endsWith(" (deleted)"))
+        file.chop(10);
+    return file;
+}
+
+// True when the process `pid` (not this one) may be this program, writing
+// still. A process that cannot be looked at is taken to be one.
+bool programMayRun(qint64 pid)
+{
+    if (pid <= 0 || pid > kPidMax || pid == qint64(::getpid()))
+        return false;
+    if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+        return false;
+    static const QByteArray own = programFileOf("self");
+    if (own.isEmpty())
+        return true;
+    const QByteArray other = programFileOf(QByteArray::number(pid));
+    if (other.isEmpty())
+        return errno != ENOENT; // ENOENT: ended (a process not yet waited for)
+    return other == own;
+}
+
+// ".heliodex~<pid>~<counter>~<name>": the process id, or -1.
+qint64 markedWriter(const QByteArray& name)
+{
+    if (!name.startsWith(kMark))
+        return -1;
+    const qsizetype pidEnd = name.indexOf('~', kMarkSize);
+    const qsizetype counterEnd = pidEnd < 0 ? -1 : name.indexOf('~', pidEnd + 1);
+    if (counterEnd < 0 || base36(name, pidEnd + 1, counterEnd, 13) < 0)
+        return -1;
+    return base36(name, kMarkSize, pidEnd, 13);
+}
+
+// A measurement file's name: "<date>_<time>_<number>.csv".
+bool isMeasurementName(const QByteArray& leaf)
+{
+    if (!leaf.endsWith(".csv"))
+        return false;
+    static const QRegularExpression measurement(QStringLiteral("^.{6}_.{6}_.{4}-.{2}-.{2}\\.csv$"));
+    const std::optional<QString> shown = ShownName(leaf);
+    return shown && measurement.match(*shown).hasMatch();
+}
+
+// A name the earlier versions' writer wrote, as far as it can be told by
+// the name alone: a measurement file, a customer's, history's or tick file
+// of fixed name, or a model file.
+bool isWrittenName(const QByteArray& leaf)
+{
+    const QByteArray lower = leaf.toLower();
+    for (const char* name : {"userdata.csv", "makerdata.csv", "measdata.csv", "picturedata.csv",
+                             "constructioncontractor.csv", "checkmemory.csv"})
+        if (lower == name)
+            return true;
+    return (lower.size() > 4 && lower.endsWith(".dat")) || isMeasurementName(leaf);
+}
+
+// "<name>" "." <pid> "." <counter> (base 36) for a name of isWrittenName:
+// the process id, or -1.
+qint64 earlierWriter(const QByteArray& name)
+{
+    const qsizetype last = name.lastIndexOf('.');
+    if (last <= 0 || base36(name, last + 1, name.size(), 7) < 0)
+        return -1;
+    const qsizetype middle = name.lastIndexOf('.', last - 1);
+    if (middle <= 0)
+        return -1;
+    const qint64 pid = base36(name, middle + 1, last, 5);
+    return pid >= 1 && pid <= kPidMax && isWrittenName(name.left(middle)) ? pid : -1;
+}
+
+bool isAsciiAlnum(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// "<measurement file name>.XXXXXX", as the oldest versions left them.
+bool earliestLeftOver(const QByteArray& name)
+{
+    const qsizetype dot = name.size() - 7;
+    if (dot <= 0 || name.at(dot) != '.')
+        return false;
+    for (qsizetype i = dot + 1; i < name.size(); ++i)
+        if (!isAsciiAlnum(name.at(i)))
+            return false;
+    return isMeasurementName(name.left(dot));
+}
+
+} // namespace
+
+TemporaryName::TemporaryName(const QByteArray& target) : leaf(target)
+{
+    next();
+}
+
+TemporaryName::~TemporaryName()
+{
+    hold(false);
+}
+
+void TemporaryName::next()
+{
+    hold(false);
+    const QByteArray head = kMark + QByteArray::number(qint64(::getpid()), 36) + '~' +
+                            QByteArray::number(counter.fetch_add(1), 36) + '~';
+    current = head + leaf.left(kNameMax - head.size());
+    hold(true);
+}
+
+void TemporaryName::hold(bool held)
+{
+    if (current.isEmpty())
+        return;
+    Running& r = running();
+    const QMutexLocker locker(&r.lock);
+    if (held)
+        r.names.insert(current);
+    else
+        r.names.remove(current);
+}
+
+TemporaryState TemporaryStateOf(const QByteArray& name)
+{
+    if (const qint64 pid = markedWriter(name); pid >= 0) {
+        if (pid == qint64(::getpid())) {
+            Running& r = running();
+            const QMutexLocker locker(&r.lock);
+            return r.names.contains(name) ? TemporaryState::Running : TemporaryState::LeftOver;
+        }
+        return programMayRun(pid) ? TemporaryState::Running : TemporaryState::LeftOver;
+    }
+    if (const qint64 pid = earlierWriter(name); pid >= 0)
+        return programMayRun(pid) ? TemporaryState::Running : TemporaryState::LeftOver;
+    if (earliestLeftOver(name))
+        return TemporaryState::LeftOver;
+    return TemporaryState::None;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The names of the write path's temporary files. Every write puts its bytes
+// into a new file beside its target and renames it over the target only
+// when they are all on the disk (FileIo); a process killed in the middle of
+// a write leaves that file behind. Its name sets it apart from every file a
+// user or the program keeps:
+//
+//   ".heliodex~" <process id> "~" <counter> "~" <the target's name>
+//
+// (the id and the counter in base 36, the target's name cut where the whole
+// would be too long for the file system). The listings (DiskNames,
+// FolderReader, the plain tree copy) never show, count or copy such a file,
+// and remove one left by a write that can no longer be running.
+//
+// Left-overs of earlier versions are recognised on names those versions
+// wrote through this path only, so that no file of a user's is taken for
+// one: a measurement file's name followed by "." and six letters or digits;
+// a measurement file's, a customer's, history's or tick file's fixed name
+// (UserData.csv, MakerData.csv, MeasData.csv, PictureData.csv,
+// ConstructionContractor.csv, CheckMemory.csv) or a model file's name
+// (".dat") followed by "." <process id> "." <counter> (base 36, lower case).
+#include <QByteArray>
+
+// A name for one temporary file of this process's writes, held as running
+// (never removed by a listing) for as long as the object lives.
+class TemporaryName {
+  public:
+    // For a write of the file named `target` (its name in its folder).
+    explicit TemporaryName(const QByteArray& target);
+    ~TemporaryName();
+    TemporaryName(const TemporaryName&) = delete;
+    TemporaryName& operator=(const TemporaryName&) = delete;
+
+    const QByteArray& name() const { return current; }
+    // Another name, when a file of the last one was there already.
+    void next();
+
+  private:
+    void hold(bool held);
+    QByteArray leaf;
+    QByteArray current;
+};
+
+enum class TemporaryState {
+    None,     // not a temporary file of the write path
+    Running,  // one of a write that may still be running (in this process or another of the program)
+    LeftOver, // one left by a write that ended without finishing
+};
+// What the entry named `name` (a file, as on disk) is.
+TemporaryState TemporaryStateOf(const QByteArray& name);

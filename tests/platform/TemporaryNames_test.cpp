@@ -1,0 +1,211 @@
+// The temporary files of the write path: those a killed write leaves are
+// never listed, counted or copied, and go where their folder is next
+// listed; a write still running keeps its own, and no user's file is
+// taken for one.
+#include "platform/DiskNames.h"
+#include "platform/FileIo.h"
+#include "platform/FolderReader.h"
+#include "platform/TemporaryNames.h"
+#include "support/ChildProcess.h"
+#include "support/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+class Temporaries : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(QDir().mkpath(folder)); }
+
+    void put(const QString& name, const QByteArray& bytes = "user's\r\n") const
+    {
+        QFile f(folder + u'/' + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    // Everything on disk in `at`, hidden names included.
+    static QStringList onDisk(const QString& at)
+    {
+        QStringList names = QDir(at).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        names.sort();
+        return names;
+    }
+    // The names a listing gives (that leaves the temporary files as they are).
+    QStringList listed() const
+    {
+        QStringList names;
+        for (const DiskEntry& e : ListFolder(folder, false, LeftOvers::Keep).entries)
+            names << e.name;
+        names.sort();
+        return names;
+    }
+    // Kills a write of `name` at each of its three steps, in a child each
+    // time: three temporary files, made by the writer itself.
+    void killWrites(const QString& name) const
+    {
+        for (int step = 1; step <= 3; ++step) {
+            const ChildResult child = RunInChild({}, [&](const auto&) {
+                FileIoFaults::KillAt(step);
+                WriteFileAtomic(folder + u'/' + name, QByteArray(100000, 'n'));
+                return 0;
+            });
+            ASSERT_EQ(child.signal, SIGKILL) << step;
+        }
+    }
+
+    TestEnv env;
+    QString folder = env.root() + QStringLiteral("/history");
+};
+
+// A process id that no process has (one that has ended and been waited for).
+pid_t endedProcess()
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return pid;
+}
+
+QString base36(qint64 n)
+{
+    return QString::number(n, 36);
+}
+
+} // namespace
+
+TEST_F(Temporaries, KilledWritesLeaveFilesThatNoListingShowsAndTheNextListingRemoves)
+{
+    put(QStringLiteral("MeasData.csv"), "old\r\n");
+    put(QStringLiteral("240503_000001_0001-01-01.csv"));
+    killWrites(QStringLiteral("MeasData.csv"));
+    const QStringList user{QStringLiteral("240503_000001_0001-01-01.csv"), QStringLiteral("MeasData.csv")};
+    const QStringList killed = onDisk(folder);
+    ASSERT_EQ(killed.size(), 5) << killed.join(u' ').toStdString();
+
+    // Neither shown nor counted nor copied, and left alone by listings that
+    // only read (a folder of the user's own).
+    EXPECT_EQ(listed(), user);
+    const QString copy = env.root() + QStringLiteral("/copy");
+    const TreeCopy copied = CopyTreePlainly(folder, copy, [](const AppError&) { ADD_FAILURE(); }, {});
+    EXPECT_EQ(copied.entries, 2);
+    EXPECT_EQ(onDisk(copy), user);
+    EXPECT_EQ(onDisk(folder), killed);
+
+    // The next listing of the folder removes them, and nothing else.
+    const FolderListing next = ListFolder(folder);
+    EXPECT_EQ(next.leftOversRemoved, 3);
+    EXPECT_EQ(next.entries.size(), 2);
+    EXPECT_EQ(onDisk(folder), user);
+    QFile old(folder + QStringLiteral("/MeasData.csv"));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "old\r\n");
+
+    // The folder reader of the customer list and the catalogue does the same.
+    killWrites(QStringLiteral("UserData.csv"));
+    ASSERT_EQ(onDisk(folder).size(), 5);
+    QStringList files = FolderReader(folder).files();
+    files.sort();
+    EXPECT_EQ(files, user);
+    EXPECT_EQ(onDisk(folder), user);
+}
+
+TEST_F(Temporaries, AWriteStillRunningKeepsItsTemporaryFile)
+{
+    // This process's own write, under way.
+    auto running = std::make_unique<TemporaryName>("MeasData.csv");
+    const QByteArray name = running->name();
+    EXPECT_TRUE(name.startsWith(".heliodex~")) << name.constData();
+    put(QString::fromUtf8(name), "half");
+    EXPECT_EQ(TemporaryStateOf(name), TemporaryState::Running);
+    EXPECT_EQ(ListFolder(folder).leftOversRemoved, 0);
+    EXPECT_TRUE(listed().isEmpty());
+    EXPECT_EQ(onDisk(folder).size(), 1);
+    // Once it ended without its rename (as after a kill of its process), it
+    // is a left-over.
+    running.reset();
+    EXPECT_EQ(TemporaryStateOf(name), TemporaryState::LeftOver);
+    EXPECT_EQ(ListFolder(folder).leftOversRemoved, 1);
+    EXPECT_TRUE(onDisk(folder).isEmpty());
+
+    // Another process of the program, writing still.
+    int ready[2];
+    int hold[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(hold), 0);
+    const pid_t other = ::fork();
+    if (other == 0) {
+        ::alarm(60);
+        ::close(ready[0]);
+        const TemporaryName own("UserData.csv");
+        const int fd = ::open((QFile::encodeName(folder) + '/' + own.name()).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL, 0600);
+        (void)!::write(ready[1], "r", 1);
+        char c;
+        (void)!::read(hold[0], &c, 1);
+        ::_exit(fd >= 0 ? 0 : 1);
+    }
+    ::close(ready[1]);
+    ::close(hold[0]);
+    char c;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    EXPECT_EQ(ListFolder(folder).leftOversRemoved, 0);
+    EXPECT_EQ(onDisk(folder).size(), 1);
+    EXPECT_TRUE(listed().isEmpty());
+    // Killed: its file goes with the next listing.
+    ::kill(other, SIGKILL);
+    int status = 0;
+    ::waitpid(other, &status, 0);
+    EXPECT_EQ(ListFolder(folder).leftOversRemoved, 1);
+    EXPECT_TRUE(onDisk(folder).isEmpty());
+    ::close(ready[0]);
+    ::close(hold[1]);
+}
+
+// What earlier versions left is recognised by the names they wrote; a
+// user's file with a name much like them is never taken for one.
+TEST_F(Temporaries, EarlierVersionsLeftOversGoAndUsersFilesStay)
+{
+    const QString ended = base36(endedProcess());
+    const QStringList leftOvers{
+        QStringLiteral("240503_000001_0001-01-01.csv.AbC123"),
+        QStringLiteral("MeasData.csv.") + ended + QStringLiteral(".1k"),
+        QStringLiteral("UserData.csv.") + ended + QStringLiteral(".0"),
+        QStringLiteral("AS-250.dat.") + ended + QStringLiteral(".7"),
+        QStringLiteral(".heliodex~") + ended + QStringLiteral("~3~MakerData.csv"),
+    };
+    QStringList users{
+        QStringLiteral("MeasData.csv.backup"),
+        QStringLiteral("UserData.csv.AbC123"),
+        QStringLiteral("240503_000001_0001-01-01.csv.backup1"),
+        QStringLiteral("report.csv.") + ended + QStringLiteral(".1"),
+        QStringLiteral("photo.jpg.") + ended + QStringLiteral(".2"),
+        QStringLiteral("MeasData.csv.") + ended + QStringLiteral(".FINAL"),
+        QStringLiteral("heliodex~") + ended + QStringLiteral("~3~x"),
+        QStringLiteral(".heliodex~"),
+        QStringLiteral(".heliodex~x~3"),
+        QStringLiteral(".heliodex~XY~3~x"),
+    };
+    for (const QString& name : leftOvers + users)
+        put(name);
+    // A folder is never a temporary file, whatever its name.
+    const QString folderNamed = QStringLiteral(".heliodex~") + ended + QStringLiteral("~4~x");
+    ASSERT_TRUE(QDir(folder).mkdir(folderNamed));
+    users << folderNamed;
+    users.sort();
+
+    EXPECT_EQ(listed(), users);
+    EXPECT_EQ(ListFolder(folder).leftOversRemoved, leftOvers.size());
+    EXPECT_EQ(onDisk(folder), users);
+}
