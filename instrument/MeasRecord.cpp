@@ -36,10 +36,48 @@ double ValueOfText(const QString& text)
     return text.isEmpty() ? 0 : NumText::Val(text);
 }
 
+// Powers of ten that a double holds exactly.
+constexpr double ExactPow10[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// The value of a text that is a plain decimal and nothing else (a sign, at
+// most 15 digits with at most one point among them), as NumText::Val reads
+// it: the digits make a whole number below 2^53 and the point a division by
+// an exact power of ten, whose one rounding gives the double nearest the
+// decimal. False for any other text.
+bool PlainDecimal(const char* p, qsizetype size, double& value)
+{
+    const char* const end = p + size;
+    bool negative = false;
+    if (p != end && (*p == '-' || *p == '+'))
+        negative = *p++ == '-';
+    std::uint64_t m = 0;
+    int digits = 0;
+    const char* point = nullptr;
+    for (; p != end; ++p) {
+        const unsigned d = unsigned(static_cast<unsigned char>(*p)) - unsigned('0');
+        if (d < 10) {
+            m = m * 10 + d;
+            ++digits;
+        } else if (*p == '.' && !point) {
+            point = p;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0 || digits > 15)
+        return false;
+    const double v = point ? double(m) / ExactPow10[end - point - 1] : double(m);
+    value = m == 0 ? 0.0 : negative ? -v : v;
+    return true;
+}
+
 double ValOfBytes(const char* data, qsizetype size)
 {
     if (size == 0)
         return 0;
+    if (double v = 0; PlainDecimal(data, size, v))
+        return v;
     return IsAscii(data, size) ? NumText::ValAscii(data, size)
                                : NumText::Val(AnsiCodec::decodeKeepingBytes(data, size));
 }
