@@ -3,6 +3,8 @@
 #include "platform/AnsiCodec.h"
 #include "platform/NumText.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <atomic>
@@ -45,7 +47,7 @@ constexpr double ExactPow10[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
 // it: the digits make a whole number below 2^53 and the point a division by
 // an exact power of ten, whose one rounding gives the double nearest the
 // decimal. False for any other text.
-bool PlainDecimal(const char* p, qsizetype size, double& value)
+bool PlainDecimal(const char* p, qsizetype size, double& value, int& decimals)
 {
     const char* const end = p + size;
     bool negative = false;
@@ -67,17 +69,25 @@ bool PlainDecimal(const char* p, qsizetype size, double& value)
     }
     if (digits == 0 || digits > 15)
         return false;
-    const double v = point ? double(m) / ExactPow10[end - point - 1] : double(m);
+    decimals = point ? int(end - point - 1) : 0;
+    const double v = double(m) / ExactPow10[decimals];
     value = m == 0 ? 0.0 : negative ? -v : v;
     return true;
 }
 
-double ValOfBytes(const char* data, qsizetype size)
+// The value of a text given as its bytes; `decimals` as plainDecimals()
+// counts them for this text alone (-1: no such plain decimal).
+double ValOfBytes(const char* data, qsizetype size, int& decimals)
 {
+    decimals = 0;
     if (size == 0)
         return 0;
-    if (double v = 0; PlainDecimal(data, size, v))
+    if (double v = 0; PlainDecimal(data, size, v, decimals)) {
+        if (v < 0)
+            decimals = -1;
         return v;
+    }
+    decimals = -1;
     return IsAscii(data, size) ? NumText::ValAscii(data, size)
                                : NumText::Val(AnsiCodec::decodeKeepingBytes(data, size));
 }
@@ -139,6 +149,9 @@ struct IvPointTable::Block {
     // the totals read a corrected view's voltages again at every tick, and
     // its powers mostly never.
     unsigned unrounded = 0;
+    // plainDecimals() of each column, as far as the block knows (-1: not
+    // known to be plain).
+    std::array<std::int8_t, 3> decimals{-1, -1, -1};
     std::atomic<unsigned> cutColumns{0}; // those cut
     std::mutex cutting;
     void cut(unsigned columns)
@@ -227,13 +240,17 @@ IvPointTable IvPointTable::FromBytes(const QByteArray& source, const Slices& sli
     IvPointTable out;
     Block& b = out.pendingBlock();
     b.pending->source = source;
+    b.decimals = {0, 0, 0};
     for (std::size_t k = 0; k < Rows; ++k)
         for (std::size_t c = 0; c < 3; ++c) {
             const TextSlice& s = slices[k][c];
             if (s.length <= 0 || s.start < 0 || s.start > source.size() - s.length)
                 continue; // an empty text
             const char* bytes = source.constData() + s.start;
-            (*b.values)[k][c] = ValOfBytes(bytes, s.length);
+            int decimals = 0;
+            (*b.values)[k][c] = ValOfBytes(bytes, s.length, decimals);
+            if (b.decimals[c] >= 0)
+                b.decimals[c] = decimals < 0 ? std::int8_t(-1) : std::max(b.decimals[c], std::int8_t(decimals));
             if (s.start <= std::numeric_limits<std::uint32_t>::max() &&
                 s.length <= std::numeric_limits<std::int32_t>::max())
                 (*b.pending->entries)[k][c] = {std::uint32_t(s.start), std::int32_t(s.length)};
@@ -252,6 +269,8 @@ void IvPointTable::SetComputed(std::size_t k, int column, double number)
         (*b.texts)[k][c] = QString();
     // A value already cut reads the same when cut again.
     (*b.values)[k][c] = number;
+    if (number != 0)
+        b.decimals[c] = -1;
 }
 
 void IvPointTable::SetComputedColumn(int column, const std::array<double, ComputedRows>& numbers)
@@ -264,6 +283,7 @@ void IvPointTable::SetComputedColumn(int column, const std::array<double, Comput
             (*b.texts)[k][c] = QString();
         (*b.values)[k][c] = numbers[k];
     }
+    b.decimals[c] = -1;
     b.unrounded |= 1u << c;
     unrounded_ = b.unrounded;
 }
@@ -394,6 +414,11 @@ double IvPointTable::valueOfText(std::size_t k, int column) const
             b.valuedDone.store(true, std::memory_order_release);
         });
     return (*b.values)[k][c];
+}
+
+int IvPointTable::plainDecimals(int column) const
+{
+    return block_ ? block_->decimals[std::size_t(column)] : 0;
 }
 
 void IvPointTable::prepareValues(unsigned columns) const

@@ -98,6 +98,12 @@ public:
         return std::isnan(v) ? 0 : v;
     }
 
+    // The most decimals of column `column`'s numbers when every one of them
+    // is 0 or above and was read from a plain decimal of at most 15 digits
+    // (or is empty, or was set to 0): the value of each is then its whole
+    // number of units of 10^-decimals, divided exactly. -1 otherwise.
+    int plainDecimals(int column) const;
+
     // Makes the values of the columns `columns` (bit c for column c) ready
     // to be read (the values of plain texts worked out, computed numbers
     // cut): readers on several threads that would make them on their first

@@ -57,8 +57,9 @@ inline bool ViewSwitchRunning = false;
 inline bool StcCoefMissing = false;
 inline std::array<bool, 2> ModuleCompFlags{};
 
-// The total of the Pm-corrected view as last worked out, kept for the next
-// that works it out from the same ticks and measurements.
+// The total of the Pm-corrected view: the ticks of the last total, and the
+// total as last worked out from them when that view was shown, kept for
+// the next that works it out from the same ticks and measurements.
 inline KeptTotal PmCorrectedTotal;
 
 } // namespace Global

@@ -140,11 +140,12 @@ void RestoreTicks(FlexGrid* grid, const std::vector<std::uint8_t>& ticks, int co
 }
 
 // The total rows of the shown and the Pm-corrected view over the ticked
-// measurements `ticks`.
+// measurements `ticks`: the Pm-corrected one when its view is next shown,
+// as nothing reads it before.
 void TotalsOfTickedViews(const std::vector<std::uint8_t>& ticks)
 {
     TotalOfTicked(Global::MeasViewRecords, Global::MeasFileCount, ticks, TotalView::Shown);
-    Global::PmCorrectedTotal.update(Global::MeasPmCorrRecords, Global::MeasFileCount, ticks, TotalView::PmCorrected);
+    Global::PmCorrectedTotal.want(ticks);
 }
 
 // The totals of `total` into the history's files in `folder`, with the

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -56,6 +57,54 @@ struct TextSum {
     QString text() const { return finite ? NumText::Str(value) : NoValue; }
 };
 
+// The most decimals of column `column` among the curves, when every one of
+// them holds plain decimals there (IvPointTable::plainDecimals), else -1.
+int CommonDecimals(const std::vector<const MeasRecord*>& curves, int column)
+{
+    int most = 0;
+    for (const MeasRecord* r : curves) {
+        const int d = r->IvPoints.plainDecimals(column);
+        if (d < 0)
+            return -1;
+        most = std::max(most, d);
+    }
+    return most;
+}
+
+// The sums of column `column` of the curves at points [begin, end) into
+// `sums`, as TextSum adds them, kept as whole numbers of 10^-decimals: true
+// when they could be. Each value is such a whole number X (below 2^53) read
+// exactly, and while every sum S stays below 10^15 (at most 15 digits, all
+// values 0 or above), the nearest value of the text of each step's sum is
+// the nearest double to S x 10^-decimals: the double sum is within a few
+// units of its 17th digit of S x 10^-decimals, so its 15 digits are those
+// of S. One division at the end gives what a text at every step gives.
+bool WholeSums(const std::vector<const MeasRecord*>& curves, int column, int decimals, int begin, int end,
+               std::array<TextSum, MeasRecord::CurvePoints>& sums)
+{
+    if (decimals < 0 || decimals > 15)
+        return false;
+    constexpr double Pow10[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                  1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double scale = Pow10[decimals];
+    constexpr double MostWhole = 9007199254740992.0; // 2^53
+    constexpr std::int64_t MostSum = 1000000000000000; // 10^15
+    std::array<std::int64_t, MeasRecord::CurvePoints> whole{};
+    for (const MeasRecord* r : curves)
+        for (int k = begin; k < end; ++k) {
+            const double units = r->IvPoints.value(std::size_t(k), column) * scale;
+            if (!(units < MostWhole))
+                return false;
+            whole[std::size_t(k)] += std::int64_t(units + 0.5);
+        }
+    for (int k = begin; k < end; ++k)
+        if (whole[std::size_t(k)] >= MostSum)
+            return false;
+    for (int k = begin; k < end; ++k)
+        sums[std::size_t(k)] = TextSum{double(whole[std::size_t(k)]) / scale, true};
+    return true;
+}
+
 // The curve of the total: at every point the mean voltage and the summed
 // current of the ticked records, and their product. Each point's sums run
 // over the records in their order; the points are independent of one
@@ -72,13 +121,19 @@ void TotalPoints(MeasRecord& total, const std::vector<const MeasRecord*>& ticked
         for (int j = begin; j < end; ++j)
             ticked[std::size_t(j)]->IvPoints.prepareValues(1u << MeasRecord::Volt | 1u << MeasRecord::Amp);
     });
+    // Curves read from files (the as-measured view) hold plain decimals:
+    // their sums are then kept whole (see WholeSums).
+    const int voltDecimals = CommonDecimals(ticked, MeasRecord::Volt);
+    const int ampDecimals = CommonDecimals(ticked, MeasRecord::Amp);
     ParallelSlices(MeasRecord::CurvePoints, PointsPerSlice, [&](int begin, int end) {
         std::array<TextSum, MeasRecord::CurvePoints> volts, amps;
-        for (const MeasRecord* r : ticked)
-            for (int k = begin; k < end; ++k) {
-                volts[std::size_t(k)].add(r->IvPoints.value(std::size_t(k), MeasRecord::Volt));
-                amps[std::size_t(k)].add(r->IvPoints.value(std::size_t(k), MeasRecord::Amp));
-            }
+        if (!WholeSums(ticked, MeasRecord::Volt, voltDecimals, begin, end, volts) ||
+            !WholeSums(ticked, MeasRecord::Amp, ampDecimals, begin, end, amps))
+            for (const MeasRecord* r : ticked)
+                for (int k = begin; k < end; ++k) {
+                    volts[std::size_t(k)].add(r->IvPoints.value(std::size_t(k), MeasRecord::Volt));
+                    amps[std::size_t(k)].add(r->IvPoints.value(std::size_t(k), MeasRecord::Amp));
+                }
         for (int k = begin; k < end; ++k) {
             auto& p = points[std::size_t(k)];
             const double mean = volts[std::size_t(k)].value / n;

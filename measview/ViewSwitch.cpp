@@ -52,6 +52,7 @@ void SSTab3_Click(int)
             ShowRecordsOf(Global::MeasRawRecords);
             break;
         case ResultTab::PmCorrected:
+            Global::PmCorrectedTotal.bring(Global::MeasPmCorrRecords, Global::MeasFileCount, TotalView::PmCorrected);
             ShowRecordsOf(Global::MeasPmCorrRecords);
             break;
         case ResultTab::StcCorrected:

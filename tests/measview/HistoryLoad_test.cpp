@@ -252,11 +252,13 @@ TEST(HistoryLoad, TheFourViewsOfTheFixture)
         EXPECT_EQ(Global::MeasPmCorrRecords[i].F[15], "--") << i;
         EXPECT_EQ(Global::MeasStcRecords[i].F[16], "--") << i;
     }
-    // The Pm-corrected total follows the same ticks.
-    // 6.5 A at 650 W/m2, 7.96 A at 820 W/m2 and 8.2 A at 1000 W/m2.
-    EXPECT_EQ(Global::MeasPmCorrRecords[0].F[17], "27.907");
     EXPECT_FALSE(Global::StcCoefMissing);
     EXPECT_EQ(Global::ModuleCompFlags, (std::array<bool, 2>{false, false}));
+    // The Pm-corrected total, worked out when its view is shown, follows
+    // the same ticks: 6.5 A at 650 W/m2, 7.96 A at 820 W/m2 and 8.2 A at
+    // 1000 W/m2.
+    h.form->SSTab3->setCurrentIndex(1);
+    EXPECT_EQ(Global::MeasPmCorrRecords[0].F[17], "27.907");
 }
 
 TEST(HistoryLoad, TheArrayConfigurationRaisesTheFlags)

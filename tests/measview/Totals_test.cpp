@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <random>
 #include <utility>
 
 namespace {
@@ -253,6 +255,65 @@ TEST(Totals, AKeptTotalIsWorkedOutAgainOnlyWhenItsInputsChange)
         k.update(changed, 3, changedTicks, view);
         EXPECT_EQ(changed[0], expected[0]);
         EXPECT_EQ(Fields(changed[0]), Fields(expected[0]));
+    }
+}
+
+// Curves read from files keep their sums as whole numbers of their last
+// decimal; the total must be the one their texts give step by step, sums
+// past fifteen digits, mixed decimals and negative values among them.
+TEST(Totals, ATotalOfCurvesReadFromFilesIsTheTotalOfTheirTexts)
+{
+    std::mt19937_64 random(41);
+    const auto decimal = [&](int decimals, long long most) {
+        const long long units = std::uniform_int_distribution<long long>(0, most)(random);
+        return NumText::Format(double(units) / std::pow(10.0, decimals),
+                               decimals == 0 ? QStringLiteral("0") : "0." + QString(decimals, u'0'));
+    };
+    struct Case {
+        const char* what;
+        int curves;
+        std::function<QString(int)> volt, amp;
+    } cases[] = {
+        {"the instrument's decimals", 800, [&](int) { return decimal(2, 50000); },
+         [&](int) { return decimal(3, 12000); }},
+        {"mixed decimals", 60, [&](int k) { return decimal(k % 4, 9999999); },
+         [&](int k) { return decimal(k % 6, 123456); }},
+        {"sums past fifteen digits", 300, [&](int) { return decimal(11, 999999999999999LL); },
+         [&](int) { return decimal(1, 99); }},
+        {"a negative voltage", 40, [&](int k) { return k == 7 ? QStringLiteral("-1.5") : decimal(2, 50000); },
+         [&](int) { return decimal(3, 12000); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<MeasRecord> fromFiles(1), fromTexts(1);
+        SetNoValueFields(fromFiles[0]);
+        SetNoValueFields(fromTexts[0]);
+        for (int r = 0; r < c.curves; ++r) {
+            QByteArray bytes;
+            IvPointTable::Slices slices{};
+            MeasRecord texts;
+            texts.F[MeasRecord::Pm] = QStringLiteral("250");
+            texts.F[MeasRecord::Version] = QStringLiteral("8.3");
+            for (std::size_t k = 0; k < MeasRecord::CurvePoints; ++k) {
+                const QString volt = c.volt(int(k)), amp = c.amp(int(k));
+                texts.IvPoints[k][MeasRecord::Volt] = volt;
+                texts.IvPoints[k][MeasRecord::Amp] = amp;
+                slices[k][MeasRecord::Volt] = {bytes.size(), volt.size()};
+                bytes += volt.toLatin1() + ',';
+                slices[k][MeasRecord::Amp] = {bytes.size(), amp.size()};
+                bytes += amp.toLatin1() + "\r\n";
+            }
+            MeasRecord read = texts;
+            read.IvPoints = IvPointTable::FromBytes(bytes, slices);
+            fromFiles.push_back(read);
+            fromTexts.push_back(texts);
+        }
+        const std::vector<std::uint8_t> ticks(std::size_t(c.curves) + 1, 1);
+        TotalOfTicked(fromFiles, c.curves, ticks, TotalView::Shown);
+        TotalOfTicked(fromTexts, c.curves, ticks, TotalView::Shown);
+        EXPECT_EQ(Fields(fromFiles[0]), Fields(fromTexts[0]));
+        for (std::size_t k = 0; k < MeasRecord::CurvePoints; ++k)
+            ASSERT_EQ(PointTexts(fromFiles[0], int(k)), PointTexts(fromTexts[0], int(k))) << k;
     }
 }
 
