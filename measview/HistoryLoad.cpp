@@ -107,9 +107,9 @@ CorrectionFlags LoadHistoryViews(const QStringList& paths, const ArrayConfigurat
     const CorrectionSet set = CorrectionSetOf(array);
     const int count = std::min<int>(int(paths.size()), Global::MaxHistoryMeasFiles);
 
-    // Every entry is replaced where it stands, the old one freed by the
-    // thread that replaces it. Only the calling thread (the user-interface
-    // thread) reports progress, counting every thread's files.
+    // Every entry is made anew where it stands, by the thread of its slice.
+    // Only the calling thread (the user-interface thread) reports progress,
+    // counting every thread's files.
     std::atomic<int> done{0};
     const std::thread::id caller = std::this_thread::get_id();
     // Files of one folder (those of a history) are read relative to it,
@@ -124,6 +124,12 @@ CorrectionFlags LoadHistoryViews(const QStringList& paths, const ArrayConfigurat
         return ReadFileBytes(path);
     };
     ParallelSlices(int(size), FilesPerSlice, [&](int begin, int end) {
+        // The slice's old entries go first: their memory, freed together,
+        // holds the new ones as it held them, instead of the thread's heap
+        // growing by what freeing and making them by turns leaves apart.
+        for (int at = begin; at < end; ++at)
+            for (std::vector<MeasRecord>* view : {&v.shown, &v.raw, &v.pmCorr, &v.stc})
+                (*view)[std::size_t(at)] = MeasRecord();
         for (int at = begin; at < end; ++at) {
             MeasRecord& shown = v.shown[std::size_t(at)];
             if (at >= 1 && at <= count) {
