@@ -315,20 +315,13 @@ TEST(Corrections, AMeasurementReadFromItsFileIsCorrectedAsItsTexts)
 
     for (const auto& volt : voltCases) {
         MeasRecord typed = Measured();
-        QByteArray bytes;
-        IvPointTable::Slices slices{};
         for (std::size_t k = 0; k < MeasRecord::CurvePoints; ++k) {
-            const QString v = volt(int(k));
-            const QString a = NumText::Format(8.874 * (1 - std::pow(double(k) / 119, 12)), QStringLiteral("0.000"));
-            typed.IvPoints[k][MeasRecord::Volt] = v;
-            typed.IvPoints[k][MeasRecord::Amp] = a;
-            slices[k][MeasRecord::Volt] = {bytes.size(), v.size()};
-            bytes += v.toLatin1() + ',';
-            slices[k][MeasRecord::Amp] = {bytes.size(), a.size()};
-            bytes += a.toLatin1() + "\r\n";
+            typed.IvPoints[k][MeasRecord::Volt] = volt(int(k));
+            typed.IvPoints[k][MeasRecord::Amp] =
+                NumText::Format(8.874 * (1 - std::pow(double(k) / 119, 12)), QStringLiteral("0.000"));
         }
         MeasRecord read = typed;
-        read.IvPoints = IvPointTable::FromBytes(bytes, slices);
+        read.IvPoints = PointsReadFromAFile(typed);
         SCOPED_TRACE(typed.IvPoints[7][MeasRecord::Volt].toStdString());
         for (const auto& correct : {PmCorrected, StcCorrected}) {
             const MeasRecord fromTexts = correct(typed, set);

@@ -289,22 +289,15 @@ TEST(Totals, ATotalOfCurvesReadFromFilesIsTheTotalOfTheirTexts)
         SetNoValueFields(fromFiles[0]);
         SetNoValueFields(fromTexts[0]);
         for (int r = 0; r < c.curves; ++r) {
-            QByteArray bytes;
-            IvPointTable::Slices slices{};
             MeasRecord texts;
             texts.F[MeasRecord::Pm] = QStringLiteral("250");
             texts.F[MeasRecord::Version] = QStringLiteral("8.3");
             for (std::size_t k = 0; k < MeasRecord::CurvePoints; ++k) {
-                const QString volt = c.volt(int(k)), amp = c.amp(int(k));
-                texts.IvPoints[k][MeasRecord::Volt] = volt;
-                texts.IvPoints[k][MeasRecord::Amp] = amp;
-                slices[k][MeasRecord::Volt] = {bytes.size(), volt.size()};
-                bytes += volt.toLatin1() + ',';
-                slices[k][MeasRecord::Amp] = {bytes.size(), amp.size()};
-                bytes += amp.toLatin1() + "\r\n";
+                texts.IvPoints[k][MeasRecord::Volt] = c.volt(int(k));
+                texts.IvPoints[k][MeasRecord::Amp] = c.amp(int(k));
             }
             MeasRecord read = texts;
-            read.IvPoints = IvPointTable::FromBytes(bytes, slices);
+            read.IvPoints = PointsReadFromAFile(texts);
             fromFiles.push_back(read);
             fromTexts.push_back(texts);
         }
