@@ -71,37 +71,44 @@ int CommonDecimals(const std::vector<const MeasRecord*>& curves, int column)
     return most;
 }
 
-// The sums of column `column` of the curves at points [begin, end) into
-// `sums`, as TextSum adds them, kept as whole numbers of 10^-decimals: true
-// when they could be. Each value is such a whole number X (below 2^53) read
-// exactly, and while every sum S stays below 10^15 (at most 15 digits, all
-// values 0 or above), the nearest value of the text of each step's sum is
-// the nearest double to S x 10^-decimals: the double sum is within a few
-// units of its 17th digit of S x 10^-decimals, so its 15 digits are those
-// of S. One division at the end gives what a text at every step gives.
-bool WholeSums(const std::vector<const MeasRecord*>& curves, int column, int decimals, int begin, int end,
-               std::array<TextSum, MeasRecord::CurvePoints>& sums)
+// The sums of the voltages and the currents of the curves at points
+// [begin, end) into `volts` and `amps`, as TextSum adds them, kept as whole
+// numbers of 10^-decimals of each column: true when they could be. Each
+// value is such a whole number X (below 2^53) read exactly, and while every
+// sum S stays below 10^15 (at most 15 digits, all values 0 or above), the
+// nearest value of the text of each step's sum is the nearest double to S x
+// 10^-decimals: the double sum is within a few units of its 17th digit of
+// S x 10^-decimals, so its 15 digits are those of S. One division at the
+// end gives what a text at every step gives.
+bool WholeSums(const std::vector<const MeasRecord*>& curves, int voltDecimals, int ampDecimals, int begin, int end,
+               std::array<TextSum, MeasRecord::CurvePoints>& volts, std::array<TextSum, MeasRecord::CurvePoints>& amps)
 {
-    if (decimals < 0 || decimals > 15)
+    if (voltDecimals < 0 || voltDecimals > 15 || ampDecimals < 0 || ampDecimals > 15)
         return false;
     constexpr double Pow10[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    const double scale = Pow10[decimals];
+    const double voltScale = Pow10[voltDecimals];
+    const double ampScale = Pow10[ampDecimals];
     constexpr double MostWhole = 9007199254740992.0; // 2^53
     constexpr std::int64_t MostSum = 1000000000000000; // 10^15
-    std::array<std::int64_t, MeasRecord::CurvePoints> whole{};
+    std::array<std::int64_t, MeasRecord::CurvePoints> voltSums{}, ampSums{};
+    // Both columns in one pass: each curve's values are read once.
     for (const MeasRecord* r : curves)
         for (int k = begin; k < end; ++k) {
-            const double units = r->IvPoints.value(std::size_t(k), column) * scale;
-            if (!(units < MostWhole))
+            const double v = r->IvPoints.value(std::size_t(k), MeasRecord::Volt) * voltScale;
+            const double a = r->IvPoints.value(std::size_t(k), MeasRecord::Amp) * ampScale;
+            if (!(v < MostWhole && a < MostWhole))
                 return false;
-            whole[std::size_t(k)] += std::int64_t(units + 0.5);
+            voltSums[std::size_t(k)] += std::int64_t(v + 0.5);
+            ampSums[std::size_t(k)] += std::int64_t(a + 0.5);
         }
     for (int k = begin; k < end; ++k)
-        if (whole[std::size_t(k)] >= MostSum)
+        if (voltSums[std::size_t(k)] >= MostSum || ampSums[std::size_t(k)] >= MostSum)
             return false;
-    for (int k = begin; k < end; ++k)
-        sums[std::size_t(k)] = TextSum{double(whole[std::size_t(k)]) / scale, true};
+    for (int k = begin; k < end; ++k) {
+        volts[std::size_t(k)] = TextSum{double(voltSums[std::size_t(k)]) / voltScale, true};
+        amps[std::size_t(k)] = TextSum{double(ampSums[std::size_t(k)]) / ampScale, true};
+    }
     return true;
 }
 
@@ -127,8 +134,7 @@ void TotalPoints(MeasRecord& total, const std::vector<const MeasRecord*>& ticked
     const int ampDecimals = CommonDecimals(ticked, MeasRecord::Amp);
     ParallelSlices(MeasRecord::CurvePoints, PointsPerSlice, [&](int begin, int end) {
         std::array<TextSum, MeasRecord::CurvePoints> volts, amps;
-        if (!WholeSums(ticked, MeasRecord::Volt, voltDecimals, begin, end, volts) ||
-            !WholeSums(ticked, MeasRecord::Amp, ampDecimals, begin, end, amps))
+        if (!WholeSums(ticked, voltDecimals, ampDecimals, begin, end, volts, amps))
             for (const MeasRecord* r : ticked)
                 for (int k = begin; k < end; ++k) {
                     volts[std::size_t(k)].add(r->IvPoints.value(std::size_t(k), MeasRecord::Volt));
