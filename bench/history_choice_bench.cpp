@@ -16,10 +16,16 @@
 //                     measurement files, MeasData.csv, CheckMemory.csv) with
 //                     the system's calls, nothing of the program.
 // Before the benchmarks the run chooses the history once and reports how
-// much the peak resident size grew by it.
-// Limits: the choice at most 5 times the plain reads, the switch at most
-// twice the load, the history at most 40 MiB. The run ends with the medians,
-// the memory and the ratios ("ratio: X" lines).
+// much the peak resident size grew by it; then the processor time of ten
+// choices, on the processors the run may use and (in a child run of this
+// program) on the first of them alone; then the resident size after twenty
+// rounds of a choice and a switch to the STC view and back.
+// Limits: the choice at most 3 times the plain reads, the switch at most 1.5
+// times the load (on one processor), the choice's processor time at most
+// 1.3 times its processor time on one processor, the history at most
+// 16 MiB, the twenty rounds at most 5 MiB more than after the first choice.
+// The run ends with the medians, the memory and the ratios ("ratio: X"
+// lines).
 #include "app/FrmMain.h"
 #include "app/Global.h"
 #include "bench/BenchHistory.h"
@@ -43,9 +49,13 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -60,6 +70,10 @@ const QString Code = QStringLiteral("C001");
 const QString Name = QStringLiteral("Bench");
 const QString HistoryName = QStringLiteral("Roof");
 constexpr int StcTab = 2;
+// Set in the child run that measures the processor time on one processor.
+const char* const OneProcessorRun = "HX_CHOICE_BENCH_ONE_PROCESSOR";
+constexpr int TimedChoices = 10;
+constexpr int MemoryRounds = 20;
 
 // A temporary home, settings and program folder with the shipped language
 // files, and the data folder with its catalogue and customer.
@@ -233,6 +247,80 @@ double StatusMiB(const char* key)
     return 0;
 }
 
+// The processor time of this process (every thread) in ms.
+double ProcessorMs()
+{
+    rusage use{};
+    ::getrusage(RUSAGE_SELF, &use);
+    const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000 + double(t.tv_usec) / 1000; };
+    return ms(use.ru_utime) + ms(use.ru_stime);
+}
+
+// The processor time of one choice, the mean of TimedChoices.
+double ProcessorMsPerChoice()
+{
+    const double before = ProcessorMs();
+    for (int i = 0; i < TimedChoices; ++i)
+        ChooseHistory();
+    return (ProcessorMs() - before) / TimedChoices;
+}
+
+int AllowedProcessors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+}
+
+// ProcessorMsPerChoice of this program run again on the first processor it
+// may use alone (0 when that run fails).
+double ProcessorMsPerChoiceOnOne()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) != 0)
+        return 0;
+    int first = 0;
+    while (first < CPU_SETSIZE && !CPU_ISSET(first, &set))
+        ++first;
+    // Made before the fork: the child of a process with threads calls
+    // nothing but what a signal handler may.
+    std::vector<std::string> envText;
+    for (char** e = environ; *e; ++e)
+        envText.emplace_back(*e);
+    envText.push_back(std::string(OneProcessorRun) + "=1");
+    std::vector<char*> envp;
+    for (std::string& e : envText)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char self[] = "/proc/self/exe";
+    char* const args[] = {self, nullptr};
+    int out[2];
+    if (::pipe(out) != 0)
+        return 0;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(first, &one);
+        ::sched_setaffinity(0, sizeof one, &one);
+        ::dup2(out[1], STDOUT_FILENO);
+        ::close(out[0]);
+        ::execve(self, args, envp.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, std::size_t(n));
+    ::close(out[0]);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return 0;
+    return std::atof(text.c_str());
+}
+
 // The off-screen platform's word on every window raised (the progress
 // window is, at every load) is left out of the report.
 QtMessageHandler StandardHandler = nullptr;
@@ -246,6 +334,7 @@ void QuietPlatform(QtMsgType type, const QMessageLogContext& context, const QStr
 
 int main(int argc, char** argv)
 {
+    const bool oneProcessorRun = qEnvironmentVariableIsSet(OneProcessorRun);
     StartAsTheProgram();
     StandardHandler = qInstallMessageHandler(QuietPlatform);
     auto env = std::make_unique<Environment>();
@@ -282,28 +371,59 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "  %s\n", qPrintable(text));
         return 1;
     }
+    if (oneProcessorRun) {
+        std::printf("%.3f\n", ProcessorMsPerChoice());
+        form.reset();
+        Global::CurrentDialogs.reset();
+        return 0;
+    }
+
+    // Memory after rounds of the steps that free and make the most.
+    for (int i = 0; i < MemoryRounds; ++i) {
+        ChooseHistory();
+        Views()->setCurrentIndex(StcTab);
+        Settle();
+        Views()->setCurrentIndex(0);
+        Settle();
+    }
+    const double residentRounds = StatusMiB("VmRSS");
+    const double processorAll = ProcessorMsPerChoice();
+    const double processorOne = ProcessorMsPerChoiceOnOne();
 
     InitializeInterleaved(argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     const double held = peakAfter - peakBefore;
-    std::printf("history of %d measurements: peak resident size %.1f -> %.1f MiB (+%.1f, limit 40)%s; "
+    std::printf("history of %d measurements: peak resident size %.1f -> %.1f MiB (+%.1f, limit 16)%s; "
                 "resident %.1f -> %.1f MiB\n",
-                FileCount, peakBefore, peakAfter, held, held <= 40 ? "" : "  OVER THE LIMIT", residentBefore,
+                FileCount, peakBefore, peakAfter, held, held <= 16 ? "" : "  OVER THE LIMIT", residentBefore,
                 residentAfter);
+    const double grown = residentRounds - residentAfter;
+    std::printf("resident size after %d rounds of a choice and a switch to the STC view and back: %.1f MiB "
+                "(%+.1f from the first choice, limit 5)%s\n",
+                MemoryRounds, residentRounds, grown, grown <= 5 ? "" : "  OVER THE LIMIT");
+    if (processorAll > 0 && processorOne > 0) {
+        std::printf("processor time of a choice: %.1f ms on %d processors, %.1f ms on one (limit 1.3 times)%s\n",
+                    processorAll, AllowedProcessors(), processorOne,
+                    processorAll <= 1.3 * processorOne ? "" : "  OVER THE LIMIT");
+        std::printf("ratio: %.3f\n", processorAll / processorOne);
+    } else {
+        std::printf("processor time of a choice: %.1f ms on %d processors; the run on one failed\n", processorAll,
+                    AllowedProcessors());
+    }
     const double choice = reporter.median("BM_HistoryChoice");
     const double viewSwitch = reporter.median("BM_ViewSwitch");
     const double load = reporter.median("BM_HistoryLoad");
     const double read = reporter.median("BM_PlainRead");
     if (choice > 0 && read > 0) {
-        std::printf("history choice %.2f ms, plain reads of its %zu files %.2f ms (limit 5 times)%s\n", choice,
-                    Env->files.size(), read, choice <= 5 * read ? "" : "  OVER THE LIMIT");
+        std::printf("history choice %.2f ms, plain reads of its %zu files %.2f ms (limit 3 times)%s\n", choice,
+                    Env->files.size(), read, choice <= 3 * read ? "" : "  OVER THE LIMIT");
         std::printf("ratio: %.3f\n", choice / read);
     }
     if (viewSwitch > 0 && load > 0) {
-        std::printf("switch to the STC view %.2f ms, history load %.2f ms (limit 2 times)%s\n", viewSwitch, load,
-                    viewSwitch <= 2 * load ? "" : "  OVER THE LIMIT");
+        std::printf("switch to the STC view %.2f ms, history load %.2f ms (limit 1.5 times on one processor)%s\n",
+                    viewSwitch, load, viewSwitch <= 1.5 * load ? "" : "  OVER THE LIMIT");
         std::printf("ratio: %.3f\n", viewSwitch / load);
     }
     benchmark::Shutdown();

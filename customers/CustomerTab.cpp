@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QHash>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QLabel>
@@ -65,6 +66,18 @@ void EmptyInputs(bool enabled)
     Show(QStringLiteral("LblTotalPage"), QString());
 }
 
+// Every named object below `parent`, each name for the object findChild
+// finds by it (its direct children first, then theirs one child at a time).
+void NameChildren(const QObject* parent, QHash<QString, QObject*>& named)
+{
+    const QObjectList& children = parent->children();
+    for (QObject* child : children)
+        if (const QString name = child->objectName(); !name.isEmpty() && !named.contains(name))
+            named.insert(name, child);
+    for (QObject* child : children)
+        NameChildren(child, named);
+}
+
 // The array configuration window's controls, when the window has them.
 // Emptying its counts and choices runs its own handlers, which recompute
 // its totals; that is wanted.
@@ -73,7 +86,12 @@ void ResetArraySet(bool everything)
     QWidget* form = ArraySetForm();
     if (!form)
         return;
-    auto find = [form](const QString& name) { return form->findChild<QObject*>(name); };
+    // The window's controls by name from one walk over them: a look-up of
+    // each of its four hundred by a walk of its own took a third of every
+    // refill of the customer list.
+    QHash<QString, QObject*> named;
+    NameChildren(form, named);
+    auto find = [&named](const QString& name) { return named.value(name); };
     auto noChoice = [&](const QString& name) {
         if (auto* c = qobject_cast<QComboBox*>(find(name)))
             c->setCurrentIndex(-1);

@@ -289,14 +289,18 @@ void ForwardDataView()
             all->hide();
         g->setRedraw(false);
         g->setRows(count + 1);
-        for (int k = 0; k < count; ++k) {
-            QStringList cells = ForwardListCells(Global::ForwardRecords[std::size_t(k)]);
-            if (unreadable[std::size_t(k)])
-                for (int c = FirstValueColumn; c < ListColumns; ++c)
-                    cells[c].clear();
-            for (int c = 0; c < ListColumns; ++c)
-                g->setTextMatrix(k + 1, c, cells[c]);
-        }
+        // The list makes a row's texts from its record when it shows the row.
+        if (count > 0)
+            g->setRowSource(1, count, [unreadable = std::move(unreadable)](int row) {
+                const auto k = std::size_t(row) - 1;
+                if (k >= Global::ForwardRecords.size())
+                    return QStringList();
+                QStringList cells = ForwardListCells(Global::ForwardRecords[k]);
+                if (k < unreadable.size() && unreadable[k])
+                    for (int c = FirstValueColumn; c < ListColumns; ++c)
+                        cells[c].clear();
+                return cells;
+            });
         g->setRedraw(true);
         g->viewport()->update();
         ClearCurveGraph();

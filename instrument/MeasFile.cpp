@@ -113,18 +113,22 @@ LineParts SplitParts(QByteArrayView line)
     LineParts r;
     if (line.isEmpty())
         return r;
+    // The commas found by a plain walk: lines are a few bytes long, shorter
+    // than a search call is worth.
     QByteArrayView* parts[3] = {&r.first, &r.second, &r.third};
-    qsizetype from = 0;
+    const char* const begin = line.data();
+    const char* const end = begin + line.size();
+    const char* from = begin;
     r.count = 1;
-    while (true) {
-        const qsizetype comma = line.indexOf(',', from);
-        const qsizetype end = comma < 0 ? line.size() : comma;
-        if (r.count <= 3)
-            *parts[r.count - 1] = line.sliced(from, end - from);
-        if (comma < 0 || r.count == 4)
-            break;
-        ++r.count;
-        from = comma + 1;
+    for (const char* p = begin;; ++p) {
+        if (p == end || *p == ',') {
+            if (r.count <= 3)
+                *parts[r.count - 1] = QByteArrayView(from, p - from);
+            if (p == end || r.count == 4)
+                break;
+            ++r.count;
+            from = p + 1;
+        }
     }
     return r;
 }

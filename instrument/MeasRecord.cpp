@@ -3,6 +3,8 @@
 #include "platform/AnsiCodec.h"
 #include "platform/NumText.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <atomic>
@@ -36,10 +38,56 @@ double ValueOfText(const QString& text)
     return text.isEmpty() ? 0 : NumText::Val(text);
 }
 
-double ValOfBytes(const char* data, qsizetype size)
+// Powers of ten that a double holds exactly.
+constexpr double ExactPow10[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// The value of a text that is a plain decimal and nothing else (a sign, at
+// most 15 digits with at most one point among them), as NumText::Val reads
+// it: the digits make a whole number below 2^53 and the point a division by
+// an exact power of ten, whose one rounding gives the double nearest the
+// decimal. False for any other text.
+bool PlainDecimal(const char* p, qsizetype size, double& value, int& decimals)
 {
+    const char* const end = p + size;
+    bool negative = false;
+    if (p != end && (*p == '-' || *p == '+'))
+        negative = *p++ == '-';
+    std::uint64_t m = 0;
+    int digits = 0;
+    const char* point = nullptr;
+    for (; p != end; ++p) {
+        const unsigned d = unsigned(static_cast<unsigned char>(*p)) - unsigned('0');
+        if (d < 10) {
+            m = m * 10 + d;
+            ++digits;
+        } else if (*p == '.' && !point) {
+            point = p;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0 || digits > 15)
+        return false;
+    decimals = point ? int(end - point - 1) : 0;
+    const double v = double(m) / ExactPow10[decimals];
+    value = m == 0 ? 0.0 : negative ? -v : v;
+    return true;
+}
+
+// The value of a text given as its bytes; `decimals` as plainDecimals()
+// counts them for this text alone (-1: no such plain decimal).
+double ValOfBytes(const char* data, qsizetype size, int& decimals)
+{
+    decimals = 0;
     if (size == 0)
         return 0;
+    if (double v = 0; PlainDecimal(data, size, v, decimals)) {
+        if (v < 0)
+            decimals = -1;
+        return v;
+    }
+    decimals = -1;
     return IsAscii(data, size) ? NumText::ValAscii(data, size)
                                : NumText::Val(AnsiCodec::decodeKeepingBytes(data, size));
 }
@@ -47,10 +95,28 @@ double ValOfBytes(const char* data, qsizetype size)
 } // namespace
 
 // Entries whose texts are written on the first read: slices of a file's
-// bytes and computed numbers.
+// bytes and computed numbers. A computed curve has no table of entries:
+// its rows 0 to 119 are all numbers, and only its last row is told apart.
 struct IvPointTable::Pending {
+    using Entries = std::array<std::array<Source, 3>, Rows>;
     QByteArray source;
-    std::array<std::array<Source, 3>, Rows> entries;
+    std::unique_ptr<Entries> entries; // none: rows 0 to 119 numbers, row 120 `last`
+    std::array<Source, 3> last;
+
+    Source entry(std::size_t k, std::size_t c) const
+    {
+        if (entries)
+            return (*entries)[k][c];
+        return k < ComputedRows ? Source{0, NumberEntry} : last[c];
+    }
+    // Entry (k, c) becomes a number.
+    void setNumber(std::size_t k, std::size_t c)
+    {
+        if (entries)
+            (*entries)[k][c].length = NumberEntry;
+        else if (k >= ComputedRows)
+            last[c].length = NumberEntry;
+    }
 };
 
 struct IvPointTable::Block {
@@ -74,30 +140,33 @@ struct IvPointTable::Block {
     // totals.
     std::unique_ptr<Values> values;
     std::once_flag valued;
-    // Set once either once-flag's work is done: the totals read every value
+    // Set once the once-flag's work is done: the totals read every value
     // of every ticked curve at each tick, and a flag looked at costs far
     // less than a call that finds the work done.
     std::atomic<bool> valuedDone{false};
-    std::atomic<bool> cutDone{false};
-    // Columns whose numbers are kept as computed (see FromNumbers). They
-    // are all cut to 15 digits where they stand when the first of them is
-    // read: the totals read a corrected view's voltages again at every
-    // tick.
+    // Columns whose numbers are kept as computed (see FromNumbers). A
+    // column is cut to 15 digits where it stands when it is first read:
+    // the totals read a corrected view's voltages again at every tick, and
+    // its powers mostly never.
     unsigned unrounded = 0;
-    std::once_flag cutting;
-    bool cut_ = false; // set once they are cut
-    void cut()
+    // plainDecimals() of each column, as far as the block knows (-1: not
+    // known to be plain).
+    std::array<std::int8_t, 3> decimals{-1, -1, -1};
+    std::atomic<unsigned> cutColumns{0}; // those cut
+    std::mutex cutting;
+    void cut(unsigned columns)
     {
-        if (unrounded != 0 && !cutDone.load(std::memory_order_acquire))
-            std::call_once(cutting, [this] {
-                for (std::size_t c = 0; c < 3; ++c)
-                    if ((unrounded >> c & 1u) != 0)
-                        for (std::size_t k = 0; k < Rows; ++k)
-                            if (pending->entries[k][c].length == NumberEntry && std::isfinite((*values)[k][c]))
-                                (*values)[k][c] = NumText::StrValue((*values)[k][c]);
-                cut_ = true;
-                cutDone.store(true, std::memory_order_release);
-            });
+        columns &= unrounded;
+        if ((cutColumns.load(std::memory_order_acquire) & columns) == columns)
+            return;
+        const std::lock_guard<std::mutex> hold(cutting);
+        const unsigned done = cutColumns.load(std::memory_order_relaxed);
+        for (std::size_t c = 0; c < 3; ++c)
+            if ((columns >> c & 1u) != 0 && (done >> c & 1u) == 0)
+                for (std::size_t k = 0; k < Rows; ++k)
+                    if (pending->entry(k, c).length == NumberEntry && std::isfinite((*values)[k][c]))
+                        (*values)[k][c] = NumText::StrValue((*values)[k][c]);
+        cutColumns.store(done | columns, std::memory_order_release);
     }
 };
 
@@ -142,19 +211,19 @@ void JudgeBytes(const char* data, qsizetype size, bool& blank, bool& numeric)
 IvPointTable IvPointTable::FromNumbers(const Numbers& numbers, const IvPointTable& lastRowOf, unsigned unrounded)
 {
     IvPointTable out;
-    Block& b = out.pendingBlock();
+    Block& b = out.computedBlock();
     b.unrounded = out.unrounded_ = unrounded & 7u;
     // The last row without writing the other pending texts of `lastRowOf`:
     // its own entries are copied as they stand.
     constexpr std::size_t last = ComputedRows;
     if (const Block* from = lastRowOf.block_.get(); from && from->pending) {
         b.pending->source = from->pending->source;
-        b.pending->entries[last] = from->pending->entries[last];
         (*b.values)[last] = (*from->values)[last];
-        for (std::size_t c = 0; c < 3; ++c)
-            if (from->pending->entries[last][c].length == TextEntry && from->textsAtStart &&
-                !(*from->texts)[last][c].isEmpty())
+        for (std::size_t c = 0; c < 3; ++c) {
+            b.pending->last[c] = from->pending->entry(last, c);
+            if (b.pending->last[c].length == TextEntry && from->textsAtStart && !(*from->texts)[last][c].isEmpty())
                 OwnTexts(b.texts, b.textsAtStart)[last][c] = (*from->texts)[last][c];
+        }
     } else {
         const Row& row = (*lastRowOf.readable().texts)[last];
         if (row != Row())
@@ -162,11 +231,7 @@ IvPointTable IvPointTable::FromNumbers(const Numbers& numbers, const IvPointTabl
         for (std::size_t c = 0; c < 3; ++c)
             (*b.values)[last][c] = ValueOfText(row[c]);
     }
-    for (std::size_t c = 0; c < 3; ++c)
-        for (std::size_t k = 0; k < ComputedRows; ++k) {
-            b.pending->entries[k][c].length = NumberEntry;
-            (*b.values)[k][c] = numbers[k][c];
-        }
+    std::copy(numbers.begin(), numbers.end(), b.values->begin());
     return out;
 }
 
@@ -175,16 +240,20 @@ IvPointTable IvPointTable::FromBytes(const QByteArray& source, const Slices& sli
     IvPointTable out;
     Block& b = out.pendingBlock();
     b.pending->source = source;
+    b.decimals = {0, 0, 0};
     for (std::size_t k = 0; k < Rows; ++k)
         for (std::size_t c = 0; c < 3; ++c) {
             const TextSlice& s = slices[k][c];
             if (s.length <= 0 || s.start < 0 || s.start > source.size() - s.length)
                 continue; // an empty text
             const char* bytes = source.constData() + s.start;
-            (*b.values)[k][c] = ValOfBytes(bytes, s.length);
+            int decimals = 0;
+            (*b.values)[k][c] = ValOfBytes(bytes, s.length, decimals);
+            if (b.decimals[c] >= 0)
+                b.decimals[c] = decimals < 0 ? std::int8_t(-1) : std::max(b.decimals[c], std::int8_t(decimals));
             if (s.start <= std::numeric_limits<std::uint32_t>::max() &&
                 s.length <= std::numeric_limits<std::int32_t>::max())
-                b.pending->entries[k][c] = {std::uint32_t(s.start), std::int32_t(s.length)};
+                (*b.pending->entries)[k][c] = {std::uint32_t(s.start), std::int32_t(s.length)};
             else
                 OwnTexts(b.texts, b.textsAtStart)[k][c] = AnsiCodec::decodeKeepingBytes(bytes, s.length);
         }
@@ -195,11 +264,13 @@ void IvPointTable::SetComputed(std::size_t k, int column, double number)
 {
     Block& b = pendingBlock();
     const auto c = std::size_t(column);
-    b.pending->entries[k][c].length = NumberEntry;
+    b.pending->setNumber(k, c);
     if (b.texts)
         (*b.texts)[k][c] = QString();
     // A value already cut reads the same when cut again.
     (*b.values)[k][c] = number;
+    if (number != 0)
+        b.decimals[c] = -1;
 }
 
 void IvPointTable::SetComputedColumn(int column, const std::array<double, ComputedRows>& numbers)
@@ -207,24 +278,37 @@ void IvPointTable::SetComputedColumn(int column, const std::array<double, Comput
     Block& b = pendingBlock();
     const auto c = std::size_t(column);
     for (std::size_t k = 0; k < ComputedRows; ++k) {
-        b.pending->entries[k][c].length = NumberEntry;
+        b.pending->setNumber(k, c);
         if (b.texts)
             (*b.texts)[k][c] = QString();
         (*b.values)[k][c] = numbers[k];
     }
+    b.decimals[c] = -1;
     b.unrounded |= 1u << c;
     unrounded_ = b.unrounded;
 }
 
 IvPointTable::Block& IvPointTable::pendingBlock()
 {
-    // Only a block nobody else holds and nobody has read texts from can take
-    // more pending entries; any other is first turned into one.
-    if (block_ && block_.use_count() == 1 && block_->pending && !block_->written_ && !block_->cut_)
+    // Only a block nobody else holds and nobody has read texts or cut
+    // values from can take more pending entries; any other is first turned
+    // into one with a table of entries.
+    if (block_ && block_.use_count() == 1 && block_->pending && !block_->written_ &&
+        block_->cutColumns.load(std::memory_order_relaxed) == 0) {
+        Pending& p = *block_->pending;
+        if (!p.entries) {
+            auto table = std::make_unique_for_overwrite<Pending::Entries>();
+            for (std::size_t k = 0; k < Rows; ++k)
+                for (std::size_t c = 0; c < 3; ++c)
+                    (*table)[k][c] = p.entry(k, c);
+            p.entries = std::move(table);
+        }
         return *block_;
+    }
     auto own = std::make_shared<Block>();
     own->pending = std::make_unique<Pending>();
-    own->values = std::make_unique<Values>();
+    own->pending->entries = std::make_unique<Pending::Entries>();
+    own->values = std::make_unique_for_overwrite<Values>();
     if (block_) {
         own->texts = std::make_unique<Block::Texts>(*readable().texts);
         own->textsAtStart = true;
@@ -241,6 +325,19 @@ IvPointTable::Block& IvPointTable::pendingBlock()
     return *block_;
 }
 
+IvPointTable::Block& IvPointTable::computedBlock()
+{
+    // Rows 0 to 119 are all numbers: no table of entries, and values that
+    // the caller writes whole.
+    auto own = std::make_shared<Block>();
+    own->pending = std::make_unique<Pending>();
+    own->values = std::make_unique_for_overwrite<Values>();
+    block_ = std::move(own);
+    values_ = block_->values.get();
+    unrounded_ = 0;
+    return *block_;
+}
+
 const IvPointTable::Block& IvPointTable::readable() const
 {
     static const Block none(std::make_unique<Block::Texts>());
@@ -249,13 +346,13 @@ const IvPointTable::Block& IvPointTable::readable() const
     Block& b = *block_;
     if (b.pending)
         std::call_once(b.written, [&b] {
-            b.cut();
+            b.cut(7u);
             if (!b.texts)
                 b.texts = std::make_unique<Block::Texts>();
             Block::Texts& texts = *b.texts;
             for (std::size_t k = 0; k < Rows; ++k)
                 for (std::size_t c = 0; c < 3; ++c) {
-                    const Source& s = b.pending->entries[k][c];
+                    const Source s = b.pending->entry(k, c);
                     if (s.length >= 0)
                         texts[k][c] = AnsiCodec::decodeKeepingBytes(b.pending->source.constData() + s.start,
                                                                     s.length);
@@ -304,7 +401,7 @@ double IvPointTable::valueOfText(std::size_t k, int column) const
     const auto c = std::size_t(column);
     if (b.pending) {
         if ((b.unrounded >> c & 1u) != 0)
-            b.cut();
+            b.cut(1u << c);
         const double v = (*b.values)[k][c];
         return std::isfinite(v) ? v : 0;
     }
@@ -319,12 +416,17 @@ double IvPointTable::valueOfText(std::size_t k, int column) const
     return (*b.values)[k][c];
 }
 
-void IvPointTable::prepareValues() const
+int IvPointTable::plainDecimals(int column) const
+{
+    return block_ ? block_->decimals[std::size_t(column)] : 0;
+}
+
+void IvPointTable::prepareValues(unsigned columns) const
 {
     if (!block_)
         return;
     if (block_->pending)
-        block_->cut();
+        block_->cut(columns);
     else
         valueOfText(0, 0);
 }
@@ -341,7 +443,7 @@ IvPointTable::Reading IvPointTable::reading(std::size_t k, int column) const
         // Entries still pending are judged by their bytes or numbers. The
         // texts of a pending block may be written meanwhile by another
         // reader, but never those of its text entries.
-        const Source& s = b.pending->entries[k][c];
+        const Source s = b.pending->entry(k, c);
         if (s.length == NumberEntry) {
             r.blank = false;
             r.numeric = std::isfinite((*b.values)[k][c]);

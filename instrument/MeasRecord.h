@@ -98,10 +98,17 @@ public:
         return std::isnan(v) ? 0 : v;
     }
 
-    // Makes every value ready to be read (the values of plain texts worked
-    // out, computed numbers cut): readers on several threads that would
-    // make them on their first read wait for one another meanwhile.
-    void prepareValues() const;
+    // The most decimals of column `column`'s numbers when every one of them
+    // is 0 or above and was read from a plain decimal of at most 15 digits
+    // (or is empty, or was set to 0): the value of each is then its whole
+    // number of units of 10^-decimals, divided exactly. -1 otherwise.
+    int plainDecimals(int column) const;
+
+    // Makes the values of the columns `columns` (bit c for column c) ready
+    // to be read (the values of plain texts worked out, computed numbers
+    // cut): readers on several threads that would make them on their first
+    // read wait for one another meanwhile.
+    void prepareValues(unsigned columns = 7u) const;
 
     // What a plot reads of text [k][column], without writing a pending
     // text: whether it is blank (empty or blanks only), whether it is a
@@ -128,6 +135,7 @@ private:
     double valueOfText(std::size_t k, int column) const;
 
     Block& pendingBlock();
+    Block& computedBlock(); // a new block for FromNumbers
     const Block& readable() const;
     Block& writable();
     const Row* readableRows() const;

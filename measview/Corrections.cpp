@@ -171,9 +171,11 @@ MeasRecord PmCorrected(const MeasRecord& measured, const CorrectionSet& set)
     IvPointTable::Numbers points;
     std::array<double, MeasRecord::CurvePoints> volts;
     double pmax = 0;
+    // Voltages read from plain decimals are the values of their texts.
+    const bool plainVolts = measured.IvPoints.plainDecimals(Volt) >= 0;
     for (std::size_t k = 0; k < MeasRecord::CurvePoints; ++k) {
         points[k][Amp] = PointValue(measured.IvPoints.value(k, Amp) + raise);
-        volts[k] = TextValue(measured.IvPoints.value(k, Volt));
+        volts[k] = plainVolts ? measured.IvPoints.value(k, Volt) : TextValue(measured.IvPoints.value(k, Volt));
         const double power = volts[k] * ReadBack(points[k][Amp]);
         points[k][Watt] = power;
         if (power > pmax)

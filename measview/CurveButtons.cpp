@@ -38,10 +38,11 @@ const MeasRecord& RecordAt(const std::vector<MeasRecord>& records, int r)
 // frame 10 by 6), margins a seventh of the voltage length beside the grid
 // and 1 / 5.6 of the current length above and below it, an axis whose
 // largest value is 0 or negative one step long.
-PlotParams TabParams(bool pvView)
+PlotParams TabParams(bool pvView, bool segmentsWhenPainted = false)
 {
     PlotParams p;
     p.pvView = pvView;
+    p.segmentsWhenPainted = segmentsWhenPainted;
     p.title = Global::UiText.value(513);
     return p;
 }
@@ -64,7 +65,7 @@ void ShowTabPlot(QLabel* picture, const PlotModel& m, PlotScale& instance)
 
 } // namespace
 
-std::optional<PlotModel> MeasGraphModel(bool pvView, const PlotSurface& surface)
+std::optional<PlotModel> MeasGraphModel(bool pvView, const PlotSurface& surface, bool segmentsWhenPainted)
 {
     if (!AnyMeasurementTicked())
         return std::nullopt;
@@ -78,10 +79,10 @@ std::optional<PlotModel> MeasGraphModel(bool pvView, const PlotSurface& surface)
         c.tag = r;
         curves.push_back(c);
     }
-    return BuildPlot(curves, TabParams(pvView), surface);
+    return BuildPlot(curves, TabParams(pvView, segmentsWhenPainted), surface);
 }
 
-std::optional<PlotModel> ForwardGraphModel(bool pvView, const PlotSurface& surface)
+std::optional<PlotModel> ForwardGraphModel(bool pvView, const PlotSurface& surface, bool segmentsWhenPainted)
 {
     const int count = Global::ForwardFileCount;
     std::vector<PlotCurve> curves;
@@ -96,7 +97,7 @@ std::optional<PlotModel> ForwardGraphModel(bool pvView, const PlotSurface& surfa
     }
     if (curves.empty())
         return std::nullopt;
-    return BuildPlot(curves, TabParams(pvView), surface);
+    return BuildPlot(curves, TabParams(pvView, segmentsWhenPainted), surface);
 }
 
 std::optional<PlotModel> ForwardFrameModel(const PlotSurface& surface)
@@ -136,7 +137,7 @@ void CmdDataView_Click(int index)
                     measType->adjustSize(); // it floats over the picture, in no layout
                 }
             }
-            if (auto m = MeasGraphModel(PvTicked(QStringLiteral("ChkPV_VIEW")), PictureSurface(picture)))
+            if (auto m = MeasGraphModel(PvTicked(QStringLiteral("ChkPV_VIEW")), PictureSurface(picture), true))
                 ShowTabPlot(picture, *m, Global::MeasPlotScale);
             break;
         }
@@ -150,7 +151,7 @@ void CmdDataView_Click(int index)
             ClearPicture(picture);
             if (Global::ForwardFileCount <= 0)
                 return;
-            if (auto m = ForwardGraphModel(PvTicked(QStringLiteral("ChkPV_VIEW_FWD")), PictureSurface(picture)))
+            if (auto m = ForwardGraphModel(PvTicked(QStringLiteral("ChkPV_VIEW_FWD")), PictureSurface(picture), true))
                 ShowTabPlot(picture, *m, Global::ForwardPlotScale);
             break;
         }

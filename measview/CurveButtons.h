@@ -8,11 +8,14 @@
 
 // The plot of the measurement-data graph: the ticked entries 0 to
 // MeasFileCount of MeasViewRecords (the total unclamped), nullopt when no
-// measurement row is ticked (a ticked total alone draws nothing).
-std::optional<PlotModel> MeasGraphModel(bool pvView, const PlotSurface& surface);
+// measurement row is ticked (a ticked total alone draws nothing). With
+// `segmentsWhenPainted` the curves' segments are made as the model is
+// painted (PlotParams), while the records stay as they are.
+std::optional<PlotModel> MeasGraphModel(bool pvView, const PlotSurface& surface, bool segmentsWhenPainted = false);
 // The plot of the instrument-data graph: the ticked ForwardRecords; nullopt
 // when none is ticked.
-std::optional<PlotModel> ForwardGraphModel(bool pvView, const PlotSurface& surface);
+std::optional<PlotModel> ForwardGraphModel(bool pvView, const PlotSurface& surface,
+                                           bool segmentsWhenPainted = false);
 // The empty frame of the instrument-data graph scaled to the current row's
 // record, read strictly, the power labels always shown; nullopt when no row
 // is current.

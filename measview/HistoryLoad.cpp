@@ -8,6 +8,7 @@
 #include "measview/Totals.h"
 #include "platform/AnsiCodec.h"
 #include "platform/FileIo.h"
+#include "platform/FolderReader.h"
 
 
 #include <algorithm>
@@ -66,7 +67,11 @@ void ClearRecord(MeasRecord& rec)
 
 MeasRecord ReadHistoryMeasFile(const QString& path)
 {
-    const std::optional<QByteArray> bytes = ReadFileBytes(path);
+    return HistoryMeasRecord(ReadFileBytes(path));
+}
+
+MeasRecord HistoryMeasRecord(const std::optional<QByteArray>& bytes)
+{
     if (!bytes || bytes->isEmpty()) {
         MeasRecord rec;
         SetNoValueFields(rec);
@@ -102,16 +107,33 @@ CorrectionFlags LoadHistoryViews(const QStringList& paths, const ArrayConfigurat
     const CorrectionSet set = CorrectionSetOf(array);
     const int count = std::min<int>(int(paths.size()), Global::MaxHistoryMeasFiles);
 
-    // Every entry is replaced where it stands, the old one freed by the
-    // thread that replaces it. Only the calling thread (the user-interface
-    // thread) reports progress, counting every thread's files.
+    // Every entry is made anew where it stands, by the thread of its slice.
+    // Only the calling thread (the user-interface thread) reports progress,
+    // counting every thread's files.
     std::atomic<int> done{0};
     const std::thread::id caller = std::this_thread::get_id();
+    // Files of one folder (those of a history) are read relative to it,
+    // opened once: the system then walks no path per file.
+    const qsizetype cut = count > 0 ? paths.at(0).lastIndexOf(u'/') : -1;
+    const QString folder = cut > 0 ? paths.at(0).left(cut) : QString();
+    const FolderReader reader(folder);
+    const auto read = [&](const QString& path) {
+        if (reader.isOpen() && path.size() > cut + 1 && path.startsWith(folder) && path.at(cut) == u'/' &&
+            path.indexOf(u'/', cut + 1) < 0)
+            return reader.read(path.mid(cut + 1));
+        return ReadFileBytes(path);
+    };
     ParallelSlices(int(size), FilesPerSlice, [&](int begin, int end) {
+        // The slice's old entries go first: their memory, freed together,
+        // holds the new ones as it held them, instead of the thread's heap
+        // growing by what freeing and making them by turns leaves apart.
+        for (int at = begin; at < end; ++at)
+            for (std::vector<MeasRecord>* view : {&v.shown, &v.raw, &v.pmCorr, &v.stc})
+                (*view)[std::size_t(at)] = MeasRecord();
         for (int at = begin; at < end; ++at) {
             MeasRecord& shown = v.shown[std::size_t(at)];
             if (at >= 1 && at <= count) {
-                MeasRecord measured = ReadHistoryMeasFile(paths.at(at - 1));
+                MeasRecord measured = HistoryMeasRecord(read(paths.at(at - 1)));
                 v.pmCorr[std::size_t(at)] = PmCorrected(measured, set);
                 v.stc[std::size_t(at)] = StcCorrected(measured, set);
                 shown = std::move(measured);

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 // The folder of the history named `historyName` in `customerFolder`: of its
@@ -37,6 +38,8 @@ QStringList HistoryMeasFiles(const QString& historyFolder);
 // empty record. An empty file, or one that cannot be read, keeps its row:
 // its record holds "--" in the fields the list shows.
 MeasRecord ReadHistoryMeasFile(const QString& path);
+// The same for a file's bytes (none: the file could not be read).
+MeasRecord HistoryMeasRecord(const std::optional<QByteArray>& bytes);
 
 // Empties every field and point text of `rec`.
 void ClearRecord(MeasRecord& rec);

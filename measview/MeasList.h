@@ -2,7 +2,8 @@
 // The measurement list MfgMeasList of the measurement-data tab: 18 columns,
 // header row 0, the total in row 1 (entry 0 of the shown view), measurement
 // r in row r + 1. The cell texts of a row are a plain function of the record
-// (MeasListCells); the functions below it put them into the grid.
+// (MeasListCells); the functions below it put them into the grid, or have
+// the grid read them from the records.
 #include "instrument/MeasRecord.h"
 
 #include <QList>
@@ -37,17 +38,13 @@ inline constexpr int UiTotalRowLabel = 547;
 // The 18 cell texts of the list row of `rec`. `totalRow` is the total (entry
 // 0); `judgementHidden` empties the judgement columns 15 to 17.
 QStringList MeasListCells(const MeasRecord& rec, bool totalRow, MeasRowWriter writer, bool judgementHidden);
-// MeasListCells of the measurements 1 to `count` of `records` (entry r - 1
-// holds measurement r's), made side by side on the worker threads.
-std::vector<QStringList> MeasListRowsCells(const std::vector<MeasRecord>& records, int count, MeasRowWriter writer,
-                                           bool judgementHidden);
-
-// List rows 2 to count + 1 written with the measurements 1 to `count` of
-// `records`, column 12 left as it is: as WriteMeasListRow(..., false) with
-// their MeasListCells, the texts made and, where the cells hold them in
-// place, written side by side. Within a batch of the grid.
-void WriteMeasListRows(FlexGrid* grid, const std::vector<MeasRecord>& records, int count, MeasRowWriter writer,
-                       bool judgementHidden);
+// List rows 2 to count + 1 show the measurements 1 to `count` of `records`
+// (entry r holds measurement r) as MeasListCells gives them. The list makes
+// the texts of a row only when it reads them (when it paints the row), so
+// `records` stays in place and unchanged until the list is laid out again
+// or given its rows anew; the rows keep their colours and ticks.
+void ShowMeasListRows(FlexGrid* grid, const std::vector<MeasRecord>& records, int count, MeasRowWriter writer,
+                      bool judgementHidden);
 // Writes `cells` into list row `row`; without `irradiance` column 12 is left
 // as it is.
 void WriteMeasListRow(FlexGrid* grid, int row, const QStringList& cells, bool irradiance = true,
@@ -55,9 +52,7 @@ void WriteMeasListRow(FlexGrid* grid, int row, const QStringList& cells, bool ir
 // Gives every cell of list row `row` the back colour `color` and black text.
 void PaintMeasListRow(FlexGrid* grid, int row, quint32 color);
 // List rows 2 to count + 1 painted so (PaintMeasListRow) in the ticked
-// colour where entry r of `ticks` (measurement r) is set, else unticked:
-// side by side where the cells hold their colours in place. Within a batch
-// of the grid.
+// colour where entry r of `ticks` (measurement r) is set, else unticked.
 void PaintMeasListRows(FlexGrid* grid, int count, const std::vector<std::uint8_t>& ticks);
 // Whether the judgement switch ChkJudgeOff hides the judgement columns.
 bool JudgementHidden();

@@ -4,6 +4,8 @@
 // MeasPmCorrRecords, MeasStcRecords) live in instrument/MeasRecordGlobals.h.
 // The plot state of the curve graphs (MeasPlotScale, ForwardPlotScale,
 // SharedPlotLayout) lives with the plot engine in measview/PlotEngine.h.
+#include "measview/Totals.h"
+
 #include <QString>
 
 #include <array>
@@ -54,5 +56,10 @@ inline bool ViewSwitchRunning = false;
 // mixes module models.
 inline bool StcCoefMissing = false;
 inline std::array<bool, 2> ModuleCompFlags{};
+
+// The total of the Pm-corrected view: the ticks of the last total, and the
+// total as last worked out from them when that view was shown, kept for
+// the next that works it out from the same ticks and measurements.
+inline KeptTotal PmCorrectedTotal;
 
 } // namespace Global

@@ -100,19 +100,18 @@ void ClearMeasGraph()
 }
 
 // Rows 1 to count + 1: the total row's `totalRow` texts, then the
-// measurements' `rows` (MeasListRowsCells); the total row pale green. The
-// rows are written in one batch and drawn once. The rows `ticks` ticks are
-// written in their ticked colour at once.
+// measurements of the shown view, the total row pale green and the rows
+// `ticks` ticks in their ticked colour, in one batch drawn once.
 void FillMeasList(FlexGrid* grid, int count, const std::vector<std::uint8_t>& ticks, const QStringList& totalRow,
-                  const std::vector<QStringList>& rows)
+                  bool judgementHidden)
 {
     const GridBatch batch(grid);
     grid->setRows(count + 2);
     WriteMeasListRow(grid, 1, totalRow);
-    const quint32 ticked = MeasTickedColor;
-    for (int i = 1; i <= int(rows.size()); ++i)
-        WriteMeasListRow(grid, i + 1, rows[std::size_t(i) - 1], true,
-                         std::size_t(i) < ticks.size() && ticks[std::size_t(i)] == 1 ? &ticked : nullptr);
+    ShowMeasListRows(grid, Global::MeasViewRecords, count, MeasRowWriter::Load, judgementHidden);
+    for (int i = 1; i <= count && std::size_t(i) < ticks.size(); ++i)
+        if (ticks[std::size_t(i)] == 1)
+            PaintMeasListRow(grid, i + 1, MeasTickedColor);
     grid->setRow(1);
     for (int c = 0; c < grid->Cols(); ++c)
         grid->setCellBackColor(1, c, MeasTotalRowColor);
@@ -141,11 +140,12 @@ void RestoreTicks(FlexGrid* grid, const std::vector<std::uint8_t>& ticks, int co
 }
 
 // The total rows of the shown and the Pm-corrected view over the ticked
-// measurements `ticks`.
+// measurements `ticks`: the Pm-corrected one when its view is next shown,
+// as nothing reads it before.
 void TotalsOfTickedViews(const std::vector<std::uint8_t>& ticks)
 {
     TotalOfTicked(Global::MeasViewRecords, Global::MeasFileCount, ticks, TotalView::Shown);
-    TotalOfTicked(Global::MeasPmCorrRecords, Global::MeasFileCount, ticks, TotalView::PmCorrected);
+    Global::PmCorrectedTotal.want(ticks);
 }
 
 // The totals of `total` into the history's files in `folder`, with the
@@ -182,10 +182,25 @@ void StoreAndShowTotals(FlexGrid* grid)
     ShowTotalRow(grid, Global::MeasViewRecords[0]);
 }
 
+// The totals of the ticked rows worked out, stored and shown; a failure
+// reported under the name of the procedure that does it.
+void TotalsOfTickedShown(FlexGrid* grid)
+{
+    Guarded(QStringLiteral("DataViewTotalCalc"), [&] {
+        if (Global::MeasViewRecords.empty())
+            return;
+        TotalsOfTickedViews(Global::DisplayTick);
+        StoreAndShowTotals(grid);
+    });
+    if (grid && !grid->Redraw())
+        grid->setRedraw(true);
+}
+
 } // namespace
 
 void UnloadMeasHistory()
 {
+    Global::PmCorrectedTotal.forget();
     for (auto* view :
          {&Global::MeasViewRecords, &Global::MeasPmCorrRecords, &Global::MeasStcRecords, &Global::MeasRawRecords})
         DimRecords(*view, Global::MeasRecordsUpper);
@@ -215,11 +230,15 @@ void CmbHistorySel_Click(int index)
             return;
         }
 
+        Global::PmCorrectedTotal.forget();
         // Loading, listing and totalling are long work: the progress window
         // shows at once and the main window takes no input until they end.
         LongWorkProgress progress(MainWindow(), 1);
         // The views are loaded into the storage of the ones they replace.
         const LoadedHistory loaded = [&] {
+            // The list reads its rows from the shown view, which the load
+            // has meanwhile: it does not draw until the view is back.
+            const ListHidden hidden(grid);
             GlobalViewsLent views;
             return LoadHistory(folder, Global::ArrayConfiguration, views.lent, [&](int done, int total) {
                 if (done == 0)
@@ -251,23 +270,14 @@ void CmbHistorySel_Click(int index)
 
         if (!grid)
             return;
-        // The totals of the ticked rows are worked out on other threads
-        // while this one lays the list out; they change only the views'
-        // total records, which the list's total row shows as they were
-        // before until the totals are stored.
         const bool hidden = JudgementHidden();
-        const QStringList totalRowBefore = MeasListCells(Global::MeasViewRecords[0], true, MeasRowWriter::Load, hidden);
-        // The rows' texts are made first, side by side, the totals after:
-        // both would share the processors.
-        const std::vector<QStringList> rows =
-            MeasListRowsCells(Global::MeasViewRecords, count, MeasRowWriter::Load, hidden);
-        std::future<void> totals = BeginTotalsOfTicked(loaded.ticks);
-        FillMeasList(grid, count, loaded.ticks, totalRowBefore, rows);
+        FillMeasList(grid, count, loaded.ticks,
+                     MeasListCells(Global::MeasViewRecords[0], true, MeasRowWriter::Load, hidden), hidden);
         ClearMeasGraph();
         Global::CurMeasRow = -1;
         RestoreTicks(grid, loaded.ticks, count);
         Global::MeasHistoryFolder = folder;
-        FinishTotalsOfTicked(totals);
+        TotalsOfTickedShown(grid);
         if (auto* views3 = MainControl<QTabWidget>(QStringLiteral("SSTab3")))
             views3->setCurrentIndex(0);
     });
@@ -277,54 +287,14 @@ void CmbHistorySel_Click(int index)
 
 void DataViewTotalCalc()
 {
-    if (Global::TickRestoring)
-        return;
-    FlexGrid* grid = Grid();
-    Guarded(QStringLiteral("DataViewTotalCalc"), [&] {
-        if (Global::MeasViewRecords.empty())
-            return;
-        TotalsOfTickedViews(Global::DisplayTick);
-        StoreAndShowTotals(grid);
-    });
-    if (grid && !grid->Redraw())
-        grid->setRedraw(true);
+    if (!Global::TickRestoring)
+        TotalsOfTickedShown(Grid());
 }
 
-std::future<void> BeginTotalsOfTicked(std::vector<std::uint8_t> ticks)
-{
-    // The two views' totals side by side, each on a thread of its own.
-    const auto shared = std::make_shared<const std::vector<std::uint8_t>>(std::move(ticks));
-    std::future<void> shown = std::async(std::launch::async, [shared] {
-        TotalOfTicked(Global::MeasViewRecords, Global::MeasFileCount, *shared, TotalView::Shown);
-    });
-    std::future<void> pm = std::async(std::launch::async, [shared] {
-        TotalOfTicked(Global::MeasPmCorrRecords, Global::MeasFileCount, *shared, TotalView::PmCorrected);
-    });
-    return std::async(std::launch::deferred, [shown = std::move(shown), pm = std::move(pm)]() mutable {
-        shown.wait();
-        pm.wait();
-        shown.get();
-        pm.get();
-    });
-}
-
-void FinishTotalsOfTicked(std::future<void>& totals)
-{
-    FlexGrid* grid = Grid();
-    totals.wait();
-    Guarded(QStringLiteral("DataViewTotalCalc"), [&] {
-        totals.get();
-        StoreAndShowTotals(grid);
-    });
-    if (grid && !grid->Redraw())
-        grid->setRedraw(true);
-}
-
-TotalsSave SaveTotalsOfTickedBehind(std::future<void>& totals)
+TotalsSave TotalsSave::Begin()
 {
     TotalsSave save;
-    totals.wait();
-    if (!Guarded(QStringLiteral("DataViewTotalCalc"), [&] { totals.get(); }))
+    if (!Guarded(QStringLiteral("DataViewTotalCalc"), [] { TotalsOfTickedViews(Global::DisplayTick); }))
         return save;
     const QString folder = Global::MeasHistoryFolder;
     if (folder.isEmpty())
@@ -336,20 +306,29 @@ TotalsSave SaveTotalsOfTickedBehind(std::future<void>& totals)
     return save;
 }
 
-bool EndTotalsSave(TotalsSave& save)
+bool TotalsSave::End()
 {
+    if (!files.valid())
+        return false;
     FlexGrid* grid = Grid();
-    bool shown = false;
-    if (save.files.valid()) {
-        save.files.wait();
-        shown = Guarded(QStringLiteral("DataViewTotalCalc"), [&] {
-            save.files.get();
-            ShowTotalRow(grid, save.total);
-        });
-    }
+    files.wait();
+    const bool shown = Guarded(QStringLiteral("DataViewTotalCalc"), [&] {
+        files.get();
+        ShowTotalRow(grid, total);
+    });
     if (grid && !grid->Redraw())
         grid->setRedraw(true);
     return shown;
+}
+
+TotalsSave::~TotalsSave()
+{
+    // Only on a way out without End, where an exception is already on its
+    // way: nothing more may leave here.
+    try {
+        End();
+    } catch (...) {
+    }
 }
 
 void ConnectMeasViewTab()

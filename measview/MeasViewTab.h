@@ -104,25 +104,26 @@ void CmdDataView_Click(int index);
 // a failure shows the report titled "DataViewTotalCalc" and leaves the
 // files not yet written as they were.
 void DataViewTotalCalc();
-// DataViewTotalCalc in two halves, for a caller with other work to do
-// meanwhile: the first works the totals of `ticks` out on other threads,
-// the second waits for them and stores and shows them as DataViewTotalCalc
-// does (its failures reported under that name). In between nothing may
-// read or change entry 0 of the shown or the Pm-corrected view.
-std::future<void> BeginTotalsOfTicked(std::vector<std::uint8_t> ticks);
-void FinishTotalsOfTicked(std::future<void>& totals);
-// FinishTotalsOfTicked in two halves again, for a caller with more to do
-// while the files are written and flushed: the first waits for the totals
-// (their failure reported) and starts writing their files on another
-// thread; the second waits for the files and shows the total row, or
-// reports the failure, and returns whether the row was shown. In between
-// the caller touches no file of the history.
-struct TotalsSave {
+// DataViewTotalCalc with its files written on another thread while the
+// caller goes on (the view switch draws meanwhile): Begin works the totals
+// out and starts writing their files (a failure of the totals reported at
+// once); End waits for the files and shows the total row, or reports their
+// failure, and says whether the row was shown. Until then the caller
+// touches no file of the history. Left without End (an exception on the
+// way), the object still waits for the files and reports their failure.
+class TotalsSave {
+  public:
+    static TotalsSave Begin();
+    bool End();
+    TotalsSave() = default;
+    TotalsSave(TotalsSave&&) = default;
+    TotalsSave& operator=(TotalsSave&&) = delete;
+    ~TotalsSave();
+
+  private:
     std::future<void> files; // none: nothing to save
     MeasRecord total;
 };
-TotalsSave SaveTotalsOfTickedBehind(std::future<void>& totals);
-bool EndTotalsSave(TotalsSave& save);
 // The report button: with 1 to 20 ticked measurement rows, hands them to
 // the report window (ReportCount, the report totals emptied) with the main
 // window hidden meanwhile; more than 20 are refused with UI text 577; none,

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -21,27 +21,28 @@ namespace {
 // waits for its other threads to end does not wait long.
 constexpr auto IdleTime = std::chrono::milliseconds(100);
 
-// How long a worker that ran out of work stays awake, looking for the next
-// before it sleeps. Waking a sleeping thread can take milliseconds when its
-// processor has gone idle (under a virtual machine above all), longer than
-// the work; a list fill, a view switch or a load hands out its next work a
-// few milliseconds after the last.
-constexpr auto AwakeTime = std::chrono::milliseconds(10);
-
-// One call's work: its slices, handed out in order.
+// One call's work: its slices, each taken once.
 struct Job {
     const std::function<void(int)>* run;
     int slices;
-    int next = 1; // slice 0 is the caller's own
-    int busy = 0; // slices other threads took and have not ended
+    std::uint32_t taken = 1; // bit s: slice s taken (slice 0 is the caller's own)
+    int busy = 0;            // slices other threads took and have not ended
+
+    bool open(int s) const { return s < slices && !(taken >> s & 1u); }
+    bool allTaken() const { return taken == (std::uint32_t(1) << slices) - 1; }
 };
 
 // Worker threads kept between calls: starting threads for every call costs
-// more than the work of a small one. Calls made at once (a list filled while
-// its totals are worked out on another thread, a call from within a slice)
-// share them: a worker takes its next slice from the latest call (the
-// shorter work, as a rule, which a caller is waiting for), and every caller
-// runs its own slices too, so each call ends even when every worker is busy
+// more than the work of a small one. Worker w runs slice w of a call, the
+// calling thread slice 0: the same records of a history are made by the
+// same thread at every load, from the same heap of the allocator, which then
+// takes back at each load what the one before left there (slices taken by
+// whichever thread came first moved records from heap to heap, and every
+// heap grew to hold the most it ever held). Calls made at once (from two
+// threads, or from within a slice) share the workers: a worker takes its
+// slice of the latest call (the shorter work, as a rule, which a caller is
+// waiting for), and a caller whose own slice is done takes any slice no
+// worker has taken yet, so each call ends even when every worker is busy
 // elsewhere.
 class Workers {
 public:
@@ -52,15 +53,16 @@ public:
     {
         Job job{&run, slices};
         std::unique_lock<std::mutex> lock(m_);
-        if (job.next < job.slices)
+        if (!job.allTaken())
             jobs_.push_back(&job);
-        posted_.fetch_add(1, std::memory_order_release);
         // Start what is missing; with no thread to be had the caller runs
         // the slices itself.
-        while (threads_ < std::min(slices - 1, MaxWorkers - 1)) {
+        for (int w = 1; w < job.slices; ++w) {
+            if (running_[std::size_t(w)])
+                continue;
             try {
-                std::thread(&Workers::work, this).detach();
-                ++threads_;
+                std::thread(&Workers::work, this, w).detach();
+                running_[std::size_t(w)] = true;
             } catch (const std::system_error&) {
                 break;
             }
@@ -69,8 +71,10 @@ public:
         lock.unlock();
         run(0);
         lock.lock();
-        while (job.next < job.slices) {
-            const int s = take(job);
+        for (int s = 1; s < job.slices; ++s) {
+            if (!job.open(s))
+                continue;
+            take(job, s);
             ++job.busy;
             lock.unlock();
             run(s);
@@ -83,55 +87,43 @@ public:
 private:
     std::mutex m_;
     std::condition_variable wake_, done_;
-    std::deque<Job*> jobs_; // calls with slices not yet handed out
-    int threads_ = 0;
-    std::atomic<std::uint64_t> posted_{0}; // calls that handed out work
+    std::deque<Job*> jobs_; // calls with slices not yet taken
+    std::array<bool, MaxWorkers> running_{};
 
-    // The next slice of `job`; the job leaves the queue with its last.
-    int take(Job& job)
+    // Slice `s` of `job` taken; the job leaves the queue with its last.
+    void take(Job& job, int s)
     {
-        const int s = job.next++;
-        if (job.next >= job.slices)
+        job.taken |= std::uint32_t(1) << s;
+        if (job.allTaken())
             jobs_.erase(std::find(jobs_.begin(), jobs_.end(), &job));
-        return s;
     }
 
-    // Whether a call handed out work after `seen` before `until` (lock not
-    // held).
-    bool awaitPost(std::uint64_t seen, std::chrono::steady_clock::time_point until) const
+    // The latest call whose slice `w` no one has taken.
+    Job* jobFor(int w) const
     {
-        for (int k = 1; posted_.load(std::memory_order_acquire) == seen; ++k) {
-            if (k % 64 == 0 && std::chrono::steady_clock::now() >= until)
-                return false;
-            std::this_thread::yield();
-        }
-        return true;
+        for (auto it = jobs_.rbegin(); it != jobs_.rend(); ++it)
+            if ((*it)->open(w))
+                return *it;
+        return nullptr;
     }
 
-    void work()
+    void work(int w)
     {
         std::unique_lock<std::mutex> lock(m_);
         while (true) {
-            // Awake for a moment first, then asleep.
-            for (const auto until = std::chrono::steady_clock::now() + AwakeTime; jobs_.empty();) {
-                const std::uint64_t seen = posted_.load(std::memory_order_relaxed);
-                lock.unlock();
-                const bool posted = awaitPost(seen, until);
-                lock.lock();
-                if (!posted)
-                    break;
-            }
-            if (!wake_.wait_for(lock, IdleTime, [this] { return !jobs_.empty(); })) {
-                --threads_;
+            // Asleep until work comes: a worker never spins for it, which
+            // would take a processor from the thread that hands it out.
+            Job* job = nullptr;
+            if (!wake_.wait_for(lock, IdleTime, [&] { return (job = jobFor(w)) != nullptr; })) {
+                running_[std::size_t(w)] = false;
                 return;
             }
-            Job& job = *jobs_.back();
-            const int s = take(job);
-            ++job.busy;
+            take(*job, w);
+            ++job->busy;
             lock.unlock();
-            (*job.run)(s);
+            (*job->run)(w);
             lock.lock();
-            if (--job.busy == 0 && job.next >= job.slices)
+            if (--job->busy == 0 && job->allTaken())
                 done_.notify_all();
         }
     }
@@ -163,12 +155,17 @@ int Cores()
 
 } // namespace
 
+int ParallelSliceCount(int n, int minSlice)
+{
+    static const int cores = Cores();
+    return n <= 0 ? 0 : std::clamp(n / std::max(1, minSlice), 1, std::min(cores, MaxWorkers));
+}
+
 void ParallelSlices(int n, int minSlice, const std::function<void(int, int)>& body)
 {
     if (n <= 0)
         return;
-    static const int cores = Cores();
-    const int slices = std::clamp(n / std::max(1, minSlice), 1, std::min(cores, MaxWorkers));
+    const int slices = ParallelSliceCount(n, minSlice);
     if (slices == 1) {
         body(0, n);
         return;

@@ -15,5 +15,9 @@
 // every slice has ended.
 void ParallelSlices(int n, int minSlice, const std::function<void(int begin, int end)>& body);
 
+// How many slices ParallelSlices(n, minSlice, ...) runs (1: all on the
+// calling thread).
+int ParallelSliceCount(int n, int minSlice);
+
 // Most threads ParallelSlices uses.
 inline constexpr int MaxWorkers = 8;

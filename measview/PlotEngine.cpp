@@ -42,11 +42,12 @@ struct CurvePoints {
     int count;
     std::array<double, kPoints> v;
     std::array<double, kPoints> i;
-    std::array<double, kPoints> p;
     std::array<bool, kPoints> vNumeric;
     std::array<bool, kPoints> iNumeric;
+    // The power of point k (its voltage times its current).
+    double p(std::size_t k) const { return v[k] * i[k]; }
 };
-// The points of every curve: 3 kB each, for up to 800 curves, left to the
+// The points of every curve: 2 kB each, for up to 800 curves, left to the
 // threads to zero.
 using PointTables = std::unique_ptr<CurvePoints[]>;
 
@@ -153,7 +154,6 @@ void ExtentPass(const std::vector<PlotCurve>& curves, PointReading reading, Poin
                     const double power = PowerOf(volt, amp);
                     cp.v[k] = volt;
                     cp.i[k] = amp;
-                    cp.p[k] = power;
                     cp.iNumeric[k] = clamped || cp.iNumeric[k];
                     Extremes(power, e.pMax, e.pMin);
                     Extremes(volt, e.vMax, e.vMin);
@@ -386,7 +386,10 @@ private:
 // They are written from `out` on, or only counted (no `out`).
 class CurveBuilder {
 public:
-    CurveBuilder(const PlotModel& m, double ratio, PlotItem* out) : s(m.scale), L(m.layout), ratio(ratio), out(out) {}
+    CurveBuilder(const PlotScale& s, const PlotLayout& L, double ratio, PlotItem* out)
+        : s(s), L(L), ratio(ratio), out(out)
+    {
+    }
 
     // The segments made so far.
     std::size_t made = 0;
@@ -436,10 +439,10 @@ private:
     // The segment from point i to point i + 1; true when the curve ends.
     bool segment(int i, bool power)
     {
-        const auto& y = power ? cp->p : cp->i;
         const double yMin = power ? s.AxisPMin : s.AxisIMin;
         const std::size_t a = std::size_t(i), b = a + 1;
-        const double V0 = cp->v[a], V1 = cp->v[b], Y0 = y[a], Y1 = y[b];
+        const double V0 = cp->v[a], V1 = cp->v[b];
+        const double Y0 = power ? cp->p(a) : cp->i[a], Y1 = power ? cp->p(b) : cp->i[b];
         if (Y0 < yMin) {
             if (Y1 >= yMin) {
                 requireNumbers(i, power);
@@ -474,7 +477,23 @@ private:
     int index = -1;
 };
 
+bool IsCurve(const PlotItem& it)
+{
+    return it.kind == PlotItem::IvSegment || it.kind == PlotItem::PvSegment;
+}
+
 } // namespace
+
+// What a model whose segments are made when painted keeps of its curves.
+struct PlotCurveSegments {
+    std::vector<PlotCurve> curves; // those up to the last drawn
+    PointTables pts;
+    std::vector<std::size_t> segments; // per curve, 0 for one not drawn
+    PlotScale scale;
+    PlotLayout layout;
+    double ratio = 0;
+    bool pv = false;
+};
 
 double StrictValue(const QString& text)
 {
@@ -534,7 +553,7 @@ PlotModel BuildPlot(const std::vector<PlotCurve>& curves, const PlotParams& para
     };
     std::vector<Built> built(curves.size());
     const auto build = [&](std::size_t c, PlotItem* out) {
-        CurveBuilder builder(m, ratio, out);
+        CurveBuilder builder(m.scale, m.layout, ratio, out);
         try {
             builder.build(curves[c], pts[c], int(c), pv);
         } catch (const AppError& e) {
@@ -566,6 +585,19 @@ PlotModel BuildPlot(const std::vector<PlotCurve>& curves, const PlotParams& para
                 break;
         }
     }
+    if (params.segmentsWhenPainted) {
+        auto kept = std::make_shared<PlotCurveSegments>();
+        kept->curves.assign(curves.begin(), curves.begin() + std::ptrdiff_t(drawn));
+        kept->pts = std::move(pts);
+        for (std::size_t c = 0; c < drawn; ++c)
+            kept->segments.push_back(curves[c].draw ? built[c].segments : 0);
+        kept->scale = m.scale;
+        kept->layout = m.layout;
+        kept->ratio = ratio;
+        kept->pv = pv;
+        m.curveSegments = std::move(kept);
+        return m;
+    }
     m.items.resize(count);
     ParallelSlices(int(drawn), CurvesPerSlice, [&](int begin, int end) {
         for (int c = begin; c < end; ++c)
@@ -573,6 +605,91 @@ PlotModel BuildPlot(const std::vector<PlotCurve>& curves, const PlotParams& para
                 build(std::size_t(c), &m.items[at[std::size_t(c)]]);
     });
     return m;
+}
+
+namespace {
+
+// The curves of a model that holds its segments: each curve's index and
+// where its run of segments in the items begins and ends.
+struct CurveRun {
+    int curve;
+    std::size_t begin, end;
+};
+
+std::vector<CurveRun> CurveRuns(const PlotModel& model)
+{
+    std::vector<CurveRun> runs;
+    const std::vector<PlotItem>& items = model.items;
+    for (std::size_t k = 0; k < items.size();) {
+        if (!IsCurve(items[k])) {
+            ++k;
+            continue;
+        }
+        std::size_t end = k + 1;
+        while (end < items.size() && IsCurve(items[end]) && items[end].curve == items[k].curve)
+            ++end;
+        runs.push_back({items[k].curve, k, end});
+        k = end;
+    }
+    return runs;
+}
+
+} // namespace
+
+int CurveCount(const PlotModel& model)
+{
+    if (const PlotCurveSegments* kept = model.curveSegments.get()) {
+        int count = int(kept->segments.size());
+        while (count > 0 && kept->segments[std::size_t(count) - 1] == 0)
+            --count;
+        return count;
+    }
+    const auto runs = CurveRuns(model);
+    return runs.empty() ? 0 : runs.back().curve + 1;
+}
+
+std::size_t SegmentCount(const PlotModel& model, int begin, int end)
+{
+    std::size_t n = 0;
+    if (const PlotCurveSegments* kept = model.curveSegments.get()) {
+        for (int c = std::max(begin, 0); c < end && std::size_t(c) < kept->segments.size(); ++c)
+            n += kept->segments[std::size_t(c)];
+        return n;
+    }
+    for (const CurveRun& run : CurveRuns(model))
+        if (run.curve >= begin && run.curve < end)
+            n += run.end - run.begin;
+    return n;
+}
+
+void ForEachCurve(const PlotModel& model, int begin, int end,
+                  const std::function<void(const PlotItem* segments, std::size_t count)>& take)
+{
+    begin = std::max(begin, 0);
+    const PlotCurveSegments* kept = model.curveSegments.get();
+    if (!kept) {
+        for (const CurveRun& run : CurveRuns(model))
+            if (run.curve >= begin && run.curve < end)
+                take(&model.items[run.begin], run.end - run.begin);
+        return;
+    }
+    // Each curve made as BuildPlot makes it into the items, into one
+    // array kept for the next.
+    std::vector<PlotItem> made;
+    for (int c = begin; c < end && std::size_t(c) < kept->curves.size(); ++c) {
+        const std::size_t count = kept->segments[std::size_t(c)];
+        if (count == 0)
+            continue;
+        made.resize(count);
+        CurveBuilder builder(kept->scale, kept->layout, kept->ratio, made.data());
+        try {
+            builder.build(kept->curves[std::size_t(c)], kept->pts[std::size_t(c)], c, kept->pv);
+        } catch (const AppError&) {
+            // The segments before the point that is no number are drawn, as
+            // they stand in the items otherwise.
+        }
+        take(made.data(), std::min(builder.made, count));
+    }
 }
 
 // ---- The report's plots.

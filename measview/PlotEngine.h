@@ -21,6 +21,7 @@
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -116,6 +117,12 @@ struct PlotParams {
     // True: a point text that is no number ends the whole drawing (the
     // measurement tabs); false: it ends that curve only (the report).
     bool stopAtBadCurve = true;
+    // True: the curves' segments are not put into the model's items but
+    // made, a curve at a time, as the model is painted (ForEachCurve): a
+    // picture of hundreds of curves then never holds their hundred thousand
+    // segments at once. The curves' records are read again then: they must
+    // stay as they are until the model is painted.
+    bool segmentsWhenPainted = false;
     QString title;
 };
 
@@ -160,6 +167,8 @@ struct PlotItem {
     bool isText() const { return kind >= LabelI && kind <= Title; }
 };
 
+struct PlotCurveSegments;
+
 struct PlotModel {
     PlotScale scale;
     PlotLayout layout;
@@ -177,7 +186,20 @@ struct PlotModel {
     std::optional<AppError> curveError;
     // No power to show: the P-V curves were left out.
     bool pvSkipped = false;
+    // The curves whose segments are made as they are painted (see
+    // PlotParams::segmentsWhenPainted), else none.
+    std::shared_ptr<const PlotCurveSegments> curveSegments;
 };
+
+// The curves of `model` drawn one after another: how many (the last is the
+// last drawn), and the segments of curves [begin, end) together.
+int CurveCount(const PlotModel& model);
+std::size_t SegmentCount(const PlotModel& model, int begin, int end);
+// Hands the segments of each of curves [begin, end) that has any to
+// `take`, a curve at a time, in the model's order: from its items, or made
+// then when the model's segments are made when painted.
+void ForEachCurve(const PlotModel& model, int begin, int end,
+                  const std::function<void(const PlotItem* segments, std::size_t count)>& take);
 
 // The decade rule: k is the first of 0 to 10 for which |max| x 10^k rounds
 // to 100 or more (11 when none does); the label pattern is "0", or "0." and

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -56,6 +57,61 @@ struct TextSum {
     QString text() const { return finite ? NumText::Str(value) : NoValue; }
 };
 
+// The most decimals of column `column` among the curves, when every one of
+// them holds plain decimals there (IvPointTable::plainDecimals), else -1.
+int CommonDecimals(const std::vector<const MeasRecord*>& curves, int column)
+{
+    int most = 0;
+    for (const MeasRecord* r : curves) {
+        const int d = r->IvPoints.plainDecimals(column);
+        if (d < 0)
+            return -1;
+        most = std::max(most, d);
+    }
+    return most;
+}
+
+// The sums of the voltages and the currents of the curves at points
+// [begin, end) into `volts` and `amps`, as TextSum adds them, kept as whole
+// numbers of 10^-decimals of each column: true when they could be. Each
+// value is such a whole number X (below 2^53) read exactly, and while every
+// sum S stays below 10^15 (at most 15 digits, all values 0 or above), the
+// nearest value of the text of each step's sum is the nearest double to S x
+// 10^-decimals: the double sum is within a few units of its 17th digit of
+// S x 10^-decimals, so its 15 digits are those of S. One division at the
+// end gives what a text at every step gives.
+bool WholeSums(const std::vector<const MeasRecord*>& curves, int voltDecimals, int ampDecimals, int begin, int end,
+               std::array<TextSum, MeasRecord::CurvePoints>& volts, std::array<TextSum, MeasRecord::CurvePoints>& amps)
+{
+    if (voltDecimals < 0 || voltDecimals > 15 || ampDecimals < 0 || ampDecimals > 15)
+        return false;
+    constexpr double Pow10[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                  1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double voltScale = Pow10[voltDecimals];
+    const double ampScale = Pow10[ampDecimals];
+    constexpr double MostWhole = 9007199254740992.0; // 2^53
+    constexpr std::int64_t MostSum = 1000000000000000; // 10^15
+    std::array<std::int64_t, MeasRecord::CurvePoints> voltSums{}, ampSums{};
+    // Both columns in one pass: each curve's values are read once.
+    for (const MeasRecord* r : curves)
+        for (int k = begin; k < end; ++k) {
+            const double v = r->IvPoints.value(std::size_t(k), MeasRecord::Volt) * voltScale;
+            const double a = r->IvPoints.value(std::size_t(k), MeasRecord::Amp) * ampScale;
+            if (!(v < MostWhole && a < MostWhole))
+                return false;
+            voltSums[std::size_t(k)] += std::int64_t(v + 0.5);
+            ampSums[std::size_t(k)] += std::int64_t(a + 0.5);
+        }
+    for (int k = begin; k < end; ++k)
+        if (voltSums[std::size_t(k)] >= MostSum || ampSums[std::size_t(k)] >= MostSum)
+            return false;
+    for (int k = begin; k < end; ++k) {
+        volts[std::size_t(k)] = TextSum{double(voltSums[std::size_t(k)]) / voltScale, true};
+        amps[std::size_t(k)] = TextSum{double(ampSums[std::size_t(k)]) / ampScale, true};
+    }
+    return true;
+}
+
 // The curve of the total: at every point the mean voltage and the summed
 // current of the ticked records, and their product. Each point's sums run
 // over the records in their order; the points are independent of one
@@ -65,20 +121,25 @@ void TotalPoints(MeasRecord& total, const std::vector<const MeasRecord*>& ticked
     const int n = int(ticked.size());
     constexpr double NotFinite = std::numeric_limits<double>::quiet_NaN();
     IvPointTable::Numbers points;
-    // Each curve's values are made ready first, curves side by side: made
-    // at their first read, each curve's would be made by one slice of
-    // points while every other slice waits for it.
+    // Each curve's voltages and currents are made ready first, curves side
+    // by side: made at their first read, each curve's would be made by one
+    // slice of points while every other slice waits for it.
     ParallelSlices(n, CurvesPerSlice, [&](int begin, int end) {
         for (int j = begin; j < end; ++j)
-            ticked[std::size_t(j)]->IvPoints.prepareValues();
+            ticked[std::size_t(j)]->IvPoints.prepareValues(1u << MeasRecord::Volt | 1u << MeasRecord::Amp);
     });
+    // Curves read from files (the as-measured view) hold plain decimals:
+    // their sums are then kept whole (see WholeSums).
+    const int voltDecimals = CommonDecimals(ticked, MeasRecord::Volt);
+    const int ampDecimals = CommonDecimals(ticked, MeasRecord::Amp);
     ParallelSlices(MeasRecord::CurvePoints, PointsPerSlice, [&](int begin, int end) {
         std::array<TextSum, MeasRecord::CurvePoints> volts, amps;
-        for (const MeasRecord* r : ticked)
-            for (int k = begin; k < end; ++k) {
-                volts[std::size_t(k)].add(r->IvPoints.value(std::size_t(k), MeasRecord::Volt));
-                amps[std::size_t(k)].add(r->IvPoints.value(std::size_t(k), MeasRecord::Amp));
-            }
+        if (!WholeSums(ticked, voltDecimals, ampDecimals, begin, end, volts, amps))
+            for (const MeasRecord* r : ticked)
+                for (int k = begin; k < end; ++k) {
+                    volts[std::size_t(k)].add(r->IvPoints.value(std::size_t(k), MeasRecord::Volt));
+                    amps[std::size_t(k)].add(r->IvPoints.value(std::size_t(k), MeasRecord::Amp));
+                }
         for (int k = begin; k < end; ++k) {
             auto& p = points[std::size_t(k)];
             const double mean = volts[std::size_t(k)].value / n;
@@ -203,6 +264,49 @@ void TotalOfTicked(std::vector<MeasRecord>& records, int count, const std::vecto
     F[MeasRecord::Efficiency] =
         product == 0 ? QStringLiteral("Err")
                      : ResultFormat(Val(F[MeasRecord::Pm]) / product * 100, QStringLiteral("0.00"));
+}
+
+KeptTotal::Read KeptTotal::ReadOf(const MeasRecord& rec)
+{
+    Read r;
+    constexpr int Fields[] = {MeasRecord::Pm,        MeasRecord::Voc,  MeasRecord::Isc,
+                              MeasRecord::CellTemp,  MeasRecord::Irradiance, MeasRecord::Area,
+                              MeasRecord::AirTemp,   MeasRecord::Model, MeasRecord::Version};
+    for (std::size_t i = 0; i < r.fields.size(); ++i)
+        r.fields[i] = rec.F[std::size_t(Fields[i])];
+    r.points = rec.IvPoints;
+    return r;
+}
+
+std::vector<KeptTotal::Read> KeptTotal::readsOf(const std::vector<MeasRecord>& records, int count,
+                                                const std::vector<std::uint8_t>& ticks) const
+{
+    std::vector<Read> out;
+    for (int j = 1; j <= count; ++j)
+        if (ticks[std::size_t(j)] == 1)
+            out.push_back(ReadOf(records[std::size_t(j)]));
+    return out;
+}
+
+void KeptTotal::update(std::vector<MeasRecord>& records, int count, const std::vector<std::uint8_t>& given,
+                       TotalView totalView)
+{
+    if (records.empty())
+        return;
+    count = std::max(0, std::min({count, int(records.size()) - 1, int(given.size()) - 1}));
+    const std::vector<std::uint8_t> used(given.begin(), given.begin() + count + 1);
+    const QString version = count >= 1 ? records[1].F[MeasRecord::Version] : QString();
+    if (kept && view == totalView && ticks == used && firstVersion == version && records[0] == total &&
+        reads == readsOf(records, count, used))
+        return;
+    kept = false;
+    TotalOfTicked(records, count, used, totalView);
+    view = totalView;
+    ticks = used;
+    firstVersion = version;
+    reads = readsOf(records, count, used);
+    total = records[0];
+    kept = true;
 }
 
 QByteArray MeasDataWithTotals(const QByteArray& measData, const MeasRecord& total)

@@ -13,6 +13,7 @@
 
 #include <QByteArray>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -42,6 +43,49 @@ bool HasTotalValues(const MeasRecord& rec);
 // finite number is "--".
 void TotalOfTicked(std::vector<MeasRecord>& records, int count, const std::vector<std::uint8_t>& ticks,
                    TotalView view);
+
+// TotalOfTicked that keeps what it read and wrote: called again with the
+// same ticks over the same measurements, and the total as it left it, it
+// leaves the total as it is instead of working it out anew (a view switch
+// totals the Pm-corrected view again with the ticks of the last total).
+// It may also be told only which ticks the total is to be of (want), and
+// work it out when it is read (bring): the Pm-corrected total is read only
+// when its view is shown.
+class KeptTotal {
+  public:
+    void update(std::vector<MeasRecord>& records, int count, const std::vector<std::uint8_t>& ticks,
+                TotalView view);
+    // The ticks (entries 0 to the count) the total is to be of from now on.
+    void want(const std::vector<std::uint8_t>& ticks) { wanted = ticks; }
+    // update() with the ticks last wanted; nothing when none were.
+    void bring(std::vector<MeasRecord>& records, int count, TotalView view)
+    {
+        if (!wanted.empty())
+            update(records, count, wanted, view);
+    }
+    // Lets go of what was kept (before a load, whose new measurements the
+    // old ones would otherwise stay beside).
+    void forget() { *this = KeptTotal(); }
+
+  private:
+    // What the total reads of a ticked measurement.
+    struct Read {
+        std::array<QString, 9> fields;
+        IvPointTable points;
+        bool operator==(const Read&) const = default;
+    };
+    static Read ReadOf(const MeasRecord& rec);
+    std::vector<Read> readsOf(const std::vector<MeasRecord>& records, int count,
+                              const std::vector<std::uint8_t>& ticks) const;
+
+    bool kept = false;
+    TotalView view = TotalView::Shown;
+    std::vector<std::uint8_t> ticks; // entries 0 to count
+    QString firstVersion;            // of measurement 1
+    std::vector<Read> reads;
+    MeasRecord total;
+    std::vector<std::uint8_t> wanted;
+};
 
 // MeasData.csv with its lines 3 to 5 holding the total's Pm, Voc and Isc
 // ("SEL_OK," and the text, or an empty line for "--"), grown to 9 lines when

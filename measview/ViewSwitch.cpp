@@ -5,7 +5,6 @@
 #include "measview/MeasTabSupport.h"
 #include "measview/MeasViewGlobals.h"
 #include "measview/MeasViewTab.h"
-#include "measview/Parallel.h"
 #include "measview/TabRules.h"
 #include "platform/AppError.h"
 #include "platform/Dialogs.h"
@@ -18,21 +17,15 @@
 
 namespace {
 
-// Records per thread below which one thread copies them all.
-constexpr int RecordsPerSlice = 64;
-
-// The records of `view` become the shown view's, copied side by side into
-// the storage they replace.
+// The records of `view` become the shown view's, copied into the storage
+// they replace.
 void ShowRecordsOf(const std::vector<MeasRecord>& view)
 {
     std::vector<MeasRecord>& shown = Global::MeasViewRecords;
-    if (shown.size() != view.size()) {
+    if (shown.size() != view.size())
         shown = view;
-        return;
-    }
-    ParallelSlices(int(view.size()), RecordsPerSlice, [&](int begin, int end) {
-        std::copy(view.begin() + begin, view.begin() + end, shown.begin() + begin);
-    });
+    else
+        std::copy(view.begin(), view.end(), shown.begin());
 }
 
 bool Remembered(int r)
@@ -59,6 +52,7 @@ void SSTab3_Click(int)
             ShowRecordsOf(Global::MeasRawRecords);
             break;
         case ResultTab::PmCorrected:
+            Global::PmCorrectedTotal.bring(Global::MeasPmCorrRecords, Global::MeasFileCount, TotalView::PmCorrected);
             ShowRecordsOf(Global::MeasPmCorrRecords);
             break;
         case ResultTab::StcCorrected:
@@ -87,10 +81,13 @@ void SSTab3_Click(int)
         }
         for (int r = 0; r <= count; ++r)
             Global::DisplayTick[std::size_t(r)] = Remembered(r) ? 1 : 0;
-        // The totals are worked out on other threads while the ticks are
-        // put back in the list and the measurement rows are written; the
-        // total row follows them.
-        std::future<void> totals = BeginTotalsOfTicked(Global::DisplayTick);
+        // The totals' files are written and flushed to the disk while the
+        // list and the plot are made; the total row as the totals show it
+        // (on a save) comes first, then this switch's.
+        TotalsSave save = TotalsSave::Begin();
+        // The irradiance is the same in every view: its column shows the
+        // same.
+        const bool judgementHidden = JudgementHidden();
         {
             const FlagScope switching(Global::ViewSwitchRunning);
             const FlagScope restoring(Global::TickRestoring);
@@ -99,18 +96,8 @@ void SSTab3_Click(int)
                 cells[std::size_t(r)] = Global::DisplayTick[std::size_t(r)];
             grid->setTicks(1, cells);
             PaintMeasListRows(grid, count, Global::DisplayTick);
+            ShowMeasListRows(grid, Global::MeasViewRecords, count, MeasRowWriter::ViewSwitch, judgementHidden);
         }
-
-        // The irradiance is the same in every view: its column stays.
-        const bool judgementHidden = JudgementHidden();
-        {
-            const GridBatch batch(grid);
-            WriteMeasListRows(grid, Global::MeasViewRecords, count, MeasRowWriter::ViewSwitch, judgementHidden);
-        }
-        // The totals' files are written and flushed to the disk while the
-        // total row and the plot are made; the total row as the totals
-        // show it (on a save) comes first, then this switch's.
-        TotalsSave save = SaveTotalsOfTickedBehind(totals);
         const auto writeTotalRow = [&] {
             const GridBatch batch(grid);
             WriteMeasListRow(grid, 1,
@@ -121,7 +108,7 @@ void SSTab3_Click(int)
         writeTotalRow();
         MfgMeasList_Scroll();
         CmdDataView_Click(0);
-        if (EndTotalsSave(save))
+        if (save.End())
             writeTotalRow();
     });
 }

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QAbstractTableModel>
 #include <QHash>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -16,6 +17,7 @@
 #include <QStyleOptionSlider>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QThread>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -97,20 +99,6 @@ int fromQt(Qt::Alignment a)
     return h * 3 + v;
 }
 
-// A change of the table's shape (rows, columns, all items), which its view
-// must hear even while a batch keeps the model's other signals from it.
-class ShapeChange {
-  public:
-    explicit ShapeChange(QAbstractItemModel* model) : model(model), blocked(model->blockSignals(false)) {}
-    ~ShapeChange() { model->blockSignals(blocked); }
-    ShapeChange(const ShapeChange&) = delete;
-    ShapeChange& operator=(const ShapeChange&) = delete;
-
-  private:
-    QAbstractItemModel* model;
-    bool blocked;
-};
-
 } // namespace
 
 int TwipsToPixelsX(double twips, const QWidget* w)
@@ -189,221 +177,355 @@ QFont ProgramFont(const QString& family, double pointSize)
 }
 
 // ---------------------------------------------------------------------------
-// The grid
+// The grid's cells
+
+void CheckOwnThread(const QObject* object, const char* where)
+{
+#if defined(HX_GUI_THREAD_CHECKS)
+    if (object && QThread::currentThread() != object->thread())
+        qFatal("%s ran on another thread than its widget's (the GUI thread)", where);
+#else
+    Q_UNUSED(object);
+    Q_UNUSED(where);
+#endif
+}
+
+// Every method of the grid and of its model starts so.
+#define GRID_THREAD() CheckOwnThread(this, Q_FUNC_INFO)
 
 namespace {
 
-// A cell made with its first text, colours or tick, which it holds itself.
-// A table item keeps its data in a list of its own, made and grown value by
-// value and torn down value by value, and a list of 800 measurements makes
-// and later drops 14,400 cells at every choice of a history. A value of the
-// same kind set within a batch of its grid (which tells the view of every
-// cell at its end) is held in the same way; any other goes the item's own
-// way, with the table told of it, and from then on is read from there.
-class FlexCell final : public QTableWidgetItem {
+enum : std::uint8_t {
+    HasBack = 1,
+    HasFore = 2,
+    OwnText = 4, // a row source's cell that was written
+};
+
+struct Cell {
+    QString text;
+    quint32 back = 0;
+    quint32 fore = 0;
+    std::int8_t align = -1; // none of its own: the column's (the header's: centred)
+    std::uint8_t has = 0;
+};
+
+const QString NoText;
+
+} // namespace
+
+// The cells of a grid as the view sees them: model row r is grid row r + 1
+// (grid row 0 is the horizontal header), model column 0 the tick boxes when
+// the grid has them. A change is told to the view cell by cell, or, within a
+// batch of the grid (`quiet`), once for all at its end.
+class FlexGridModel final : public QAbstractTableModel {
   public:
-    // The item type that tells a FlexCell from any other item.
-    static constexpr int CellType = QTableWidgetItem::UserType + 1;
+    explicit FlexGridModel(FlexGrid* grid) : QAbstractTableModel(grid), grid(grid) {}
 
-    FlexCell() : QTableWidgetItem(CellType) {}
+    FlexGrid* const grid;
+    int rows = 1; // grid rows, the header included
+    int cols = 1;
+    std::vector<Cell> cells = std::vector<Cell>(1); // row by row
+    std::vector<std::uint8_t> ticks = std::vector<std::uint8_t>(1, 0); // index = grid row
+    std::vector<int> colAlign = std::vector<int>(1, FlexGrid::flexAlignGeneral);
+    bool quiet = false;
+    bool headerChanged = false; // since the view was told of it
 
-    // Before the cell is placed in a table.
-    void holdText(const QString& t)
+    int tick() const { return grid->tickCol; }
+    Cell& at(int row, int col) { return cells[std::size_t(row) * std::size_t(cols) + std::size_t(col)]; }
+    const Cell& at(int row, int col) const { return const_cast<FlexGridModel*>(this)->at(row, col); }
+
+    // ---- texts, a row source's among them
+
+    FlexGrid::RowTexts source;
+    int sourceFirst = 1;
+    int sourceLast = 0;
+    // The rows of the source read lately (a paint reads each row's cells one
+    // by one).
+    mutable QHash<int, QStringList> sourced;
+
+    bool isSourced(int row) const { return row >= sourceFirst && row <= sourceLast; }
+
+    const QString& text(int row, int col) const
     {
-        text = t;
-        holding |= Text;
+        const Cell& c = at(row, col);
+        if ((c.has & OwnText) || !isSourced(row))
+            return c.text;
+        auto it = sourced.constFind(row);
+        if (it == sourced.constEnd()) {
+            if (sourced.size() >= 512)
+                sourced.clear();
+            it = sourced.insert(row, source(row));
+        }
+        return col < it->size() ? it->at(col) : NoText;
     }
-    void holdColor(int role, const QColor& c)
-    {
-        (role == Qt::BackgroundRole ? back : fore) = c;
-        holding |= role == Qt::BackgroundRole ? Back : Fore;
-    }
-    void holdCheck(Qt::CheckState state)
-    {
-        check = state;
-        holding |= Check;
-    }
 
-    QTableWidgetItem* clone() const override { return new FlexCell(*this); }
-
-    // What the cell shows when it holds its text and both colours itself
-    // and has nothing more (no tick, icon, font or alignment of its own):
-    // its text and colours. False otherwise.
-    bool plainLook(const QString*& shown, QColor& backColor, QColor& foreColor) const
+    // Whether the text changed.
+    bool putText(int row, int col, const QString& t)
     {
-        if ((holding & (Text | Back | Fore)) != (Text | Back | Fore) || (holding & Check))
-            return false;
-        for (int role : {int(Qt::CheckStateRole), int(Qt::DecorationRole), int(Qt::FontRole),
-                         int(Qt::TextAlignmentRole)})
-            if (QTableWidgetItem::data(role).isValid())
+        Cell& c = at(row, col);
+        if (isSourced(row) && !(c.has & OwnText)) {
+            if (text(row, col) == t)
                 return false;
-        shown = &text;
-        backColor = back;
-        foreColor = fore;
+            c.has |= OwnText;
+        } else if (c.text == t) {
+            return false;
+        }
+        c.text = t;
         return true;
     }
 
-    // The grid's own writers ask these first, sparing the variant and brush
-    // each value costs on the item's way. True: the cell already held the
-    // text or colour, or (within a batch) now holds it. False: it is to be
-    // set the item's way.
-    bool keepText(const QString& t) { return (holding & Text) && keep(text, t); }
-    bool keepColor(int role, const QColor& c)
+    // The texts of the source's rows `first` to `last` held by their cells.
+    void holdSourced(int first, int last)
     {
-        const std::uint8_t bit = bitOf(role);
-        return (holding & bit) && (bit == Back || bit == Fore) && keep(bit == Back ? back : fore, c);
+        for (int r = std::max(first, sourceFirst); r <= std::min(last, sourceLast); ++r)
+            for (int c = 0; c < cols; ++c)
+                if (!(at(r, c).has & OwnText)) {
+                    at(r, c).text = text(r, c);
+                    at(r, c).has |= OwnText;
+                }
     }
 
-    QVariant data(int role) const override
+    void dropSource()
     {
-        const std::uint8_t bit = bitOf(role);
-        if (!(holding & bit))
-            return QTableWidgetItem::data(role);
-        switch (bit) {
-        case Text:
-            return text;
-        case Back:
-            return QBrush(back);
-        case Fore:
-            return QBrush(fore);
-        default:
-            return int(check);
+        source = nullptr;
+        sourceFirst = 1;
+        sourceLast = 0;
+        sourced.clear();
+    }
+
+    void setSource(int first, int last, FlexGrid::RowTexts texts)
+    {
+        // Rows of the source before that it no longer covers keep what they
+        // showed.
+        if (source) {
+            holdSourced(sourceFirst, first - 1);
+            holdSourced(last + 1, sourceLast);
         }
+        dropSource();
+        for (int r = first; r <= last; ++r)
+            for (int c = 0; c < cols; ++c) {
+                at(r, c).text = QString();
+                at(r, c).has &= std::uint8_t(~OwnText);
+            }
+        if (!texts || first > last)
+            return;
+        source = std::move(texts);
+        sourceFirst = first;
+        sourceLast = last;
     }
 
-    void setData(int role, const QVariant& value) override
+    // ---- colours and alignments
+
+    // Whether they changed.
+    bool putColor(int row, int col, std::uint8_t which, quint32 value)
     {
-        const std::uint8_t bit = bitOf(role);
-        if (holding & bit) {
-            // The same value again changes nothing, as with any item.
-            if (holdsSame(bit, value))
-                return;
-            if (inBatch() && holdInPlace(bit, value))
-                return;
-            holding &= std::uint8_t(~bit);
-            if (bit == Text)
-                text = QString();
-        }
-        QTableWidgetItem::setData(role, value);
+        Cell& c = at(row, col);
+        quint32& held = which == HasBack ? c.back : c.fore;
+        if ((c.has & which) && held == value)
+            return false;
+        held = value;
+        c.has |= which;
+        return true;
     }
 
-  private:
-    enum : std::uint8_t { Text = 1, Back = 2, Fore = 4, Check = 8 };
+    static QVariant brush(const Cell& c, std::uint8_t which)
+    {
+        if (!(c.has & which))
+            return QVariant();
+        return QBrush(ColorFromValue(which == HasBack ? c.back : c.fore));
+    }
 
-    static std::uint8_t bitOf(int role)
+    // What a cell shows when it has its text and both colours and no
+    // alignment of its own (most cells of a long list): true, with them.
+    bool plainLook(const QModelIndex& index, const QString*& shown, QColor& back, QColor& fore) const
+    {
+        const int col = index.column() - tick();
+        if (col < 0 || !index.isValid())
+            return false;
+        const int row = index.row() + 1;
+        const Cell& c = at(row, col);
+        if ((c.has & (HasBack | HasFore)) != (HasBack | HasFore) || c.align >= 0)
+            return false;
+        shown = &text(row, col);
+        back = ColorFromValue(c.back);
+        fore = ColorFromValue(c.fore);
+        return true;
+    }
+
+    // ---- what the view is told
+
+    void changed(int row, int firstCol, int lastCol)
+    {
+        if (quiet) {
+            headerChanged = headerChanged || row == 0;
+            return;
+        }
+        if (row == 0)
+            emit headerDataChanged(Qt::Horizontal, firstCol + tick(), lastCol + tick());
+        else
+            emit dataChanged(index(row - 1, firstCol + tick()), index(row - 1, lastCol + tick()));
+    }
+
+    void tickChanged(int row)
+    {
+        if (!quiet)
+            emit dataChanged(index(row - 1, 0), index(row - 1, 0), {Qt::CheckStateRole});
+    }
+
+    // Every cell changed; the header too where it did (the header lays its
+    // texts out again when told).
+    void allChanged()
+    {
+        const int columns = cols + tick();
+        if (rows > 1)
+            emit dataChanged(index(0, 0), index(rows - 2, columns - 1));
+        if (std::exchange(headerChanged, false))
+            emit headerDataChanged(Qt::Horizontal, 0, columns - 1);
+    }
+
+    // ---- shape
+
+    void resizeRows(int newRows)
+    {
+        if (newRows == rows)
+            return;
+        sourced.clear();
+        const bool growing = newRows > rows;
+        growing ? beginInsertRows(QModelIndex(), rows - 1, newRows - 2)
+                : beginRemoveRows(QModelIndex(), newRows - 1, rows - 2);
+        cells.resize(std::size_t(newRows) * std::size_t(cols));
+        ticks.resize(std::size_t(newRows), 0);
+        rows = newRows;
+        sourceLast = std::min(sourceLast, rows - 1);
+        if (sourceLast < sourceFirst)
+            dropSource();
+        growing ? endInsertRows() : endRemoveRows();
+    }
+
+    void resizeCols(int newCols)
+    {
+        if (newCols == cols)
+            return;
+        sourced.clear();
+        const bool growing = newCols > cols;
+        growing ? beginInsertColumns(QModelIndex(), cols + tick(), newCols + tick() - 1)
+                : beginRemoveColumns(QModelIndex(), newCols + tick(), cols + tick() - 1);
+        std::vector<Cell> reshaped(std::size_t(rows) * std::size_t(newCols));
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < std::min(cols, newCols); ++c)
+                reshaped[std::size_t(r) * std::size_t(newCols) + std::size_t(c)] = std::move(at(r, c));
+        cells.swap(reshaped);
+        cols = newCols;
+        colAlign.resize(std::size_t(cols), FlexGrid::flexAlignGeneral);
+        growing ? endInsertColumns() : endRemoveColumns();
+    }
+
+    void setTickColumn(bool on)
+    {
+        on ? beginInsertColumns(QModelIndex(), 0, 0) : beginRemoveColumns(QModelIndex(), 0, 0);
+        grid->tickCol = on ? 1 : 0;
+        std::fill(ticks.begin(), ticks.end(), 0);
+        on ? endInsertColumns() : endRemoveColumns();
+    }
+
+    void clearAll()
+    {
+        headerChanged = true;
+        dropSource();
+        for (Cell& c : cells)
+            c = Cell();
+        std::fill(ticks.begin(), ticks.end(), 0);
+        if (!quiet)
+            allChanged();
+    }
+
+    // Data rows in the order `order` gives (entry i: the row that becomes
+    // row i + 1), with their ticks.
+    void reorder(const std::vector<int>& order)
+    {
+        holdSourced(sourceFirst, sourceLast);
+        dropSource();
+        std::vector<Cell> sorted(cells.size());
+        std::vector<std::uint8_t> sortedTicks(ticks.size(), 0);
+        for (int c = 0; c < cols; ++c)
+            sorted[std::size_t(c)] = std::move(at(0, c));
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            const int from = order[i];
+            for (int c = 0; c < cols; ++c)
+                sorted[(i + 1) * std::size_t(cols) + std::size_t(c)] = std::move(at(from, c));
+            sortedTicks[i + 1] = ticks[std::size_t(from)];
+        }
+        cells.swap(sorted);
+        ticks.swap(sortedTicks);
+        if (!quiet)
+            allChanged();
+    }
+
+    // ---- the model's interface
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rows - 1; }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : cols + tick(); }
+
+    // What the view is given of a cell for `role`; `align` when it has no
+    // alignment of its own.
+    static QVariant roleOf(const Cell& c, const QString& text, int role, QVariant align)
     {
         switch (role) {
         case Qt::DisplayRole:
         case Qt::EditRole:
-            return Text;
+            return text;
         case Qt::BackgroundRole:
-            return Back;
+            return brush(c, HasBack);
         case Qt::ForegroundRole:
-            return Fore;
-        case Qt::CheckStateRole:
-            return Check;
+            return brush(c, HasFore);
+        case Qt::TextAlignmentRole:
+            return c.align >= 0 ? QVariant(int(toQt(c.align))) : align;
         default:
-            return 0;
+            return QVariant();
         }
     }
 
-    // `held` already is `value`, or (within a batch) becomes it.
-    template <typename T>
-    bool keep(T& held, const T& value)
+    QVariant data(const QModelIndex& index, int role) const override
     {
-        if (held == value)
-            return true;
-        if (!inBatch())
+        GRID_THREAD();
+        const int row = index.row() + 1;
+        const int col = index.column() - tick();
+        if (!index.isValid() || col < 0)
+            return index.isValid() && role == Qt::CheckStateRole
+                       ? QVariant(int(ticks[std::size_t(row)] ? Qt::Checked : Qt::Unchecked))
+                       : QVariant();
+        return roleOf(at(row, col), text(row, col), role, QVariant());
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        GRID_THREAD();
+        const int col = section - tick();
+        const QVariant centred = int(Qt::AlignCenter);
+        if (orientation != Qt::Horizontal || col < 0 || col >= cols)
+            return role == Qt::TextAlignmentRole ? centred : QVariant();
+        return roleOf(at(0, col), at(0, col).text, role, centred);
+    }
+
+    // The view sets only the tick boxes (a click on one).
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override
+    {
+        GRID_THREAD();
+        if (!index.isValid() || index.column() >= tick() || role != Qt::CheckStateRole)
             return false;
-        held = value;
+        grid->userTicked(index.row() + 1, value.toInt() == Qt::Checked);
         return true;
     }
 
-    bool inBatch() const
+    Qt::ItemFlags flags(const QModelIndex& index) const override
     {
-        const auto* grid = static_cast<const FlexGrid*>(tableWidget());
-        return grid && grid->InBatch();
+        if (!index.isValid())
+            return Qt::NoItemFlags;
+        return index.column() < tick() ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable : Qt::ItemIsEnabled;
     }
-
-    // `value` is the one held for `bit`.
-    bool holdsSame(std::uint8_t bit, const QVariant& value) const
-    {
-        if (bit == Text && value.metaType() == QMetaType::fromType<QString>())
-            return text == *static_cast<const QString*>(value.constData());
-        if ((bit == Back || bit == Fore) && value.metaType() == QMetaType::fromType<QBrush>()) {
-            const auto& brush = *static_cast<const QBrush*>(value.constData());
-            return brush.style() == Qt::SolidPattern && brush.transform().isIdentity() &&
-                   brush.color() == (bit == Back ? back : fore);
-        }
-        return data(bitRole(bit)) == value;
-    }
-
-    static int bitRole(std::uint8_t bit)
-    {
-        switch (bit) {
-        case Text:
-            return Qt::DisplayRole;
-        case Back:
-            return Qt::BackgroundRole;
-        case Fore:
-            return Qt::ForegroundRole;
-        default:
-            return Qt::CheckStateRole;
-        }
-    }
-
-    // A value of the kind held, kept in place.
-    bool holdInPlace(std::uint8_t bit, const QVariant& value)
-    {
-        switch (bit) {
-        case Text:
-            if (value.metaType() != QMetaType::fromType<QString>())
-                return false;
-            text = value.toString();
-            return true;
-        case Back:
-        case Fore: {
-            if (value.metaType() != QMetaType::fromType<QBrush>())
-                return false;
-            const auto& brush = *static_cast<const QBrush*>(value.constData());
-            if (brush.style() != Qt::SolidPattern || !brush.transform().isIdentity())
-                return false;
-            (bit == Back ? back : fore) = brush.color();
-            return true;
-        }
-        default:
-            if (value.metaType() != QMetaType::fromType<int>())
-                return false;
-            check = Qt::CheckState(value.toInt());
-            return true;
-        }
-    }
-
-    QString text;
-    QColor back;
-    QColor fore;
-    Qt::CheckState check = Qt::Unchecked;
-    std::uint8_t holding = 0;
 };
 
-FlexCell* AsFlexCell(const QTableWidgetItem* it)
-{
-    return it && it->type() == FlexCell::CellType ? static_cast<FlexCell*>(const_cast<QTableWidgetItem*>(it))
-                                                  : nullptr;
-}
-
-// The colours of `it`: a cell that holds its own keeps them (see
-// FlexCell::keepColor); any other goes the item's way, as `backBrush` and
-// `foreBrush`.
-void SetCellColors(QTableWidgetItem* it, const QColor& back, const QColor& fore, const QVariant& backBrush,
-                   const QVariant& foreBrush)
-{
-    FlexCell* held = AsFlexCell(it);
-    if (!held || !held->keepColor(Qt::BackgroundRole, back))
-        it->setData(Qt::BackgroundRole, backBrush);
-    if (!held || !held->keepColor(Qt::ForegroundRole, fore))
-        it->setData(Qt::ForegroundRole, foreBrush);
-}
+namespace {
 
 // A list's scroll bar that keeps the pictures of the states it was drawn in.
 // The style paints a bar with gradients, which the raster engine hands to
@@ -499,12 +621,11 @@ class FlexGridDelegate : public QStyledItemDelegate {
         QStyleOptionViewItem opt = option;
         const QWidget* widget = opt.widget;
         const QStyle* style = widget ? widget->style() : QApplication::style();
-        // A cell that holds what it shows is read directly: the item's way
+        // A cell with its text and colours is read directly: the model's way
         // costs a variant per role and a palette of its own per cell.
         const QString* text = nullptr;
         QColor back, fore;
-        const FlexCell* cell = AsFlexCell(grid->itemFromIndex(index));
-        if (cell && cell->plainLook(text, back, fore)) {
+        if (grid->cells->plainLook(index, text, back, fore)) {
             opt.index = index;
             opt.features |= QStyleOptionViewItem::HasDisplay;
             opt.text = *text;
@@ -534,8 +655,8 @@ class FlexGridDelegate : public QStyledItemDelegate {
     void alignByColumn(QStyleOptionViewItem* option, const QModelIndex& index) const
     {
         const int c = index.column() - grid->tickCol;
-        if (c >= 0 && c < int(grid->colAlign.size()))
-            option->displayAlignment = toQt(grid->colAlign[std::size_t(c)]);
+        if (c >= 0 && c < int(grid->cells->colAlign.size()))
+            option->displayAlignment = toQt(grid->cells->colAlign[std::size_t(c)]);
     }
 
     // The laid-out texts drawn lately, in the font they were laid out in.
@@ -631,9 +752,9 @@ class FlexGridDelegate : public QStyledItemDelegate {
         return *it;
     }
 };
-
-FlexGrid::FlexGrid(QWidget* parent) : QTableWidget(parent)
+FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent), cells(new FlexGridModel(this))
 {
+    setModel(cells);
     setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical));
     setHorizontalScrollBar(new SteadyScrollBar(Qt::Horizontal));
     verticalHeader()->hide();
@@ -651,11 +772,8 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableWidget(parent)
     setMouseTracking(true);
     setItemDelegate(new FlexGridDelegate(this));
     setGridFont(QStringLiteral("MS Gothic"), 9);
-    setRows(1);
-    setCols(1);
 
-    connect(this, &QTableWidget::currentCellChanged, this, [this](int, int, int, int) { syncCurrent(); });
-    connect(this, &QTableWidget::itemChanged, this, &FlexGrid::onItemChanged);
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { syncCurrent(); });
     // The scroll bars are part of the list: the wheel does not scroll them
     // either.
     verticalScrollBar()->installEventFilter(this);
@@ -665,61 +783,54 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableWidget(parent)
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int) { clicked(); });
 }
 
+FlexGrid::~FlexGrid() = default;
+
 int FlexGrid::Rows() const
 {
-    return rowCount() + 1;
+    GRID_THREAD();
+    return cells->rows;
 }
 
 void FlexGrid::setRows(int rows)
 {
-    rows = std::max(1, rows);
-    const int old = Rows();
+    GRID_THREAD();
+    // The view's current cell may move as rows go: the grid's stays.
     internalChange = true;
-    {
-        const ShapeChange shape(model());
-        setRowCount(rows - 1);
-    }
-    ticks.resize(std::size_t(rows), 0);
-    if (tickCol)
-        for (int r = old; r < rows; ++r)
-            setItem(r - 1, 0, makeTickItem());
+    cells->resizeRows(std::max(1, rows));
     internalChange = false;
-    if (curRow >= rows)
-        curRow = rows - 1;
+    if (curRow >= cells->rows)
+        curRow = cells->rows - 1;
     placeCurrent();
 }
 
 int FlexGrid::Cols() const
 {
-    return columnCount() - tickCol;
+    GRID_THREAD();
+    return cells->cols;
 }
 
 void FlexGrid::setCols(int cols)
 {
-    cols = std::max(1, cols);
-    {
-        const ShapeChange shape(model());
-        setColumnCount(cols + tickCol);
-    }
-    // Header cells start empty (not numbered).
-    for (int c = 0; c < columnCount(); ++c)
-        if (!horizontalHeaderItem(c))
-            setHorizontalHeaderItem(c, new QTableWidgetItem);
-    colAlign.resize(std::size_t(cols), flexAlignGeneral);
-    if (curCol >= cols)
-        curCol = cols - 1;
+    GRID_THREAD();
+    internalChange = true;
+    cells->resizeCols(std::max(1, cols));
+    internalChange = false;
+    if (curCol >= cells->cols)
+        curCol = cells->cols - 1;
     placeCurrent();
 }
 
-void FlexGrid::checkRow(int row) const
+void FlexGrid::checkRow(int row, const std::source_location& caller) const
 {
-    if (row < 0 || row >= Rows())
+    CheckOwnThread(this, caller.function_name());
+    if (row < 0 || row >= cells->rows)
         throw AppError(30009, QStringLiteral("Invalid Row value"));
 }
 
-void FlexGrid::checkCol(int col) const
+void FlexGrid::checkCol(int col, const std::source_location& caller) const
 {
-    if (col < 0 || col >= Cols())
+    CheckOwnThread(this, caller.function_name());
+    if (col < 0 || col >= cells->cols)
         throw AppError(30010, QStringLiteral("Invalid Col value"));
 }
 
@@ -739,12 +850,12 @@ void FlexGrid::setCol(int col)
 
 void FlexGrid::placeCurrent()
 {
-    // The table's own current cell is the grid's current data cell, and none
+    // The view's own current cell is the grid's current data cell, and none
     // while the header row is current. Were it left on a data cell then, a
-    // click on that cell would change nothing the table reports, and the
+    // click on that cell would change nothing the view reports, and the
     // grid would go on naming the header as the current row.
     const QModelIndex want =
-        curRow >= 1 && curRow - 1 < rowCount() ? model()->index(curRow - 1, qtCol(curCol)) : QModelIndex();
+        curRow >= 1 && curRow < cells->rows ? cells->index(curRow - 1, qtCol(curCol)) : QModelIndex();
     if (selectionModel()->currentIndex() == want)
         return;
     // Moving the current cell from code neither selects nor scrolls.
@@ -765,6 +876,7 @@ void FlexGrid::clicked()
 
 int FlexGrid::TopRow() const
 {
+    GRID_THREAD();
     const_cast<FlexGrid*>(this)->updateGeometries();
     return verticalScrollBar()->value() + 1;
 }
@@ -790,189 +902,120 @@ void FlexGrid::syncCurrent()
         curCol = idx.column() - tickCol;
 }
 
-const QTableWidgetItem* FlexGrid::cell(int row, int col) const
+QString FlexGrid::TextMatrix(int row, int col) const
 {
     checkRow(row);
     checkCol(col);
-    if (row == 0)
-        return horizontalHeaderItem(qtCol(col));
-    return item(row - 1, qtCol(col));
-}
-
-QTableWidgetItem* FlexGrid::cell(int row, int col, bool create, const QString* text)
-{
-    auto* it = const_cast<QTableWidgetItem*>(static_cast<const FlexGrid*>(this)->cell(row, col));
-    if (it || !create)
-        return it;
-    auto* made = new FlexCell;
-    if (text)
-        made->holdText(*text);
-    placeCell(row, col, made);
-    return made;
-}
-
-void FlexGrid::placeCell(int row, int col, QTableWidgetItem* it)
-{
-    internalChange = true;
-    if (row == 0) {
-        it->setTextAlignment(Qt::AlignCenter);
-        setHorizontalHeaderItem(qtCol(col), it);
-    } else {
-        it->setFlags(Qt::ItemIsEnabled);
-        setItem(row - 1, qtCol(col), it);
-    }
-    internalChange = false;
-}
-
-QString FlexGrid::TextMatrix(int row, int col) const
-{
-    const auto* it = cell(row, col);
-    return it ? it->text() : QString();
+    return cells->text(row, col);
 }
 
 void FlexGrid::setTextMatrix(int row, int col, const QString& text)
 {
-    // A new cell takes its text before it is placed: a list filled row by
-    // row then costs the table one change per cell, not two.
-    const bool made = !static_cast<const FlexGrid*>(this)->cell(row, col);
-    auto* it = cell(row, col, true, &text);
-    if (made)
-        return;
-    if (FlexCell* held = AsFlexCell(it); held && held->keepText(text))
-        return;
-    internalChange = true;
-    it->setText(text);
-    internalChange = false;
+    checkRow(row);
+    checkCol(col);
+    if (cells->putText(row, col, text))
+        cells->changed(row, col, col);
 }
 
-bool FlexGrid::holdTextInPlace(int row, int col, const QString& text)
+void FlexGrid::setRowSource(int firstRow, int lastRow, RowTexts texts)
 {
-    if (!InBatch())
-        return false;
-    FlexCell* held = AsFlexCell(cell(row, col));
-    return held && held->keepText(text);
-}
-
-bool FlexGrid::holdRowColorsInPlace(int row, quint32 back, quint32 fore)
-{
-    if (!InBatch())
-        return false;
-    const QColor backColor = ColorFromValue(back);
-    const QColor foreColor = ColorFromValue(fore);
-    for (int c = 0; c < Cols(); ++c) {
-        FlexCell* held = AsFlexCell(cell(row, c));
-        if (!held || !held->keepColor(Qt::BackgroundRole, backColor) ||
-            !held->keepColor(Qt::ForegroundRole, foreColor))
-            return false;
-    }
-    return true;
+    checkRow(firstRow);
+    checkRow(lastRow);
+    if (firstRow < 1)
+        throw AppError(30009, QStringLiteral("Invalid Row value"));
+    cells->setSource(firstRow, lastRow, std::move(texts));
+    if (!cells->quiet && firstRow <= lastRow)
+        emit cells->dataChanged(cells->index(firstRow - 1, 0), cells->index(lastRow - 1, cells->columnCount() - 1));
 }
 
 quint32 FlexGrid::cellBackColor(int row, int col) const
 {
-    const auto* it = cell(row, col);
-    if (!it)
-        return 0;
-    const QVariant v = it->data(Qt::BackgroundRole);
-    return v.isValid() ? ColorValue(v.value<QBrush>().color()) : 0;
+    checkRow(row);
+    checkCol(col);
+    const Cell& c = cells->at(row, col);
+    return c.has & HasBack ? ColorValue(ColorFromValue(c.back)) : 0;
 }
 
 void FlexGrid::setCellBackColor(int row, int col, quint32 color)
 {
-    auto* it = cell(row, col, true);
-    internalChange = true;
-    it->setBackground(ColorFromValue(color));
-    internalChange = false;
+    checkRow(row);
+    checkCol(col);
+    if (cells->putColor(row, col, HasBack, color))
+        cells->changed(row, col, col);
 }
 
 quint32 FlexGrid::cellForeColor(int row, int col) const
 {
-    const auto* it = cell(row, col);
-    if (!it)
-        return 0;
-    const QVariant v = it->data(Qt::ForegroundRole);
-    return v.isValid() ? ColorValue(v.value<QBrush>().color()) : 0;
+    checkRow(row);
+    checkCol(col);
+    const Cell& c = cells->at(row, col);
+    return c.has & HasFore ? ColorValue(ColorFromValue(c.fore)) : 0;
 }
 
 void FlexGrid::setCellForeColor(int row, int col, quint32 color)
 {
-    auto* it = cell(row, col, true);
-    internalChange = true;
-    it->setForeground(ColorFromValue(color));
-    internalChange = false;
+    checkRow(row);
+    checkCol(col);
+    if (cells->putColor(row, col, HasFore, color))
+        cells->changed(row, col, col);
 }
 
 void FlexGrid::setRowColors(int row, quint32 back, quint32 fore)
 {
-    // The two brushes are made once for the whole row: a list colours
-    // hundreds of rows at a time.
-    const QColor backColor = ColorFromValue(back);
-    const QColor foreColor = ColorFromValue(fore);
-    const QVariant backBrush = QBrush(backColor);
-    const QVariant foreBrush = QBrush(foreColor);
-    internalChange = true;
-    for (int c = 0; c < Cols(); ++c)
-        SetCellColors(cell(row, c, true), backColor, foreColor, backBrush, foreBrush);
-    internalChange = false;
+    const std::pair<quint32, quint32> colors{back, fore};
+    setRowCells(row, {}, &colors);
 }
 
 void FlexGrid::setRowCells(int row, const QStringList& texts, const std::pair<quint32, quint32>* colors)
 {
     checkRow(row);
-    const QColor back = colors ? ColorFromValue(colors->first) : QColor();
-    const QColor fore = colors ? ColorFromValue(colors->second) : QColor();
-    const QVariant backBrush = colors ? QVariant(QBrush(back)) : QVariant();
-    const QVariant foreBrush = colors ? QVariant(QBrush(fore)) : QVariant();
     const int cols = colors ? Cols() : std::min(Cols(), int(texts.size()));
+    bool changed = false;
     for (int c = 0; c < cols; ++c) {
-        if (!static_cast<const FlexGrid*>(this)->cell(row, c)) {
-            auto* made = new FlexCell;
-            if (c < texts.size())
-                made->holdText(texts[c]);
-            if (colors) {
-                made->holdColor(Qt::BackgroundRole, back);
-                made->holdColor(Qt::ForegroundRole, fore);
-            }
-            placeCell(row, c, made);
-            continue;
+        if (c < texts.size())
+            changed = cells->putText(row, c, texts[c]) || changed;
+        if (colors) {
+            changed = cells->putColor(row, c, HasBack, colors->first) || changed;
+            changed = cells->putColor(row, c, HasFore, colors->second) || changed;
         }
-        QTableWidgetItem* it = cell(row, c, false);
-        FlexCell* held = AsFlexCell(it);
-        internalChange = true;
-        if (c < texts.size() && (!held || !held->keepText(texts[c])))
-            it->setText(texts[c]);
-        if (colors)
-            SetCellColors(it, back, fore, backBrush, foreBrush);
-        internalChange = false;
     }
+    if (changed)
+        cells->changed(row, 0, cols - 1);
 }
 
 int FlexGrid::cellAlignment(int row, int col) const
 {
-    const auto* it = cell(row, col);
-    if (!it || !it->data(Qt::TextAlignmentRole).isValid())
+    checkRow(row);
+    checkCol(col);
+    const int own = cells->at(row, col).align;
+    if (own < 0)
         return row == 0 ? int(flexAlignCenterCenter) : ColAlignment(col);
-    return fromQt(Qt::Alignment(it->textAlignment()));
+    return own;
 }
 
 void FlexGrid::setCellAlignment(int row, int col, int alignment)
 {
-    auto* it = cell(row, col, true);
-    internalChange = true;
-    it->setTextAlignment(toQt(alignment));
-    internalChange = false;
+    checkRow(row);
+    checkCol(col);
+    // Kept as the view shows it (the general alignment is left, centred).
+    const auto own = std::int8_t(fromQt(toQt(alignment)));
+    Cell& c = cells->at(row, col);
+    if (c.align == own)
+        return;
+    c.align = own;
+    cells->changed(row, col, col);
 }
 
 int FlexGrid::ColAlignment(int col) const
 {
     checkCol(col);
-    return colAlign[std::size_t(col)];
+    return cells->colAlign[std::size_t(col)];
 }
 
 void FlexGrid::setColAlignment(int col, int alignment)
 {
     checkCol(col);
-    colAlign[std::size_t(col)] = alignment;
+    cells->colAlign[std::size_t(col)] = alignment;
     viewport()->update();
 }
 
@@ -990,6 +1033,7 @@ void FlexGrid::setColWidth(int col, int twips)
 
 void FlexGrid::setFormatString(const QString& format, const std::vector<double>& minTwips)
 {
+    GRID_THREAD();
     const QStringList segments = format.split(u'|');
     setCols(int(segments.size()));
     const QFontMetrics fm(font());
@@ -1006,7 +1050,7 @@ void FlexGrid::setFormatString(const QString& format, const std::vector<double>&
             align = flexAlignRightCenter;
             seg.remove(0, 1);
         }
-        colAlign[std::size_t(c)] = align;
+        cells->colAlign[std::size_t(c)] = align;
         setTextMatrix(0, c, seg);
         int width = fm.horizontalAdvance(seg) + 2 * padding;
         if (std::size_t(c) < minTwips.size() && std::lround(PixelsToTwipsX(width, this)) < minTwips[std::size_t(c)])
@@ -1018,6 +1062,7 @@ void FlexGrid::setFormatString(const QString& format, const std::vector<double>&
 
 void FlexGrid::setGridFont(const QString& family, double pointSize)
 {
+    GRID_THREAD();
     const QFont named = ProgramFont(family, pointSize);
     QFont f = named;
     // At list sizes IPAGothic's decimal point falls a pixel below its
@@ -1035,51 +1080,20 @@ void FlexGrid::setGridFont(const QString& family, double pointSize)
 
 void FlexGrid::Clear()
 {
-    internalChange = true;
-    {
-        const ShapeChange shape(model());
-        clearContents();
-    }
-    for (int c = 0; c < columnCount(); ++c) {
-        if (auto* h = horizontalHeaderItem(c)) {
-            h->setText(QString());
-            h->setData(Qt::BackgroundRole, QVariant());
-            h->setData(Qt::ForegroundRole, QVariant());
-            h->setTextAlignment(Qt::AlignCenter);
-        }
-    }
-    std::fill(ticks.begin(), ticks.end(), 0);
-    if (tickCol)
-        for (int r = 0; r < rowCount(); ++r)
-            setItem(r, 0, makeTickItem());
-    internalChange = false;
+    GRID_THREAD();
+    cells->clearAll();
 }
 
 void FlexGrid::Sort(const std::function<int(int, int)>& compare)
 {
-    const int n = rowCount();
+    GRID_THREAD();
+    const int n = Rows() - 1;
     if (n < 2)
         return;
     std::vector<int> order(static_cast<std::size_t>(n));
     std::iota(order.begin(), order.end(), 1);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return compare(a, b) < 0; });
-
-    const int cols = columnCount();
-    std::vector<std::vector<QTableWidgetItem*>> taken(static_cast<std::size_t>(n));
-    for (int r = 0; r < n; ++r) {
-        taken[std::size_t(r)].resize(std::size_t(cols));
-        for (int c = 0; c < cols; ++c)
-            taken[std::size_t(r)][std::size_t(c)] = takeItem(r, c);
-    }
-    std::vector<std::uint8_t> oldTicks = ticks;
-    internalChange = true;
-    for (int r = 0; r < n; ++r) {
-        const int from = order[std::size_t(r)] - 1;
-        for (int c = 0; c < cols; ++c)
-            setItem(r, c, taken[std::size_t(from)][std::size_t(c)]);
-        ticks[std::size_t(r) + 1] = oldTicks[std::size_t(from) + 1];
-    }
-    internalChange = false;
+    cells->reorder(order);
 }
 
 QRect FlexGrid::CellRect(int row, int col) const
@@ -1093,117 +1107,82 @@ QRect FlexGrid::CellRect(int row, int col) const
         QRect r(h->sectionViewportPosition(qc), 0, h->sectionSize(qc), h->height());
         return r.translated(h->viewport()->mapTo(this, QPoint(0, 0)));
     }
-    QRect r = visualRect(model()->index(row - 1, qc));
+    QRect r = visualRect(cells->index(row - 1, qc));
     return r.translated(viewport()->mapTo(this, QPoint(0, 0)));
-}
-
-QTableWidgetItem* FlexGrid::makeTickItem()
-{
-    auto* it = new FlexCell;
-    it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-    it->holdCheck(Qt::Unchecked);
-    return it;
 }
 
 void FlexGrid::setTickable(bool on)
 {
+    GRID_THREAD();
     if (on == Tickable())
         return;
     internalChange = true;
-    const ShapeChange shape(model());
+    cells->setTickColumn(on);
+    internalChange = false;
     if (on) {
-        insertColumn(0);
-        setHorizontalHeaderItem(0, new QTableWidgetItem);
-        tickCol = 1;
         setColumnWidth(0, TwipsToPixelsX(330, this));
         horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
-        for (int r = 0; r < rowCount(); ++r)
-            setItem(r, 0, makeTickItem());
-    } else {
-        removeColumn(0);
-        tickCol = 0;
     }
-    std::fill(ticks.begin(), ticks.end(), 0);
-    internalChange = false;
     placeCurrent();
 }
 
 std::uint8_t FlexGrid::Tick(int row) const
 {
     checkRow(row);
-    return ticks[std::size_t(row)];
+    return cells->ticks[std::size_t(row)];
 }
 
 void FlexGrid::setTick(int row, bool ticked)
 {
     checkRow(row);
-    if (row == 0 || !tickCol || ticks[std::size_t(row)] == std::uint8_t(ticked))
+    if (tickCol)
+        userTicked(row, ticked);
+}
+
+void FlexGrid::userTicked(int row, bool ticked)
+{
+    if (row < 1 || row >= cells->rows || cells->ticks[std::size_t(row)] == std::uint8_t(ticked))
         return;
-    ticks[std::size_t(row)] = ticked;
-    internalChange = true;
-    if (auto* it = item(row - 1, 0))
-        it->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
-    internalChange = false;
+    cells->ticks[std::size_t(row)] = ticked;
+    cells->tickChanged(row);
     emit TickChanged(row, ticked);
 }
 
 void FlexGrid::setTicks(int firstRow, const std::vector<std::uint8_t>& flags)
 {
+    GRID_THREAD();
     if (!tickCol)
         return;
     const GridBatch batch(this);
-    internalChange = true;
-    for (int row = std::max(firstRow, 1), i = row - firstRow; row < Rows() && i < int(flags.size()); ++row, ++i) {
-        const std::uint8_t on = flags[std::size_t(i)] ? 1 : 0;
-        if (ticks[std::size_t(row)] == on)
-            continue;
-        ticks[std::size_t(row)] = on;
-        if (auto* it = item(row - 1, 0))
-            it->setCheckState(on ? Qt::Checked : Qt::Unchecked);
-    }
-    internalChange = false;
+    for (int row = std::max(firstRow, 1), i = row - firstRow; row < Rows() && i < int(flags.size()); ++row, ++i)
+        cells->ticks[std::size_t(row)] = flags[std::size_t(i)] ? 1 : 0;
 }
 
 void FlexGrid::beginBatch()
 {
+    GRID_THREAD();
     if (batchDepth++ > 0)
         return;
     batchDrawing = updatesEnabled();
     setUpdatesEnabled(false);
-    batchSignals = model()->blockSignals(true);
+    cells->quiet = true;
 }
 
 void FlexGrid::endBatch()
 {
+    GRID_THREAD();
     if (batchDepth <= 0 || --batchDepth > 0)
         return;
-    model()->blockSignals(batchSignals);
     // The view hears of every cell and header at once.
-    internalChange = true;
-    if (rowCount() > 0 && columnCount() > 0)
-        emit model()->dataChanged(model()->index(0, 0), model()->index(rowCount() - 1, columnCount() - 1));
-    if (columnCount() > 0)
-        emit model()->headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
-    internalChange = false;
+    cells->quiet = false;
+    cells->allChanged();
     if (batchDrawing) {
         setUpdatesEnabled(true);
         // Rows added or removed are laid out now, before the list is drawn:
-        // left to the table's timer, they would have it drawn twice.
+        // left to the view's timer, they would have it drawn twice.
         executeDelayedItemsLayout();
         viewport()->update();
     }
-}
-
-void FlexGrid::onItemChanged(QTableWidgetItem* it)
-{
-    if (internalChange || !tickCol || it->column() != 0)
-        return;
-    const int row = it->row() + 1;
-    const bool on = it->checkState() == Qt::Checked;
-    if (ticks[std::size_t(row)] == std::uint8_t(on))
-        return;
-    ticks[std::size_t(row)] = on;
-    emit TickChanged(row, on);
 }
 
 void FlexGrid::trackMouse(QPoint viewportPos)
@@ -1224,19 +1203,19 @@ bool FlexGrid::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::Wheel &&
         (watched == verticalScrollBar() || watched == horizontalScrollBar()))
         return true;
-    return QTableWidget::eventFilter(watched, event);
+    return QTableView::eventFilter(watched, event);
 }
 
 void FlexGrid::mousePressEvent(QMouseEvent* event)
 {
     trackMouse(event->position().toPoint());
-    QTableWidget::mousePressEvent(event);
+    QTableView::mousePressEvent(event);
     emit MouseDown(event->button(), event->modifiers(), viewport()->mapTo(this, event->position().toPoint()));
 }
 
 void FlexGrid::mouseReleaseEvent(QMouseEvent* event)
 {
-    QTableWidget::mouseReleaseEvent(event);
+    QTableView::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && viewport()->rect().contains(event->position().toPoint()))
         clicked();
 }
@@ -1244,7 +1223,7 @@ void FlexGrid::mouseReleaseEvent(QMouseEvent* event)
 void FlexGrid::mouseDoubleClickEvent(QMouseEvent* event)
 {
     trackMouse(event->position().toPoint());
-    QTableWidget::mouseDoubleClickEvent(event);
+    QTableView::mouseDoubleClickEvent(event);
     if (event->button() == Qt::LeftButton)
         emit DblClick();
 }
@@ -1252,6 +1231,6 @@ void FlexGrid::mouseDoubleClickEvent(QMouseEvent* event)
 void FlexGrid::mouseMoveEvent(QMouseEvent* event)
 {
     trackMouse(event->position().toPoint());
-    QTableWidget::mouseMoveEvent(event);
+    QTableView::mouseMoveEvent(event);
     emit MouseMove(event->buttons(), viewport()->mapTo(this, event->position().toPoint()));
 }

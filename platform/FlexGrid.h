@@ -1,31 +1,40 @@
 #pragma once
-// The list grid every list of the program uses, over QTableWidget, keeping
-// the grid model the program's code is written against:
+// The list grid every list of the program uses, a table view over a model of
+// its own, keeping the grid model the program's code is written against:
 //   - row 0 is the header row (shown as the table's header), data rows are
 //     1 .. Rows() - 1; Rows() counts the header row, so Rows() == 1 is a
 //     list with no data;
 //   - a current cell (Row, Col) that code moves freely, the header row
 //     included, and that a click moves to the clicked data cell; the
-//     table's own current cell always follows it (none on the header row);
+//     view's own current cell always follows it (none on the header row);
 //   - TopRow, the first data row shown;
 //   - texts, back and fore colours (Windows colour values 0x00BBGGRR) and
 //     alignments per cell, alignments and widths (in twips) per column;
 //   - optional tick marks: a check box at the start of every data row, with
 //     a tick flag (0 or 1) per row behind it.
+// The cells are plain values in one array; the view asks for those of the
+// rows it paints. A long list of records need not copy its texts into the
+// grid at all: a row source gives the texts of a range of rows when they
+// are read (setRowSource).
 // The grid does not scroll with the mouse wheel by itself; the main window
 // hooks the wheel of the list it shows (app/GridWheel.h).
 // Out-of-range rows and columns throw AppError 30009 / 30010.
+// Every method runs on the thread the grid was made on (the GUI thread);
+// with HX_GUI_THREAD_CHECKS defined, a call from any other thread ends the
+// program with a message naming the method.
 #include <QColor>
 #include <QFont>
 #include <QStringList>
-#include <QTableWidget>
+#include <QTableView>
 
 #include <cstdint>
 #include <functional>
+#include <source_location>
 #include <utility>
 #include <vector>
 
 class QWidget;
+class FlexGridModel;
 
 // Twips (1/1440 inch) and pixels at the screen's logical DPI (of `w`'s
 // screen when given, else the primary screen).
@@ -45,7 +54,12 @@ quint32 ColorValue(const QColor& c);
 // Gothic", ...), mapped to the Japanese fonts installed here.
 QFont ProgramFont(const QString& family, double pointSize);
 
-class FlexGrid : public QTableWidget {
+// Ends the program with a message naming `where` when called on another
+// thread than `object`'s, where HX_GUI_THREAD_CHECKS is defined; nothing
+// otherwise.
+void CheckOwnThread(const QObject* object, const char* where);
+
+class FlexGrid : public QTableView {
     Q_OBJECT
   public:
     enum Alignment {
@@ -62,6 +76,7 @@ class FlexGrid : public QTableWidget {
     };
 
     explicit FlexGrid(QWidget* parent = nullptr);
+    ~FlexGrid() override;
 
     // Size. Rows counts the header row (at least 1).
     int Rows() const;
@@ -84,17 +99,18 @@ class FlexGrid : public QTableWidget {
     void setText(const QString& text) { setTextMatrix(curRow, curCol, text); }
     QString TextMatrix(int row, int col) const;
     void setTextMatrix(int row, int col, const QString& text);
-    // Within a batch, `text` held in place by the cell at (row, col) when
-    // it is one the grid made and holds its text itself (the batch's end
-    // tells the view of every cell). Worker threads may call it side by
-    // side for different cells while the thread that holds the batch waits
-    // and nothing else changes the grid. False when the cell cannot take it
-    // so (outside a batch, no cell there, or one of another kind): it is
-    // then for setTextMatrix, on the grid's own thread.
-    bool holdTextInPlace(int row, int col, const QString& text);
-    // The same for the colours of every cell of `row` (as setRowColors); a
-    // cell may have taken its colours when false is returned.
-    bool holdRowColorsInPlace(int row, quint32 back, quint32 fore);
+
+    // The texts of data rows `firstRow` to `lastRow` given by `texts`(row)
+    // (entry c for column c, missing entries empty) instead of held by the
+    // grid: the view asks for the rows it paints, TextMatrix for the cell it
+    // reads. A cell of those rows written with setTextMatrix (or
+    // setRowCells) holds its own text from then on. The rows keep their
+    // colours, alignments and ticks. The source goes with its rows (setRows
+    // below them, Clear, Sort, another source): the caller keeps what
+    // `texts` reads unchanged meanwhile, or gives the source again, which
+    // reads every row afresh. `texts` runs on the grid's thread only.
+    using RowTexts = std::function<QStringList(int row)>;
+    void setRowSource(int firstRow, int lastRow, RowTexts texts);
 
     // Formats of the current cell.
     quint32 CellBackColor() const { return cellBackColor(curRow, curCol); }
@@ -112,9 +128,7 @@ class FlexGrid : public QTableWidget {
     void setRowColors(int row, quint32 back, quint32 fore);
     // A row written at once: `texts[c]` into column c (columns past the
     // texts keep theirs), and with `colors` (background, text colour) every
-    // cell of the row in them, as setTextMatrix and setRowColors would. A
-    // cell made here has its text and colours before the table has it: a
-    // long list filled row by row costs the table one change per cell.
+    // cell of the row in them, as setTextMatrix and setRowColors would.
     void setRowCells(int row, const QStringList& texts, const std::pair<quint32, quint32>* colors = nullptr);
     int cellAlignment(int row, int col) const;
     void setCellAlignment(int row, int col, int alignment);
@@ -196,20 +210,17 @@ class FlexGrid : public QTableWidget {
 
   private:
     int qtCol(int col) const { return col + tickCol; }
-    void checkRow(int row) const;
-    void checkCol(int col) const;
-    // `text`: the text a cell made here holds before the table has it.
-    QTableWidgetItem* cell(int row, int col, bool create, const QString* text = nullptr);
-    const QTableWidgetItem* cell(int row, int col) const;
-    // A cell made here placed at (row, col), as a data cell or header cell.
-    void placeCell(int row, int col, QTableWidgetItem* it);
+    // Both also check the thread, naming the caller.
+    void checkRow(int row, const std::source_location& caller = std::source_location::current()) const;
+    void checkCol(int col, const std::source_location& caller = std::source_location::current()) const;
     void trackMouse(QPoint viewportPos);
     void syncCurrent();
     void placeCurrent();
     void clicked();
-    QTableWidgetItem* makeTickItem();
-    void onItemChanged(QTableWidgetItem* item);
+    // A tick box changed, by code or by the user (through the view).
+    void userTicked(int row, bool ticked);
 
+    FlexGridModel* cells;
     int curRow = 0;
     int curCol = 0;
     int mouseRow = -1;
@@ -217,11 +228,9 @@ class FlexGrid : public QTableWidget {
     int tickCol = 0; // 1 when the tick column leads the row
     bool internalChange = false;
     int batchDepth = 0;
-    bool batchDrawing = true;   // drawing before the outermost batch
-    bool batchSignals = false;  // the model's signals blocked before it
-    std::vector<int> colAlign;
-    std::vector<std::uint8_t> ticks; // index = grid row
+    bool batchDrawing = true; // drawing before the outermost batch
     friend class FlexGridDelegate;
+    friend class FlexGridModel;
 };
 
 // A list that an action walks row by row: it does not draw while the

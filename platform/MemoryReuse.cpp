@@ -16,5 +16,11 @@ void KeepFreedMemoryForReuse()
     // from moving the thresholds by itself.
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    // Each thread that allocates gets a heap of its own, up to the cap (by
+    // default eight per processor); what one keeps freed the others cannot
+    // reuse, so every thread that allocates much does the same work at
+    // every load (measview/Parallel.cpp): a heap then takes back what it
+    // held at the last.
+    mallopt(M_ARENA_MAX, MallocArenas);
 #endif
 }

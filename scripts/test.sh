@@ -16,7 +16,10 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 
 JOBS=$(nproc)
 BUILD=build-test
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHELIODEX_SANITIZE=ON -DHELIODEX_BENCH=ON
+# The grids' GUI-thread checks are on: a widget or model touched from a
+# worker thread ends the test that does it.
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHELIODEX_SANITIZE=ON -DHELIODEX_BENCH=ON \
+  -DHELIODEX_GUI_THREAD_CHECKS=ON
 cmake --build "$BUILD" -j "$JOBS"
 
 # A real printer for the print tests: a CUPS-PDF queue as the default

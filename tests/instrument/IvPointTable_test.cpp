@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -133,6 +134,34 @@ TEST(IvPointTable, PointsFromFileBytesDecodeAsTheirTexts)
     EXPECT_EQ(corrected.value(IvPointTable::ComputedRows, Amp), 8.874);
     EXPECT_EQ(corrected[IvPointTable::ComputedRows][Amp], QStringLiteral("8.874"));
     EXPECT_EQ(fresh[1][Volt], wide);
+}
+
+// The numbers of a file are read as the program's number reader reads
+// their texts, the common plain decimals on a short way among them.
+TEST(IvPointTable, NumbersFromFileBytesAreWhatTheReaderGives)
+{
+    const char* const texts[] = {"402.30", "-12.50",  "+5",        "12.",    ".5",       "-0",
+                                 "0012.3", "1.2.3",   "-",         "+",      ".",        "1e3",
+                                 "12a",    " 7",      "7 ",        "--",     "123456789012345",
+                                 "1234567890123456",  "12345678901234.56", "0.000000000000001",
+                                 "99999999999999.9",  "-0.000"};
+    QByteArray bytes;
+    IvPointTable::Slices slices{};
+    std::size_t k = 0;
+    for (const char* text : texts) {
+        slices[k++][Volt] = {bytes.size(), qsizetype(std::strlen(text))};
+        bytes += text;
+        bytes += ',';
+    }
+    const IvPointTable t = IvPointTable::FromBytes(bytes, slices);
+    k = 0;
+    for (const char* text : texts) {
+        const double want = NumText::Val(QString::fromLatin1(text));
+        EXPECT_EQ(t.value(k, Volt), want) << text;
+        EXPECT_EQ(std::signbit(t.value(k, Volt)), std::signbit(want)) << text;
+        EXPECT_EQ(t[k][Volt], QString::fromLatin1(text));
+        ++k;
+    }
 }
 
 // A plot reads the points as numbers: whether a text is blank, whether it

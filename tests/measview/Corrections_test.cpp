@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <tuple>
 #include <vector>
 
@@ -279,4 +280,55 @@ TEST(Corrections, EdgesOfTheResults)
     EXPECT_EQ(pm.F[43], "--");
     // A tiny irradiance whose inverse overflows cannot be corrected.
     EXPECT_EQ(Values(PmCorrected(Measured({{12, "1E-320"}}), none)), NoValues);
+}
+
+// A measurement read from its file (its points kept as the file's bytes and
+// their values) is corrected as the same measurement with typed texts:
+// plain decimals, long ones, blanks and numbers that are no plain decimal.
+TEST(Corrections, AMeasurementReadFromItsFileIsCorrectedAsItsTexts)
+{
+    const CorrectionSet set =
+        CorrectionSetOf(ArrayOf(0, {{{"PV-A", "12", "2"}}, "3000", "-0.45", "0.004", "-0.12", "0.5", "0.001"}));
+    const std::function<QString(int)> voltCases[] = {
+        [](int k) { return NumText::Format(402.3 * k / 119, QStringLiteral("0.00")); },
+        [](int k) { return QStringLiteral("%1.123456789012345").arg(k); },
+        [](int k) { return k % 5 == 0 ? QStringLiteral(" %1").arg(k) : QString::number(k * 3); },
+        [](int k) { return k % 7 == 0 ? QStringLiteral("%1E0").arg(k) : QStringLiteral("-%1.5").arg(k); },
+        // Seventeen digits: the text's value is not the value it reads as
+        // once written with fifteen.
+        [](int k) { return QStringLiteral("%1.0000000000000049").arg(k % 9 + 1); },
+    };
+    // The Pm-corrected view works with a voltage as the text its value
+    // would be written as (fifteen digits).
+    const auto points = [](const std::function<QString(int)>& volt) {
+        MeasRecord r = Measured();
+        for (std::size_t k = 0; k < MeasRecord::CurvePoints; ++k) {
+            r.IvPoints[k][MeasRecord::Volt] = volt(int(k));
+            r.IvPoints[k][MeasRecord::Amp] = QStringLiteral("3.25");
+        }
+        return r;
+    };
+    const MeasRecord seventeen = points(voltCases[4]);
+    const MeasRecord fifteen = points([&](int k) { return NumText::Str(NumText::Val(voltCases[4](k))); });
+    for (int k = 0; k < MeasRecord::CurvePoints; ++k)
+        ASSERT_EQ(PointTexts(PmCorrected(seventeen, set), k), PointTexts(PmCorrected(fifteen, set), k)) << k;
+
+    for (const auto& volt : voltCases) {
+        MeasRecord typed = Measured();
+        for (std::size_t k = 0; k < MeasRecord::CurvePoints; ++k) {
+            typed.IvPoints[k][MeasRecord::Volt] = volt(int(k));
+            typed.IvPoints[k][MeasRecord::Amp] =
+                NumText::Format(8.874 * (1 - std::pow(double(k) / 119, 12)), QStringLiteral("0.000"));
+        }
+        MeasRecord read = typed;
+        read.IvPoints = PointsReadFromAFile(typed);
+        SCOPED_TRACE(typed.IvPoints[7][MeasRecord::Volt].toStdString());
+        for (const auto& correct : {PmCorrected, StcCorrected}) {
+            const MeasRecord fromTexts = correct(typed, set);
+            const MeasRecord fromFile = correct(read, set);
+            EXPECT_EQ(Values(fromFile), Values(fromTexts));
+            for (int k = 0; k < MeasRecord::CurvePoints; ++k)
+                ASSERT_EQ(PointTexts(fromFile, k), PointTexts(fromTexts, k)) << k;
+        }
+    }
 }

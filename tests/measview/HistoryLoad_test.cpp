@@ -27,7 +27,6 @@
 #include <QSignalBlocker>
 #include <QStyleOptionViewItem>
 #include <QTabWidget>
-#include <QTableWidgetItem>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -150,13 +149,17 @@ TEST(HistoryLoad, TheFixtureHistoryAsTheListShowsIt)
 
     ASSERT_EQ(h.grid()->Rows(), 10);
     // The total row's label is whole in its column, not cut short.
-    const QList<QTableWidgetItem*> total = h.grid()->findItems(Ui(547), Qt::MatchExactly);
-    ASSERT_EQ(total.size(), 1);
+    QModelIndexList labels;
+    for (int c = 0; c < h.grid()->model()->columnCount(); ++c)
+        for (const QModelIndex& at : h.grid()->model()->match(h.grid()->model()->index(0, c), Qt::DisplayRole,
+                                                               Ui(547), -1, Qt::MatchExactly))
+            labels << at;
+    ASSERT_EQ(labels.size(), 1);
     QStyleOptionViewItem option;
     option.initFrom(h.grid()->viewport());
     option.font = h.grid()->font();
-    const QModelIndex cell = h.grid()->model()->index(total[0]->row(), total[0]->column());
-    EXPECT_LE(h.grid()->itemDelegate()->sizeHint(option, cell).width(), h.grid()->columnWidth(total[0]->column()));
+    const QModelIndex cell = labels[0];
+    EXPECT_LE(h.grid()->itemDelegate()->sizeHint(option, cell).width(), h.grid()->columnWidth(cell.column()));
     const QString no = Ui(511), yes = Ui(512), good = Ui(580), poor = Ui(582);
     const QList<QStringList> rows = {
         // The total of rows 1, 3 and 8: Pm and Isc summed, the rest means;
@@ -249,11 +252,13 @@ TEST(HistoryLoad, TheFourViewsOfTheFixture)
         EXPECT_EQ(Global::MeasPmCorrRecords[i].F[15], "--") << i;
         EXPECT_EQ(Global::MeasStcRecords[i].F[16], "--") << i;
     }
-    // The Pm-corrected total follows the same ticks.
-    // 6.5 A at 650 W/m2, 7.96 A at 820 W/m2 and 8.2 A at 1000 W/m2.
-    EXPECT_EQ(Global::MeasPmCorrRecords[0].F[17], "27.907");
     EXPECT_FALSE(Global::StcCoefMissing);
     EXPECT_EQ(Global::ModuleCompFlags, (std::array<bool, 2>{false, false}));
+    // The Pm-corrected total, worked out when its view is shown, follows
+    // the same ticks: 6.5 A at 650 W/m2, 7.96 A at 820 W/m2 and 8.2 A at
+    // 1000 W/m2.
+    h.form->SSTab3->setCurrentIndex(1);
+    EXPECT_EQ(Global::MeasPmCorrRecords[0].F[17], "27.907");
 }
 
 TEST(HistoryLoad, TheArrayConfigurationRaisesTheFlags)

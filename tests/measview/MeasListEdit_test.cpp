@@ -12,6 +12,7 @@
 #include "instrument/MeasEdit.h"
 #include "instrument/MeasFile.h"
 #include "measview/Corrections.h"
+#include "measview/MeasList.h"
 #include "support/WriteFaults.h"
 
 #include <QKeyEvent>
@@ -21,7 +22,12 @@ namespace {
 const QString Record2 = QStringLiteral("240503_101500_0001-01-01.csv");
 
 struct EditWindow : MeasTabWindow {
-    EditWindow() { open(0); }
+    // The history of customer 0 opened, unless `opened` is false.
+    explicit EditWindow(bool opened = true)
+    {
+        if (opened)
+            open(0);
+    }
     QLineEdit* box() const { return control<QLineEdit>(QStringLiteral("TxtPoinrIn_0")); }
     // Opens the box over (row, col), types `text` and presses `key`.
     void edit(int row, int col, const QString& text, int key = Qt::Key_Return)
@@ -323,4 +329,50 @@ TEST(MeasListEdit, APositionTheFileCannotHoldIsRefusedNamingItAndNothingIsWritte
     for (const auto& v : Views(2))
         EXPECT_EQ(v[MeasRecord::Position], QStringLiteral("Muellerstrasse"));
     EXPECT_EQ(t.boxes().size(), 1);
+}
+
+// A long history: the list holds no texts of its own for it but shows each
+// row as its measurement gives it. Scrolled to its last row, that row is
+// painted and edited in place like any other: the file, the views and the
+// cell take the value.
+TEST(MeasListEdit, TheLastRowOfALongHistoryScrolledToIsShownAndEdited)
+{
+    EditWindow t(false);
+    MeasRecord rec = ReadMeasFile(t.file(Record2), MeasFileVariant::History);
+    constexpr int Added = 150;
+    for (int i = 0; i < Added; ++i) {
+        rec.F[MeasRecord::Number] = QStringLiteral("%1-01-01").arg(100 + i, 4, 10, QLatin1Char('0'));
+        rec.F[MeasRecord::Date] = QStringLiteral("24/06/01");
+        rec.F[MeasRecord::Time] = QStringLiteral("10:%1:%2").arg(i / 60, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10,
+                                                                                                    QLatin1Char('0'));
+        ASSERT_TRUE(WriteFileAtomic(t.file(MeasFileName(rec)), HistoryBytes(rec)));
+    }
+    t.open(0);
+    ASSERT_TRUE(t.boxes().isEmpty()) << t.boxes().join(u'\n').toStdString();
+    const int count = Global::MeasFileCount;
+    ASSERT_EQ(count, 8 + Added);
+    const int last = count + 1;
+    ASSERT_EQ(t.grid()->Rows(), last + 1);
+
+    t.grid()->setTopRow(last);
+    WaitForPaint();
+    ASSERT_GT(t.grid()->TopRow(), count / 2);
+    EXPECT_TRUE(t.grid()->viewport()->rect().contains(t.at(last, 5).toPoint()));
+    EXPECT_EQ(t.rowTexts(last),
+              MeasListCells(Global::MeasViewRecords[std::size_t(count)], false, MeasRowWriter::Load, false));
+    EXPECT_EQ(t.grid()->TextMatrix(last, 1), QStringLiteral("10:02:29"));
+    const QImage before = t.grid()->viewport()->grab().toImage();
+    const int top = t.grid()->TopRow();
+
+    t.edit(last, 5, QStringLiteral("北端"));
+    ASSERT_TRUE(t.boxes().isEmpty()) << t.boxes().join(u'\n').toStdString();
+    EXPECT_EQ(t.grid()->TextMatrix(last, 5), QStringLiteral("北端"));
+    EXPECT_EQ(t.grid()->TopRow(), top);
+    for (const auto& v : Views(count))
+        EXPECT_EQ(v[MeasRecord::Position], QStringLiteral("北端"));
+    const QString path = Global::MeasFilePaths[std::size_t(count) - 1];
+    EXPECT_EQ(ReadMeasFile(path, MeasFileVariant::History).F[MeasRecord::Position], QStringLiteral("北端"));
+    // The row on screen shows the new text.
+    WaitForPaint();
+    EXPECT_NE(t.grid()->viewport()->grab().toImage(), before);
 }

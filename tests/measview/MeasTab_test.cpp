@@ -14,6 +14,7 @@
 #include "instrument/MeasFile.h"
 #include "measview/TabRules.h"
 #include "platform/AnsiCodec.h"
+#include "platform/AppError.h"
 #include "platform/NumText.h"
 #include "report/FrmReport.h"
 #include "report/ReportEntry.h"
@@ -974,4 +975,33 @@ TEST(MeasTabViews, AViewSwitchSavesItsTotalsAndReportsAFailedSaveOnce)
     const QStringList asSwitch = switchRow();
     for (int c = 0; c < asSwitch.size() && c < 18; ++c)
         EXPECT_EQ(saved.value(c), c == 12 ? asTotals.value(c) : asSwitch.value(c)) << c;
+}
+
+// The save behind a switch is waited for on every way out: an exception
+// thrown while the files are written still has their failure reported,
+// once, under the totals' name, with the files as they were.
+TEST(MeasTabViews, ASaveLeftByAnExceptionStillReportsItsFailure)
+{
+    MeasTabWindow t;
+    t.open(0);
+    ASSERT_TRUE(t.boxes().isEmpty()) << t.boxes().join(u'\n').toStdString();
+    const QString measData = t.historyFolder() + QStringLiteral("/MeasData.csv");
+    const QByteArray before = TestFileBytes(measData);
+    // A tick the files do not hold yet: the totals change.
+    ASSERT_EQ(Global::DisplayTick[2], 0);
+    Global::DisplayTick[2] = 1;
+    Global::DisplayTickMemory[2] = true;
+
+    FileIoFaults::FailAt(1);
+    bool thrown = false;
+    try {
+        TotalsSave save = TotalsSave::Begin();
+        throw AppError(5);
+    } catch (const AppError& e) {
+        thrown = e.number == 5;
+    }
+    FileIoFaults::Reset();
+    EXPECT_TRUE(thrown);
+    EXPECT_EQ(t.boxes(), QStringList({"DataViewTotalCalc|ERROR No:61 Disk full: " + measData}));
+    EXPECT_EQ(TestFileBytes(measData), before);
 }

@@ -68,6 +68,21 @@ inline ArrayConfigurationType ArrayOf(int g, const GroupSetup& group)
     return a;
 }
 
+// The voltage and current texts of the points of `typed` as a file holds
+// them, read as the load reads a file's points.
+inline IvPointTable PointsReadFromAFile(const MeasRecord& typed)
+{
+    QByteArray bytes;
+    IvPointTable::Slices slices{};
+    for (std::size_t k = 0; k < MeasRecord::CurvePoints; ++k)
+        for (int c : {MeasRecord::Volt, MeasRecord::Amp}) {
+            const QByteArray text = std::as_const(typed.IvPoints)[k][std::size_t(c)].toLatin1();
+            slices[k][std::size_t(c)] = {bytes.size(), text.size()};
+            bytes += text + (c == MeasRecord::Volt ? "," : "\r\n");
+        }
+    return IvPointTable::FromBytes(bytes, slices);
+}
+
 // The voltage, current and power texts of point k.
 inline QStringList PointTexts(const MeasRecord& r, int k)
 {

@@ -8,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <random>
+#include <utility>
+
 namespace {
 
 // Two strings of one array and a third of an instrument of a lettered model
@@ -205,6 +210,104 @@ TEST(Totals, AMeasurementWithoutValuesInTheViewIsLeftOutOfItsTotal)
     EXPECT_EQ(PointTexts(v[0], 0), QStringList({"", "", ""}));
     EXPECT_EQ(MeasDataWithTotals(Cp932({"Roof", "d", "SEL_OK,1", "SEL_OK,2", "SEL_OK,3", "", "", "", ""}), v[0]),
               Cp932({"Roof", "d", "", "", "", "", "", "", ""}));
+}
+
+// A total kept is worked out anew whenever anything it reads or wrote has
+// changed, and gives what TotalOfTicked gives; with nothing changed the
+// total is left as it stands.
+TEST(Totals, AKeptTotalIsWorkedOutAgainOnlyWhenItsInputsChange)
+{
+    const std::vector<MeasRecord> start = View({StringOne(), StringTwo(), StringThree()});
+    const std::vector<std::uint8_t> ticks{0, 1, 0, 1};
+    KeptTotal kept;
+    std::vector<MeasRecord> v = start;
+    kept.update(v, 3, ticks, TotalView::PmCorrected);
+    std::vector<MeasRecord> fresh = start;
+    TotalOfTicked(fresh, 3, ticks, TotalView::PmCorrected);
+    EXPECT_EQ(v[0], fresh[0]);
+
+    // Nothing changed: the same points, not made again.
+    const auto* points = &std::as_const(v[0].IvPoints)[0];
+    kept.update(v, 3, ticks, TotalView::PmCorrected);
+    EXPECT_EQ(&std::as_const(v[0].IvPoints)[0], points);
+
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<MeasRecord>&, std::vector<std::uint8_t>&, TotalView&)> change;
+    } cases[] = {
+        {"a tick", [](auto&, auto& t, auto&) { t[2] = 1; }},
+        {"a ticked measurement's Pm", [](auto& r, auto&, auto&) { r[3].F[MeasRecord::Pm] = "300"; }},
+        {"a ticked measurement's curve", [](auto& r, auto&, auto&) { r[1].IvPoints[0][MeasRecord::Amp] = "1.5"; }},
+        {"the first measurement's version", [](auto& r, auto&, auto&) { r[1].F[MeasRecord::Version] = "7.5"; }},
+        {"the total itself", [](auto& r, auto&, auto&) { r[0].F[MeasRecord::Pm] = "1"; }},
+        {"the view", [](auto&, auto&, auto& view) { view = TotalView::Shown; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<MeasRecord> changed = start;
+        std::vector<std::uint8_t> changedTicks = ticks;
+        TotalView view = TotalView::PmCorrected;
+        KeptTotal k;
+        k.update(changed, 3, changedTicks, view);
+        c.change(changed, changedTicks, view);
+        std::vector<MeasRecord> expected = changed;
+        TotalOfTicked(expected, 3, changedTicks, view);
+        k.update(changed, 3, changedTicks, view);
+        EXPECT_EQ(changed[0], expected[0]);
+        EXPECT_EQ(Fields(changed[0]), Fields(expected[0]));
+    }
+}
+
+// Curves read from files keep their sums as whole numbers of their last
+// decimal; the total must be the one their texts give step by step, sums
+// past fifteen digits, mixed decimals and negative values among them.
+TEST(Totals, ATotalOfCurvesReadFromFilesIsTheTotalOfTheirTexts)
+{
+    std::mt19937_64 random(41);
+    const auto decimal = [&](int decimals, long long most) {
+        const long long units = std::uniform_int_distribution<long long>(0, most)(random);
+        return NumText::Format(double(units) / std::pow(10.0, decimals),
+                               decimals == 0 ? QStringLiteral("0") : "0." + QString(decimals, u'0'));
+    };
+    struct Case {
+        const char* what;
+        int curves;
+        std::function<QString(int)> volt, amp;
+    } cases[] = {
+        {"the instrument's decimals", 800, [&](int) { return decimal(2, 50000); },
+         [&](int) { return decimal(3, 12000); }},
+        {"mixed decimals", 60, [&](int k) { return decimal(k % 4, 9999999); },
+         [&](int k) { return decimal(k % 6, 123456); }},
+        {"sums past fifteen digits", 300, [&](int) { return decimal(11, 999999999999999LL); },
+         [&](int) { return decimal(1, 99); }},
+        {"a negative voltage", 40, [&](int k) { return k == 7 ? QStringLiteral("-1.5") : decimal(2, 50000); },
+         [&](int) { return decimal(3, 12000); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<MeasRecord> fromFiles(1), fromTexts(1);
+        SetNoValueFields(fromFiles[0]);
+        SetNoValueFields(fromTexts[0]);
+        for (int r = 0; r < c.curves; ++r) {
+            MeasRecord texts;
+            texts.F[MeasRecord::Pm] = QStringLiteral("250");
+            texts.F[MeasRecord::Version] = QStringLiteral("8.3");
+            for (std::size_t k = 0; k < MeasRecord::CurvePoints; ++k) {
+                texts.IvPoints[k][MeasRecord::Volt] = c.volt(int(k));
+                texts.IvPoints[k][MeasRecord::Amp] = c.amp(int(k));
+            }
+            MeasRecord read = texts;
+            read.IvPoints = PointsReadFromAFile(texts);
+            fromFiles.push_back(read);
+            fromTexts.push_back(texts);
+        }
+        const std::vector<std::uint8_t> ticks(std::size_t(c.curves) + 1, 1);
+        TotalOfTicked(fromFiles, c.curves, ticks, TotalView::Shown);
+        TotalOfTicked(fromTexts, c.curves, ticks, TotalView::Shown);
+        EXPECT_EQ(Fields(fromFiles[0]), Fields(fromTexts[0]));
+        for (std::size_t k = 0; k < MeasRecord::CurvePoints; ++k)
+            ASSERT_EQ(PointTexts(fromFiles[0], int(k)), PointTexts(fromTexts[0], int(k))) << k;
+    }
 }
 
 TEST(Totals, FormatsOfTheTotal)

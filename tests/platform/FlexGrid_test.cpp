@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -36,6 +36,22 @@ class FlexGridTest : public ::testing::Test {
         for (int r = 1; r < rows; ++r)
             for (int c = 0; c < 3; ++c)
                 g.setTextMatrix(r, c, QStringLiteral("%1.%2").arg(r).arg(c));
+    }
+
+    // The text the view is given for model cell (row, col).
+    static QString Shown(const FlexGrid& g, int row, int col)
+    {
+        return g.model()->index(row, col).data().toString();
+    }
+    // The tick box of grid row `row` as the view shows it.
+    static Qt::CheckState Box(const FlexGrid& g, int row)
+    {
+        return Qt::CheckState(g.model()->index(row - 1, 0).data(Qt::CheckStateRole).toInt());
+    }
+    // The user's click ticks the box of grid row `row` (the view sets it so).
+    static void UserTicks(FlexGrid& g, int row)
+    {
+        EXPECT_TRUE(g.model()->setData(g.model()->index(row - 1, 0), Qt::Checked, Qt::CheckStateRole));
     }
 
     static int errorOf(const std::function<void()>& f)
@@ -57,9 +73,9 @@ TEST_F(FlexGridTest, HeaderIsRowZeroAndDataRowsFollow)
     g.setTextMatrix(0, 1, QStringLiteral("Name"));
     EXPECT_EQ(g.Rows(), 4);
     EXPECT_EQ(g.Cols(), 3);
-    EXPECT_EQ(g.rowCount(), 3);
-    EXPECT_EQ(g.horizontalHeaderItem(1)->text(), QStringLiteral("Name"));
-    EXPECT_EQ(g.item(0, 2)->text(), QStringLiteral("1.2"));
+    EXPECT_EQ(g.model()->rowCount(), 3);
+    EXPECT_EQ(g.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Name"));
+    EXPECT_EQ(Shown(g, 0, 2), QStringLiteral("1.2"));
     EXPECT_EQ(g.TextMatrix(3, 0), QStringLiteral("3.0"));
     // A fresh header is empty, not numbered.
     EXPECT_EQ(g.TextMatrix(0, 0), QString());
@@ -79,12 +95,12 @@ TEST_F(FlexGridTest, CurrentCellMovesFreelyIncludingTheHeader)
     EXPECT_EQ(g.TextMatrix(0, 2), QStringLiteral("Head"));
     g.setRow(3);
     EXPECT_EQ(g.Text(), QStringLiteral("3.2"));
-    EXPECT_EQ(g.currentRow(), 2); // the table's own current cell follows data rows
+    EXPECT_EQ(g.currentIndex().row(), 2); // the view's own current cell follows data rows
     g.setCellBackColor(0xFFFFC0);
     g.setCellForeColor(0x000080);
     EXPECT_EQ(g.cellBackColor(3, 2), 0xFFFFC0u);
     EXPECT_EQ(g.CellForeColor(), 0x000080u);
-    EXPECT_EQ(g.item(2, 2)->background().color(), QColor(0xC0, 0xFF, 0xFF));
+    EXPECT_EQ(g.model()->index(2, 2).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(0xC0, 0xFF, 0xFF));
 }
 
 TEST_F(FlexGridTest, OutOfRangeCellsAreRefused)
@@ -228,9 +244,9 @@ TEST_F(FlexGridTest, TicksAreFlagsBehindCheckBoxesOutsideTheColumns)
     g.setTickable(true);
     fill(g, 4);
     EXPECT_EQ(g.Cols(), 3);
-    EXPECT_EQ(g.columnCount(), 4);
+    EXPECT_EQ(g.model()->columnCount(), 4);
     EXPECT_EQ(g.TextMatrix(1, 0), QStringLiteral("1.0"));
-    EXPECT_EQ(g.item(0, 1)->text(), QStringLiteral("1.0"));
+    EXPECT_EQ(Shown(g, 0, 1), QStringLiteral("1.0"));
 
     std::vector<std::pair<int, bool>> spy;
     QObject::connect(&g, &FlexGrid::TickChanged, [&](int row, bool on) { spy.emplace_back(row, on); });
@@ -238,10 +254,10 @@ TEST_F(FlexGridTest, TicksAreFlagsBehindCheckBoxesOutsideTheColumns)
     g.setTick(2, true); // unchanged: no second signal
     ASSERT_EQ(spy.size(), 1u);
     EXPECT_EQ(spy[0], std::make_pair(2, true));
-    EXPECT_EQ(g.item(1, 0)->checkState(), Qt::Checked);
+    EXPECT_EQ(Box(g, 2), Qt::Checked);
 
     // The user's click on a box changes the flag the same way.
-    g.item(2, 0)->setCheckState(Qt::Checked);
+    UserTicks(g, 3);
     ASSERT_EQ(spy.size(), 2u);
     EXPECT_EQ(spy[1], std::make_pair(3, true));
     EXPECT_EQ(g.Tick(3), 1);
@@ -250,8 +266,7 @@ TEST_F(FlexGridTest, TicksAreFlagsBehindCheckBoxesOutsideTheColumns)
     // New rows come unticked with their box.
     g.setRows(6);
     EXPECT_EQ(g.Tick(5), 0);
-    ASSERT_NE(g.item(4, 0), nullptr);
-    EXPECT_EQ(g.item(4, 0)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(Box(g, 5), Qt::Unchecked);
 }
 
 TEST_F(FlexGridTest, TicksPutBackTogetherRaiseNoTickEvents)
@@ -268,10 +283,10 @@ TEST_F(FlexGridTest, TicksPutBackTogetherRaiseNoTickEvents)
     EXPECT_TRUE(spy.empty());
     for (int r = 1; r < 5; ++r) {
         EXPECT_EQ(g.Tick(r), r == 2 ? 1 : 0) << r;
-        EXPECT_EQ(g.item(r - 1, 0)->checkState(), r == 2 ? Qt::Checked : Qt::Unchecked) << r;
+        EXPECT_EQ(Box(g, r), r == 2 ? Qt::Checked : Qt::Unchecked) << r;
     }
     // The user's click afterwards is heard as before.
-    g.item(2, 0)->setCheckState(Qt::Checked);
+    UserTicks(g, 3);
     ASSERT_EQ(spy.size(), 1u);
     EXPECT_EQ(spy[0], std::make_pair(3, true));
 
@@ -357,15 +372,13 @@ TEST_F(FlexGridTest, ARowWrittenAtOnceEqualsItsCellsWrittenOneByOne)
     EXPECT_EQ(atOnce.TextMatrix(2, 2), QStringLiteral("2.2")); // past the texts: kept
     // Cells made at once are the grid's: no tick event, the tick boxes stay.
     EXPECT_EQ(atOnce.Tick(4), 0);
-    ASSERT_NE(atOnce.item(3, 0), nullptr);
-    EXPECT_EQ(atOnce.item(3, 0)->checkState(), Qt::Unchecked);
-    EXPECT_EQ(atOnce.item(3, 1)->flags(), byCell.item(3, 1)->flags());
+    EXPECT_EQ(Box(atOnce, 4), Qt::Unchecked);
 }
 
-// A cell made with its text and colours keeps them itself until they
-// change: every later change must reach the table and be read back, a
-// cleared colour included, and the same value again must change nothing.
-TEST_F(FlexGridTest, ACellMadeWholeShowsAndTellsEveryLaterChange)
+// Every change of a cell reaches the view and is read back, and the same
+// value again changes nothing; within a batch the view hears of them all
+// once, at its end.
+TEST_F(FlexGridTest, EveryChangeIsToldOnceAndTheSameValueAgainNotAtAll)
 {
     FlexGrid g;
     g.setTickable(true);
@@ -378,41 +391,100 @@ TEST_F(FlexGridTest, ACellMadeWholeShowsAndTellsEveryLaterChange)
 
     g.setTextMatrix(1, 0, QStringLiteral("1.5"));
     g.setCellBackColor(1, 0, 0xC0FFFF);
+    g.setRowColors(1, 0xC0FFFF, 0x0000FF);
     EXPECT_EQ(changes, 0);
 
     g.setTextMatrix(1, 0, QStringLiteral("2.5"));
     g.setCellForeColor(1, 1, 0x00FF00);
     EXPECT_EQ(changes, 2);
     EXPECT_EQ(g.TextMatrix(1, 0), QStringLiteral("2.5"));
-    EXPECT_EQ(g.item(0, 1)->data(Qt::EditRole).toString(), QStringLiteral("2.5"));
+    EXPECT_EQ(g.model()->index(0, 1).data(Qt::EditRole).toString(), QStringLiteral("2.5"));
+    EXPECT_EQ(g.model()->index(0, 2).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(0, 0xFF, 0));
     EXPECT_EQ(g.cellForeColor(1, 1), 0x00FF00u);
     EXPECT_EQ(g.cellForeColor(1, 0), 0x0000FFu);
 
-    g.item(0, 1)->setData(Qt::BackgroundRole, QVariant());
+    // The tick box changes, and says so, the same way.
+    UserTicks(g, 1);
     EXPECT_EQ(changes, 3);
-    EXPECT_EQ(g.cellBackColor(1, 0), 0u);
-    EXPECT_EQ(g.cellBackColor(1, 1), 0xC0FFFFu);
-
-    // The tick box made with the row changes, and says so, the same way.
-    g.item(0, 0)->setCheckState(Qt::Checked);
-    EXPECT_EQ(changes, 4);
     EXPECT_EQ(g.Tick(1), 1);
-    EXPECT_EQ(g.item(0, 0)->checkState(), Qt::Checked);
+    EXPECT_EQ(Box(g, 1), Qt::Checked);
+    UserTicks(g, 1);
+    EXPECT_EQ(changes, 3);
 
-    // Within a batch the cells change in place, a patterned brush the
-    // item's own way, and the view hears of them all once, at its end.
     {
         const GridBatch batch(&g);
         g.setTextMatrix(1, 1, QStringLiteral("y"));
         g.setCellForeColor(1, 0, 0x123456);
-        g.item(0, 2)->setData(Qt::BackgroundRole, QBrush(Qt::red, Qt::Dense4Pattern));
+        g.setTick(1, false);
         EXPECT_EQ(g.TextMatrix(1, 1), QStringLiteral("y"));
+        EXPECT_EQ(changes, 3);
     }
-    EXPECT_EQ(changes, 5);
-    EXPECT_EQ(g.TextMatrix(1, 1), QStringLiteral("y"));
+    EXPECT_EQ(changes, 4);
+    EXPECT_EQ(g.model()->index(0, 2).data().toString(), QStringLiteral("y"));
     EXPECT_EQ(g.cellForeColor(1, 0), 0x123456u);
-    EXPECT_EQ(g.cellBackColor(1, 0), 0u);
-    EXPECT_EQ(g.item(0, 2)->background().style(), Qt::Dense4Pattern);
+    EXPECT_EQ(Box(g, 1), Qt::Unchecked);
+}
+
+// Rows given by a source show its texts without the grid holding them: the
+// view asks for the rows it paints, a cell written holds its own text, the
+// rows keep their colours and ticks, and the source goes with its rows.
+TEST_F(FlexGridTest, ARowSourceGivesTheTextsOfTheRowsRead)
+{
+    FlexGrid g;
+    g.setTickable(true);
+    g.setCols(3);
+    g.setRows(1002);
+    g.resize(300, 200);
+    QString mark = QStringLiteral("b");
+    std::vector<int> reads;
+    const auto source = [&](int row) {
+        reads.push_back(row);
+        return QStringList{QString::number(row), mark};
+    };
+    g.setRowSource(2, 1001, source);
+    g.setTextMatrix(1, 0, QStringLiteral("total"));
+    g.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+    // The rows painted, each read once.
+    EXPECT_FALSE(reads.empty());
+    EXPECT_LT(reads.size(), 100u);
+    EXPECT_EQ(std::set<int>(reads.begin(), reads.end()).size(), reads.size());
+    EXPECT_EQ(g.TextMatrix(1, 0), QStringLiteral("total"));
+    EXPECT_EQ(g.TextMatrix(1000, 0), QStringLiteral("1000"));
+    EXPECT_EQ(Shown(g, 998, 2), QStringLiteral("b"));
+    EXPECT_EQ(g.TextMatrix(1000, 2), QString()); // past the source's texts
+
+    g.setTextMatrix(1000, 1, QStringLiteral("x"));
+    g.setRowColors(1000, 0xFFFFC0, 0x000000);
+    g.setTick(1000, true);
+    EXPECT_EQ(g.TextMatrix(1000, 1), QStringLiteral("x"));
+    EXPECT_EQ(g.TextMatrix(1000, 0), QStringLiteral("1000"));
+
+    // Given again, every row is read afresh and a written cell gives way;
+    // colours and ticks stay.
+    mark = QStringLiteral("c");
+    g.setRowSource(2, 1001, source);
+    EXPECT_EQ(g.TextMatrix(1000, 1), QStringLiteral("c"));
+    EXPECT_EQ(g.TextMatrix(2, 1), QStringLiteral("c"));
+    EXPECT_EQ(g.cellBackColor(1000, 2), 0xFFFFC0u);
+    EXPECT_EQ(g.Tick(1000), 1);
+
+    // A sort holds the texts the rows showed.
+    g.Sort([&](int a, int b) { return g.TextMatrix(b, 0).toInt() - g.TextMatrix(a, 0).toInt(); });
+    mark = QStringLiteral("d");
+    EXPECT_EQ(g.TextMatrix(1, 0), QStringLiteral("1001"));
+    EXPECT_EQ(g.TextMatrix(2, 1), QStringLiteral("c"));
+    EXPECT_EQ(g.Tick(2), 1);
+    EXPECT_EQ(g.TextMatrix(1001, 0), QStringLiteral("total"));
+
+    // Rows taken away take their part of the source; new rows are empty.
+    g.setRowSource(2, 1001, source);
+    g.setRows(10);
+    g.setRows(20);
+    EXPECT_EQ(g.TextMatrix(9, 1), QStringLiteral("d"));
+    EXPECT_EQ(g.TextMatrix(15, 0), QString());
+    g.Clear();
+    EXPECT_EQ(g.TextMatrix(5, 0), QString());
 }
 
 TEST_F(FlexGridTest, CustomSortReordersWholeRowsStablyWithTheirTicks)
@@ -543,64 +615,35 @@ TEST_F(FlexGridTest, AClickOnTheFirstRowAfterTheHeaderWasCurrentChoosesIt)
     g.setRow(3);
     g.setRows(3);
     EXPECT_EQ(g.Row(), 2);
-    EXPECT_EQ(g.currentRow(), 1);
+    EXPECT_EQ(g.currentIndex().row(), 1);
     click(2, 0);
     EXPECT_EQ(clicks, 2);
     EXPECT_EQ(clickedRow, 2);
 }
 
-// Rows made with their texts and colours take new ones in place, from
-// several threads at once, only within a batch; the view hears of them all
-// at its end. A row whose cells are not all the grid's own says no.
-TEST_F(FlexGridTest, RowsHoldTextsAndColoursInPlaceFromThreadsWithinABatch)
+// A grid used from another thread than its own ends the program with a
+// message naming what was called: a view and its model are the GUI
+// thread's alone, and a race there shows in no sanitizer.
+TEST_F(FlexGridTest, AGridUsedFromAnotherThreadEndsTheProgramSayingWhat)
 {
-    FlexGrid g;
-    g.setTickable(true);
-    g.setCols(3);
-    constexpr int Rows = 200;
-    g.setRows(Rows + 1);
-    const std::pair<quint32, quint32> pale{0xFFFFC0, 0x000000};
-    for (int r = 1; r < Rows; ++r) // the last row has no cells
-        g.setRowCells(r, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, &pale);
-    int changes = 0;
-    QObject::connect(g.model(), &QAbstractItemModel::dataChanged, [&] { ++changes; });
-
-    EXPECT_FALSE(g.holdTextInPlace(1, 0, QStringLiteral("x")));
-    EXPECT_FALSE(g.holdRowColorsInPlace(1, 0xC0FFFF, 0x0000FF));
-    EXPECT_EQ(g.TextMatrix(1, 0), QStringLiteral("a"));
-
-    std::atomic<int> refused{0};
-    {
-        const GridBatch batch(&g);
-        std::vector<std::thread> threads;
-        for (int t = 0; t < 4; ++t)
-            threads.emplace_back([&, t] {
-                for (int r = 1 + t; r <= Rows; r += 4) {
-                    bool held = g.holdRowColorsInPlace(r, 0xC0FFFF, 0x0000FF);
-                    for (int c = 0; c < 3; ++c)
-                        held = g.holdTextInPlace(r, c, QStringLiteral("%1:%2").arg(r).arg(c)) && held;
-                    refused += held ? 0 : 1;
-                }
-            });
-        for (std::thread& t : threads)
-            t.join();
-        EXPECT_EQ(changes, 0);
-    }
-    EXPECT_EQ(refused, 1);
-    EXPECT_EQ(changes, 1);
-    for (int r : {1, 77, Rows - 1})
-        for (int c = 0; c < 3; ++c) {
-            EXPECT_EQ(g.TextMatrix(r, c), QStringLiteral("%1:%2").arg(r).arg(c));
-            EXPECT_EQ(g.model()->data(g.model()->index(r - 1, c + 1)).toString(),
-                      QStringLiteral("%1:%2").arg(r).arg(c));
-            EXPECT_EQ(g.cellBackColor(r, c), 0xC0FFFFu);
-            EXPECT_EQ(g.cellForeColor(r, c), 0x0000FFu);
-        }
-    EXPECT_EQ(g.TextMatrix(Rows, 0), QString());
+#if defined(HX_GUI_THREAD_CHECKS)
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto offThread = [](const std::function<void(FlexGrid&)>& use) {
+        FlexGrid g;
+        g.setRows(3);
+        std::thread worker([&] { use(g); });
+        worker.join();
+    };
+    EXPECT_DEATH(offThread([](FlexGrid& g) { (void)g.TextMatrix(1, 0); }), "TextMatrix.*GUI thread");
+    EXPECT_DEATH(offThread([](FlexGrid& g) { g.setRowColors(1, 0xFFFFC0, 0); }), "GUI thread");
+    EXPECT_DEATH(offThread([](FlexGrid& g) { (void)g.model()->index(0, 0).data(); }), "data.*GUI thread");
+#else
+    GTEST_SKIP() << "built without HX_GUI_THREAD_CHECKS";
+#endif
 }
 
-// A cell that holds its text and colours is drawn straight from them, as a
-// cell drawn the item's way looks; and a list's scroll bar, drawn from the
+// A cell with its text and colours is drawn straight from them, as a cell
+// drawn the style's way looks; and a list's scroll bar, drawn from the
 // pictures of its states, looks as a plain scroll bar in the same state.
 TEST_F(FlexGridTest, HeldCellsAndScrollBarsLookAsTheStyleDrawsThem)
 {
@@ -615,10 +658,9 @@ TEST_F(FlexGridTest, HeldCellsAndScrollBarsLookAsTheStyleDrawsThem)
     const std::pair<quint32, quint32> cyan{0xC0FFFF, 0x0000FF};
     for (int r = 1; r < 60; ++r)
         g.setRowCells(r, {QStringLiteral("left"), QStringLiteral("12.5"), QStringLiteral("W")}, &cyan);
-    // Row 2 the item's way: an alignment of the cells' own (the column's).
+    // Row 2 the style's way: an alignment of the cells' own (the column's).
     for (int c = 0; c < 3; ++c)
-        g.item(1, c + 1)->setData(Qt::TextAlignmentRole,
-                                  int(c == 1 ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter));
+        g.setCellAlignment(2, c, c == 1 ? FlexGrid::flexAlignRightCenter : FlexGrid::flexAlignLeftCenter);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
@@ -628,8 +670,8 @@ TEST_F(FlexGridTest, HeldCellsAndScrollBarsLookAsTheStyleDrawsThem)
     const int left = g.columnViewportPosition(1);
     const int width = g.columnViewportPosition(3) + g.columnWidth(3) - left;
     const QImage held = view.copy(left, g.rowViewportPosition(0), width, h);
-    const QImage itemWay = view.copy(left, g.rowViewportPosition(1), width, h);
-    EXPECT_EQ(held, itemWay);
+    const QImage styleWay = view.copy(left, g.rowViewportPosition(1), width, h);
+    EXPECT_EQ(held, styleWay);
     // Drawn at all: background, text and grid lines.
     QSet<QRgb> colours;
     for (int y = 0; y < held.height(); ++y)
