@@ -820,16 +820,16 @@ void FlexGrid::setCols(int cols)
     placeCurrent();
 }
 
-void FlexGrid::checkRow(int row, const std::source_location& caller) const
+void FlexGrid::checkRow(int row, const char* caller) const
 {
-    CheckOwnThread(this, caller.function_name());
+    CheckOwnThread(this, caller);
     if (row < 0 || row >= cells->rows)
         throw AppError(30009, QStringLiteral("Invalid Row value"));
 }
 
-void FlexGrid::checkCol(int col, const std::source_location& caller) const
+void FlexGrid::checkCol(int col, const char* caller) const
 {
-    CheckOwnThread(this, caller.function_name());
+    CheckOwnThread(this, caller);
     if (col < 0 || col >= cells->cols)
         throw AppError(30010, QStringLiteral("Invalid Col value"));
 }

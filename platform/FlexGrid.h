@@ -29,7 +29,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <source_location>
 #include <utility>
 #include <vector>
 
@@ -210,9 +209,10 @@ class FlexGrid : public QTableView {
 
   private:
     int qtCol(int col) const { return col + tickCol; }
-    // Both also check the thread, naming the caller.
-    void checkRow(int row, const std::source_location& caller = std::source_location::current()) const;
-    void checkCol(int col, const std::source_location& caller = std::source_location::current()) const;
+    // Both also check the thread, naming the caller (a builtin of gcc and
+    // clang alike: clang 14 cannot build std::source_location).
+    void checkRow(int row, const char* caller = __builtin_FUNCTION()) const;
+    void checkCol(int col, const char* caller = __builtin_FUNCTION()) const;
     void trackMouse(QPoint viewportPos);
     void syncCurrent();
     void placeCurrent();
