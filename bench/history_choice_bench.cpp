@@ -8,22 +8,24 @@
 //                     painted: the load, the list fill, the ticks put back,
 //                     the totals with their two files, the paint;
 //   BM_ViewSwitch     switching the result view from as-measured to the STC
-//                     view with all 801 rows ticked, until painted (the
-//                     switch back is not timed);
-//   BM_HistoryLoad    the load alone (LoadHistory: listing, reading and
-//                     correcting the files, the tick memory);
+//                     view with all 801 rows ticked, until painted, the
+//                     first switch after a choice (the choice and the
+//                     switch back are not timed);
+//   BM_HistoryLoad    the load alone (LoadHistory: listing and reading the
+//                     files, the tick memory; the corrected views are made
+//                     when first shown);
 //   BM_PlainRead      open, read and close of the same 802 files (the
 //                     measurement files, MeasData.csv, CheckMemory.csv) with
 //                     the system's calls, nothing of the program.
 // Before the benchmarks the run chooses the history once and reports how
-// much the peak resident size grew by it; then the processor time of ten
-// choices, on the processors the run may use and (in a child run of this
-// program) on the first of them alone; then the resident size after twenty
-// rounds of a choice and a switch to the STC view and back.
+// much the peak resident size grew by it; then the resident size after one
+// round of a choice and a switch to the STC view and back, and after twenty
+// more; then the processor time of ten choices, on the processors the run
+// may use and (in a child run of this program) on the first of them alone.
 // Limits: the choice at most 3 times the plain reads, the switch at most 1.5
 // times the load (on one processor), the choice's processor time at most
 // 1.3 times its processor time on one processor, the history at most
-// 16 MiB, the twenty rounds at most 5 MiB more than after the first choice.
+// 16 MiB, the twenty rounds at most 5 MiB more than after the first round.
 // The run ends with the medians, the memory and the ratios ("ratio: X"
 // lines).
 #include "app/FrmMain.h"
@@ -183,8 +185,12 @@ void BM_HistoryChoice(benchmark::State& state)
 
 void BM_ViewSwitch(benchmark::State& state)
 {
-    ChooseHistory();
     for (auto _ : state) {
+        // Each switch is the first after a choice, as a user meets it: the
+        // STC view is then worked out from the measurements as it is shown.
+        state.PauseTiming();
+        ChooseHistory();
+        state.ResumeTiming();
         Views()->setCurrentIndex(StcTab);
         Settle();
         state.PauseTiming();
@@ -378,14 +384,21 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    // Memory after rounds of the steps that free and make the most.
-    for (int i = 0; i < MemoryRounds; ++i) {
+    // Memory after rounds of the steps that free and make the most. The
+    // first round's switch makes what a choice leaves to the first switch
+    // (the STC view and the plot of its curves); the rounds after it make
+    // them again, and must find room in what the first one took.
+    const auto round = [] {
         ChooseHistory();
         Views()->setCurrentIndex(StcTab);
         Settle();
         Views()->setCurrentIndex(0);
         Settle();
-    }
+    };
+    round();
+    const double residentFirstRound = StatusMiB("VmRSS");
+    for (int i = 0; i < MemoryRounds; ++i)
+        round();
     const double residentRounds = StatusMiB("VmRSS");
     const double processorAll = ProcessorMsPerChoice();
     const double processorOne = ProcessorMsPerChoiceOnOne();
@@ -399,10 +412,11 @@ int main(int argc, char** argv)
                 "resident %.1f -> %.1f MiB\n",
                 FileCount, peakBefore, peakAfter, held, held <= 16 ? "" : "  OVER THE LIMIT", residentBefore,
                 residentAfter);
-    const double grown = residentRounds - residentAfter;
-    std::printf("resident size after %d rounds of a choice and a switch to the STC view and back: %.1f MiB "
-                "(%+.1f from the first choice, limit 5)%s\n",
-                MemoryRounds, residentRounds, grown, grown <= 5 ? "" : "  OVER THE LIMIT");
+    const double grown = residentRounds - residentFirstRound;
+    std::printf("resident size after the first round of a choice and a switch to the STC view and back: %.1f MiB "
+                "(%+.1f from the first choice); after %d more rounds: %.1f MiB (%+.1f, limit 5)%s\n",
+                residentFirstRound, residentFirstRound - residentAfter, MemoryRounds, residentRounds, grown,
+                grown <= 5 ? "" : "  OVER THE LIMIT");
     if (processorAll > 0 && processorOne > 0) {
         std::printf("processor time of a choice: %.1f ms on %d processors, %.1f ms on one (limit 1.3 times)%s\n",
                     processorAll, AllowedProcessors(), processorOne,

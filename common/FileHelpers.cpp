@@ -244,7 +244,8 @@ bool WildcardMatch(const QString& name, const QString& pattern)
     return p == pattern.size();
 }
 
-QStringList ListFolderNames(const QString& folder, ListedKind kind, const QString& pattern, bool report)
+QStringList ListFolderNames(const QString& folder, ListedKind kind, const QString& pattern, bool report,
+                            ListedOrder order)
 {
     FolderListing listing = ListFolder(folder);
     QStringList names;
@@ -264,7 +265,10 @@ QStringList ListFolderNames(const QString& folder, ListedKind kind, const QStrin
         else if (e.link && e.target == wanted)
             listing.leftOut.links << e.exact;
     }
-    std::sort(names.begin(), names.end(), nameLess);
+    if (order == ListedOrder::IgnoringCase)
+        std::sort(names.begin(), names.end(), nameLess);
+    else
+        std::sort(names.begin(), names.end());
     if (report)
         ReportNamesNotShown(listing.leftOut);
     return names;

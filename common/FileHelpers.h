@@ -59,15 +59,20 @@ enum class ListedKind {
     Files,        // regular files (links left out)
     FilesOrLinks, // regular files and links to regular files
 };
+// The order of a folder's list.
+enum class ListedOrder {
+    IgnoringCase,   // by name without regard to case (as Windows lists them)
+    CharacterCodes, // by the names' UTF-16 code units
+};
 // The names of `folder`'s entries of that kind, hidden ones (dot-names)
-// left out, sorted by name without regard to case; with `pattern`, only
+// left out, sorted in `order`; with `pattern`, only
 // names matching that wildcard ("?" one character, "*" any; letter case
 // ignored). Whatever bytes a name holds it is listed (see
 // platform/DiskNames.h); names left out of it, and links the list would
 // otherwise hold, are reported, naming the folder (ReportNamesNotShown),
 // unless `report` is false (a look-up of one name, not a list).
 QStringList ListFolderNames(const QString& folder, ListedKind kind, const QString& pattern = QString(),
-                            bool report = true);
+                            bool report = true, ListedOrder order = ListedOrder::IgnoringCase);
 // True when `name` matches the wildcard `pattern` ("?" exactly one
 // character, "*" any run; letter case ignored).
 bool WildcardMatch(const QString& name, const QString& pattern);

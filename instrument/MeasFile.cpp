@@ -56,22 +56,25 @@ bool F18NumberedModel(const QString& model)
 // CR, and at LF only when it holds none; what follows the last line end is
 // a line only when it is not empty. Lines are kept as places in the file's
 // bytes.
+using LinePlaces = std::vector<std::pair<qsizetype, qsizetype>>; // start, length
+
 struct FileLines {
     QByteArray bytes;
     const char* data = nullptr;
-    std::vector<std::pair<qsizetype, qsizetype>> lines; // start, length
-    int count = 1;                                      // line ends + 1
+    const LinePlaces& lines;
+    int count = 1; // line ends + 1
 };
 
-FileLines SplitFile(const QByteArray& bytes)
+// `lines` holds the places: one table for every file a thread reads, as a
+// load reads hundreds one after another.
+FileLines SplitFile(const QByteArray& bytes, LinePlaces& lines)
 {
-    FileLines out;
-    out.bytes = bytes;
+    FileLines out{bytes, bytes.constData(), lines};
     const char* p = bytes.constData();
-    out.data = p;
     const qsizetype n = bytes.size();
     const char end = bytes.contains('\r') ? '\r' : '\n';
-    out.lines.reserve(std::size_t(n / 24 + 1));
+    lines.clear();
+    lines.reserve(std::size_t(n / 24 + 1));
     qsizetype start = 0;
     qsizetype ends = 0;
     for (qsizetype i = 0; i < n; ++i) {
@@ -80,14 +83,14 @@ FileLines SplitFile(const QByteArray& bytes)
         if (!at)
             break;
         i = static_cast<const char*>(at) - p;
-        out.lines.emplace_back(start, i - start);
+        lines.emplace_back(start, i - start);
         ++ends;
         if (end == '\r' && i + 1 < n && p[i + 1] == '\n')
             ++i;
         start = i + 1;
     }
     if (start < n)
-        out.lines.emplace_back(start, n - start);
+        lines.emplace_back(start, n - start);
     out.count = ends >= 2147483646 ? 2147483647 : int(ends + 1);
     return out;
 }
@@ -213,7 +216,7 @@ constexpr int HeaderMark = -1;
 
 // The field of every line position before the points, for a version and a
 // variant; the column header follows them.
-std::vector<int> LabelledPositions(double version, MeasFileVariant variant)
+std::vector<int> MakeLabelledPositions(double version, MeasFileVariant variant)
 {
     std::vector<int> pos = {42, 0, 1, 2};
     if (variant == MeasFileVariant::History)
@@ -234,6 +237,17 @@ std::vector<int> LabelledPositions(double version, MeasFileVariant variant)
     return pos;
 }
 
+// The positions of a version and a variant, made once for each layout.
+const std::vector<int>& LabelledPositions(double version, MeasFileVariant variant)
+{
+    static const std::vector<int> known[2][3] = {
+        {MakeLabelledPositions(8.1, MeasFileVariant::ReadOut), MakeLabelledPositions(8.2, MeasFileVariant::ReadOut),
+         MakeLabelledPositions(8.3, MeasFileVariant::ReadOut)},
+        {MakeLabelledPositions(8.1, MeasFileVariant::History), MakeLabelledPositions(8.2, MeasFileVariant::History),
+         MakeLabelledPositions(8.3, MeasFileVariant::History)}};
+    return known[variant == MeasFileVariant::History ? 1 : 0][version >= 8.3 ? 2 : version >= 8.2 ? 1 : 0];
+}
+
 void ReadLabelled(const FileLines& f, MeasFileVariant variant, MeasRecord& rec, MeasFileInfo& info)
 {
     const LineParts head = f.lines.empty() ? LineParts() : LineAt(f, 0);
@@ -243,7 +257,7 @@ void ReadLabelled(const FileLines& f, MeasFileVariant variant, MeasRecord& rec, 
     }
     info.layout = MeasFileLayout::Labelled;
     info.version = NumText::Val(Text(head.second));
-    const std::vector<int> positions = LabelledPositions(info.version, variant);
+    const std::vector<int>& positions = LabelledPositions(info.version, variant);
     const bool secondTemp = variant == MeasFileVariant::History && info.version >= 8.3;
 
     std::size_t n = 0; // position among the lines of two or more parts
@@ -414,16 +428,18 @@ QString WriteReadOutMeasFile(const QString& folder, MeasRecord& rec, int recordS
     return WriteMeasFileBytes(folder, rec, MeasFileReadOutBytes(rec, recordSize));
 }
 
+thread_local LinePlaces ThreadLinePlaces;
+
 int MeasFileLineCount(const QByteArray& bytes)
 {
-    return SplitFile(bytes).count;
+    return SplitFile(bytes, ThreadLinePlaces).count;
 }
 
 MeasRecord ReadMeasFileBytes(const QByteArray& bytes, MeasFileVariant variant, MeasFileInfo* infoOut)
 {
     MeasRecord rec;
     MeasFileInfo info;
-    const FileLines f = SplitFile(bytes);
+    const FileLines f = SplitFile(bytes, ThreadLinePlaces);
     info.lineCount = f.count;
     info.layout = LayoutForCount(f.count);
     if (info.layout == MeasFileLayout::Labelled)

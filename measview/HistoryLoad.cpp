@@ -45,10 +45,9 @@ QStringList HistoryMeasFiles(const QString& historyFolder)
         return {};
     // Regular files only (links to them too): a device, a pipe or a folder
     // named like a measurement file might never end reading.
-    QStringList names = ListFolderNames(historyFolder, ListedKind::FilesOrLinks, MeasFilePattern);
+    QStringList names = ListFolderNames(historyFolder, ListedKind::FilesOrLinks, MeasFilePattern, true,
+                                        ListedOrder::CharacterCodes);
     // Of a folder with more files, the first 800 in name order.
-    if (!names.isEmpty())
-        QuickSortStrings(names, 0, int(names.size()) - 1);
     if (names.size() > Global::MaxHistoryMeasFiles)
         names.resize(Global::MaxHistoryMeasFiles);
     QStringList paths;
@@ -97,15 +96,36 @@ std::vector<std::uint8_t> TickMemoryFlags(const QByteArray& bytes, int count)
     return ticks;
 }
 
+namespace {
+
+// Entries 0 to 800 for every vector of `views`, keeping the storage of one
+// that has them.
+void SizeViews(std::initializer_list<std::vector<MeasRecord>*> views)
+{
+    for (std::vector<MeasRecord>* view : views)
+        if (view->size() != std::size_t(Global::MaxHistoryMeasFiles) + 1)
+            DimRecords(*view, Global::MaxHistoryMeasFiles);
+}
+
+// Entry 0 the total's empty state, an entry after the last measurement
+// empty.
+void ClearUnmeasured(MeasRecord& rec, int at)
+{
+    ClearRecord(rec);
+    if (at == 0)
+        SetNoValueFields(rec);
+}
+
+} // namespace
+
 CorrectionFlags LoadHistoryViews(const QStringList& paths, const ArrayConfigurationType& array,
                                  HistoryViews& v, const LoadProgress& progress)
 {
     const std::size_t size = std::size_t(Global::MaxHistoryMeasFiles) + 1;
-    for (std::vector<MeasRecord>* view : {&v.shown, &v.raw, &v.pmCorr, &v.stc})
-        if (view->size() != size)
-            DimRecords(*view, Global::MaxHistoryMeasFiles);
+    SizeViews({&v.shown, &v.raw, &v.pmCorr, &v.stc});
     const CorrectionSet set = CorrectionSetOf(array);
     const int count = std::min<int>(int(paths.size()), Global::MaxHistoryMeasFiles);
+    v.pending = {set, count, true, true};
 
     // Every entry is made anew where it stands, by the thread of its slice.
     // Only the calling thread (the user-interface thread) reports progress,
@@ -128,24 +148,17 @@ CorrectionFlags LoadHistoryViews(const QStringList& paths, const ArrayConfigurat
         // holds the new ones as it held them, instead of the thread's heap
         // growing by what freeing and making them by turns leaves apart.
         for (int at = begin; at < end; ++at)
-            for (std::vector<MeasRecord>* view : {&v.shown, &v.raw, &v.pmCorr, &v.stc})
+            for (std::vector<MeasRecord>* view : {&v.shown, &v.raw})
                 (*view)[std::size_t(at)] = MeasRecord();
         for (int at = begin; at < end; ++at) {
             MeasRecord& shown = v.shown[std::size_t(at)];
             if (at >= 1 && at <= count) {
-                MeasRecord measured = HistoryMeasRecord(read(paths.at(at - 1)));
-                v.pmCorr[std::size_t(at)] = PmCorrected(measured, set);
-                v.stc[std::size_t(at)] = StcCorrected(measured, set);
-                shown = std::move(measured);
+                shown = HistoryMeasRecord(read(paths.at(at - 1)));
                 const int files = ++done;
                 if (progress && std::this_thread::get_id() == caller)
                     progress(files, count);
             } else {
-                for (MeasRecord* r : {&shown, &v.pmCorr[std::size_t(at)], &v.stc[std::size_t(at)]}) {
-                    ClearRecord(*r);
-                    if (at == 0)
-                        SetNoValueFields(*r);
-                }
+                ClearUnmeasured(shown, at);
             }
             v.raw[std::size_t(at)] = shown;
         }
@@ -154,6 +167,33 @@ CorrectionFlags LoadHistoryViews(const QStringList& paths, const ArrayConfigurat
     for (int i = 1; i <= count; ++i)
         RaiseCorrectionFlags(flags, v.shown[std::size_t(i)], set);
     return flags;
+}
+
+void MakeCorrectedView(const std::vector<MeasRecord>& raw, std::vector<MeasRecord>& view,
+                       PendingCorrections& pending, CorrectedView which)
+{
+    const bool pm = which == CorrectedView::PmCorrected;
+    bool& toMake = pm ? pending.pmCorr : pending.stc;
+    if (!toMake)
+        return;
+    SizeViews({&view});
+    const CorrectionSet& set = pending.set;
+    const int count = std::min({pending.count, Global::MaxHistoryMeasFiles, int(raw.size()) - 1});
+    ParallelSlices(int(view.size()), FilesPerSlice, [&](int begin, int end) {
+        // The old entries go first, as in the load.
+        for (int at = begin; at < end; ++at)
+            view[std::size_t(at)] = MeasRecord();
+        for (int at = begin; at < end; ++at) {
+            MeasRecord& out = view[std::size_t(at)];
+            if (at >= 1 && at <= count) {
+                const MeasRecord& measured = raw[std::size_t(at)];
+                out = pm ? PmCorrected(measured, set) : StcCorrected(measured, set);
+            } else {
+                ClearUnmeasured(out, at);
+            }
+        }
+    });
+    toMake = false;
 }
 
 LoadedHistory LoadHistory(const QString& historyFolder, const ArrayConfigurationType& array,

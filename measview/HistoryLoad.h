@@ -50,21 +50,45 @@ void ClearRecord(MeasRecord& rec);
 // lines than count + 1 ticks nothing.
 std::vector<std::uint8_t> TickMemoryFlags(const QByteArray& bytes, int count);
 
+// The corrected views a load leaves to be made when they are first needed
+// (most choices of a history only ever show it as measured): the correction
+// data the load took, and which views are still to be made from the
+// records as measured.
+struct PendingCorrections {
+    CorrectionSet set;
+    int count = 0;       // measurements loaded
+    bool pmCorr = false; // the Pm-corrected view is still to be made
+    bool stc = false;    // the STC-corrected view is still to be made
+};
+
 struct HistoryViews {
     std::vector<MeasRecord> shown;  // what the list shows after the load
     std::vector<MeasRecord> raw;    // as measured
-    std::vector<MeasRecord> pmCorr; // Pm-corrected
-    std::vector<MeasRecord> stc;    // STC-corrected
+    std::vector<MeasRecord> pmCorr; // Pm-corrected, once made
+    std::vector<MeasRecord> stc;    // STC-corrected, once made
+    PendingCorrections pending;
 };
 
+enum class CorrectedView { PmCorrected, StcCorrected };
+
+// Makes the view `which` into `view` when `pending` says the load left it
+// to be made: entry 0 the total's empty state ("--" fields, no points),
+// entry i (1 to the count) the correction of `raw` entry i with the load's
+// correction data, entries after the count empty; `pending` then says it is
+// made. A view already made is left as it is. The records are corrected on
+// several threads; the result does not depend on how many.
+void MakeCorrectedView(const std::vector<MeasRecord>& raw, std::vector<MeasRecord>& view,
+                       PendingCorrections& pending, CorrectedView which);
+
 // Reads the files `paths` (at most 800; entry i - 1 is measurement i) into
-// `views`, with the correction data of `array`, and returns the flags the
-// corrections raise. Every view gets entries 0 to 800: entry 0 the total's
-// empty state ("--" fields, no points), entries after the last file empty.
-// The vectors' storage is used again when they already have that size, so
-// that a load does not first hand 32 MB back and take it anew. The files are
-// read and corrected on several threads; the result does not depend on how
-// many. `progress`, when given, is told (files done, files) now and then,
+// the shown and the as-measured view of `views`, and returns the flags the
+// corrections with the data of `array` raise; the corrected views are left
+// to MakeCorrectedView, with that data. Every view gets entries 0 to 800:
+// entry 0 the total's empty state ("--" fields, no points), entries after
+// the last file empty. The vectors' storage is used again when they
+// already have that size, so that a load does not first hand megabytes
+// back and take them anew. The files are read on several threads; the
+// result does not depend on how many. `progress`, when given, is told (files done, files) now and then,
 // always on the calling thread.
 using LoadProgress = std::function<void(int done, int total)>;
 CorrectionFlags LoadHistoryViews(const QStringList& paths, const ArrayConfigurationType& array,

@@ -69,6 +69,9 @@ MeasEditEnd MeasListEditCommit(const QString& typed)
     const QString newPath = MeasEditTarget(oldPath, rec);
     CommitMeasEditFiles(oldPath, {{newPath, bytes}});
 
+    // The corrected views take the edit as every view does: one still to be
+    // made is first made from the records before it.
+    MakeCorrectedViews(true, true);
     const bool groupChanged = rec.F[MeasRecord::Number].mid(5, 2) !=
                               Global::MeasRawRecords[std::size_t(r)].F[MeasRecord::Number].mid(5, 2);
     Global::MeasRawRecords[std::size_t(r)] = rec;

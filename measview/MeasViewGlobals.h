@@ -4,6 +4,7 @@
 // MeasPmCorrRecords, MeasStcRecords) live in instrument/MeasRecordGlobals.h.
 // The plot state of the curve graphs (MeasPlotScale, ForwardPlotScale,
 // SharedPlotLayout) lives with the plot engine in measview/PlotEngine.h.
+#include "measview/HistoryLoad.h"
 #include "measview/Totals.h"
 
 #include <QString>
@@ -56,6 +57,11 @@ inline bool ViewSwitchRunning = false;
 // mixes module models.
 inline bool StcCoefMissing = false;
 inline std::array<bool, 2> ModuleCompFlags{};
+
+// Which corrected views of the loaded history (MeasPmCorrRecords,
+// MeasStcRecords) are still to be made, and the correction data of the load
+// they are made with (MakeCorrectedViews, measview/MeasViewTab.h).
+inline PendingCorrections MeasCorrectionsPending;
 
 // The total of the Pm-corrected view: the ticks of the last total, and the
 // total as last worked out from them when that view was shown, kept for

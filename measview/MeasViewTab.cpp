@@ -52,6 +52,7 @@ struct GlobalViewsLent {
         lent.raw.swap(Global::MeasRawRecords);
         lent.pmCorr.swap(Global::MeasPmCorrRecords);
         lent.stc.swap(Global::MeasStcRecords);
+        std::swap(lent.pending, Global::MeasCorrectionsPending);
     }
 };
 
@@ -198,12 +199,23 @@ void TotalsOfTickedShown(FlexGrid* grid)
 
 } // namespace
 
+void MakeCorrectedViews(bool pmCorrected, bool stcCorrected)
+{
+    if (pmCorrected)
+        MakeCorrectedView(Global::MeasRawRecords, Global::MeasPmCorrRecords, Global::MeasCorrectionsPending,
+                          CorrectedView::PmCorrected);
+    if (stcCorrected)
+        MakeCorrectedView(Global::MeasRawRecords, Global::MeasStcRecords, Global::MeasCorrectionsPending,
+                          CorrectedView::StcCorrected);
+}
+
 void UnloadMeasHistory()
 {
     Global::PmCorrectedTotal.forget();
     for (auto* view :
          {&Global::MeasViewRecords, &Global::MeasPmCorrRecords, &Global::MeasStcRecords, &Global::MeasRawRecords})
         DimRecords(*view, Global::MeasRecordsUpper);
+    Global::MeasCorrectionsPending = {};
     ForgetLoadedHistory();
     MeasListIni();
 }
@@ -256,6 +268,7 @@ void CmbHistorySel_Click(int index)
             for (auto* view : {&Global::MeasViewRecords, &Global::MeasPmCorrRecords, &Global::MeasStcRecords,
                                &Global::MeasRawRecords})
                 DimRecords(*view, Global::MeasRecordsUpper);
+            Global::MeasCorrectionsPending = {};
             ResetTicks(0);
             Global::CurMeasRow = -1;
             Global::MeasHistoryFolder = folder;

@@ -59,6 +59,11 @@ void ChkJudgeOff_Click();
 // 779, 791 or 792, then the as-measured tab) when the corrections flagged
 // it.
 void SSTab3_Click(int previousTab);
+// Makes the Pm-corrected view (MeasPmCorrRecords) and the STC-corrected
+// view (MeasStcRecords) of the loaded history, those asked for, when the
+// load left them to be made; one already made stays as it is. Whatever
+// reads or changes a corrected view calls this first.
+void MakeCorrectedViews(bool pmCorrected, bool stcCorrected);
 // Empties the four views, the paths, the count and the ticks, forgets the
 // folder the totals write to, and lays the list out afresh.
 void UnloadMeasHistory();

@@ -52,6 +52,7 @@ void SSTab3_Click(int)
             ShowRecordsOf(Global::MeasRawRecords);
             break;
         case ResultTab::PmCorrected:
+            MakeCorrectedViews(true, false);
             Global::PmCorrectedTotal.bring(Global::MeasPmCorrRecords, Global::MeasFileCount, TotalView::PmCorrected);
             ShowRecordsOf(Global::MeasPmCorrRecords);
             break;
@@ -62,6 +63,7 @@ void SSTab3_Click(int)
                 tabs->setCurrentIndex(int(ResultTab::AsMeasured));
                 return;
             }
+            MakeCorrectedViews(false, true);
             ShowRecordsOf(Global::MeasStcRecords);
             break;
         default:

@@ -222,6 +222,8 @@ TEST(HistoryLoad, TheFourViewsOfTheFixture)
     HistoryWindow h;
     h.choose();
     ASSERT_EQ(Global::MeasFileCount, 8);
+    // The corrected views are made when first needed.
+    MakeCorrectedViews(true, true);
     for (const auto* view : {&Global::MeasViewRecords, &Global::MeasRawRecords, &Global::MeasPmCorrRecords,
                              &Global::MeasStcRecords})
         ASSERT_EQ(view->size(), 801u);
@@ -279,8 +281,31 @@ TEST(HistoryLoad, TheArrayConfigurationRaisesTheFlags)
     EXPECT_FALSE(Global::StcCoefMissing);
     EXPECT_EQ(Global::ModuleCompFlags, (std::array<bool, 2>{true, true}));
     // The measurement of group 03 has no STC view; its Pm view stays.
+    MakeCorrectedViews(true, true);
     EXPECT_EQ(Global::MeasStcRecords[1].F[15], "--");
     EXPECT_NE(Global::MeasPmCorrRecords[1].F[15], "--");
+}
+
+TEST(HistoryLoad, TheCorrectedViewsShownLaterAreThoseOfTheLoad)
+{
+    HistoryWindow h;
+    h.choose();
+    ASSERT_EQ(Global::MeasFileCount, 8);
+    const CorrectionSet atLoad = CorrectionSetOf(Global::ArrayConfiguration);
+    // The array configuration changes after the load; the corrected views,
+    // made when first shown, are still corrected with the load's data.
+    Global::ArrayConfiguration = ArrayConfigurationType();
+    for (int tab : {1, 2}) {
+        h.form->SSTab3->setCurrentIndex(tab);
+        ASSERT_EQ(h.form->SSTab3->currentIndex(), tab);
+        for (std::size_t i = 1; i <= 8; ++i) {
+            const MeasRecord& raw = Global::MeasRawRecords[i];
+            const MeasRecord want = tab == 1 ? PmCorrected(raw, atLoad) : StcCorrected(raw, atLoad);
+            EXPECT_EQ(Global::MeasViewRecords[i].F, want.F) << tab << " " << i;
+            EXPECT_EQ(PointTexts(Global::MeasViewRecords[i], 4), PointTexts(want, 4)) << tab << " " << i;
+        }
+        EXPECT_EQ(Global::MeasViewRecords[9], MeasRecord());
+    }
 }
 
 TEST(HistoryLoad, ATickMemoryOfAnotherLengthTicksNothing)

@@ -116,7 +116,9 @@ TEST(MeasListEdit, TheFileGetsTheMeasuredValuesUnderItsNewNameAndTheViewShownSta
 TEST(MeasListEdit, ANewGroupCorrectsTheMeasurementWithThatGroupsCoefficients)
 {
     EditWindow t;
+    MakeCorrectedViews(true, true);
     const QString pmBefore = Global::MeasPmCorrRecords[2].F[15];
+    ASSERT_FALSE(pmBefore.isEmpty());
     t.edit(3, 3, QStringLiteral("2"));
     ASSERT_TRUE(t.boxes().isEmpty()) << t.boxes().join(u'\n').toStdString();
     EXPECT_TRUE(QFileInfo::exists(t.file(QStringLiteral("240503_101500_0001-02-01.csv"))));

@@ -77,6 +77,7 @@ inline void ResetMeasViewGlobals()
     Global::MeasRawRecords.clear();
     Global::MeasPmCorrRecords.clear();
     Global::MeasStcRecords.clear();
+    Global::MeasCorrectionsPending = {};
     Global::MeasFilePaths.clear();
     Global::MeasFileCount = 0;
     Global::MeasHistoryFolder.clear();

@@ -165,12 +165,14 @@ TEST(MeasTabCustomer, AnotherCustomersHistoryIsCorrectedWithThatCustomersGroups)
     MeasTabWindow t;
     t.open(0);
     ASSERT_EQ(Global::MeasFileCount, 8);
+    MakeCorrectedViews(true, true);
     const QString pmCustomer0 = Global::MeasPmCorrRecords[2].F[15];
     // C002's group 01 has a rated Pm of 8000 instead of 7000.
     t.open(1);
     ASSERT_TRUE(t.boxes().isEmpty()) << t.boxes().join(u'\n').toStdString();
     EXPECT_EQ(t.caption("LblStringTotalPm", 0), QStringLiteral("8000"));
     EXPECT_EQ(Global::MeasFilePaths[0].section(u'/', -3, -3), QStringLiteral("C002_混在"));
+    MakeCorrectedViews(true, true);
     EXPECT_NE(Global::MeasPmCorrRecords[2].F[15], pmCustomer0);
     EXPECT_TRUE(Global::ModuleCompFlags[1]);
 }
