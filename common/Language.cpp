@@ -5,11 +5,11 @@
 #include "platform/AppError.h"
 #include "platform/FileIo.h"
 #include "platform/NumText.h"
+#include "platform/QtTexts.h"
 #include "platform/Registry.h"
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QLibraryInfo>
 #include <QTranslator>
 
 void LanguageRead(int index)
@@ -111,14 +111,12 @@ void LoadQtTranslations(int index)
     if (index < 0 || index >= Global::MaxLanguageFiles ||
         NumText::Val(Global::LanguageList[std::size_t(index)][1]) != JapaneseLanguageCode)
         return;
-    auto translator = std::make_unique<QTranslator>();
-    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    if (!translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
-                          QStringLiteral("_"), folder)) {
-        qWarning().noquote() << "Qt's Japanese texts not found in" << folder
+    QtTexts texts = LoadQtTexts(QLocale(QLocale::Japanese, QLocale::Japan));
+    if (!texts.translator) {
+        qWarning().noquote() << "Qt's Japanese texts not found in" << texts.folder
                              << "(Debian package qt6-translations-l10n); Qt's own texts stay English";
         return;
     }
-    QCoreApplication::installTranslator(translator.get());
-    Global::QtTranslator = std::move(translator);
+    QCoreApplication::installTranslator(texts.translator.get());
+    Global::QtTranslator = std::move(texts.translator);
 }

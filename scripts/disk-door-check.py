@@ -8,8 +8,10 @@ UTF-8 spelling cannot reach). This check reads the sources of app/, common/,
 customers/, catalog/, instrument/, measview/ and report/ (launcher/, tests/
 and bench/ aside) and names every line that calls the disk by itself: Qt's
 file classes, std::filesystem and streams, the C and POSIX file calls, the
-bytes-on-disk header of platform/, pictures read or written by path, and the
-desktop opener started directly. File and folder dialogs are no such call.
+bytes-on-disk header of platform/, pictures read or written by path, the Qt
+classes that read or write a file of their own by its path (settings, Qt's
+translations, fonts, libraries), and the desktop opener or any other program
+started directly. File and folder dialogs are no such call.
 
   scripts/disk-door-check.py [ROOT]     check the tree at ROOT (default: this one)
   scripts/disk-door-check.py --self-test
@@ -38,13 +40,20 @@ RULES = [
                 r"statfs|statvfs)\s*\(")),
     ("a C file call", re.compile(r"(?<![\w.>])(fopen|freopen|opendir)\s*\(")),
     ("remove or rename of a path by the C library",
-     re.compile(r"(?<![\w.>])(::|std::)?(remove|rename)\s*\([^;]*(constData|c_str|encodeName|data\(\))")),
+     re.compile(r"(?<![\w.>])(::|std::)?(remove|rename)\s*\([^;]*(constData|c_str|encodeName|data\(\))|"
+                r"(?<![\w.>:])::(remove|rename)\s*\(|\bstd::rename\s*\(")),
     ("the bytes on disk, which never leave platform/", re.compile(r"platform/DiskBytes\.h|\bDiskPath(At)?\s*\(")),
     ("a picture read or written by path",
      re.compile(r"\bQImage(Reader|Writer)\s*\w*\s*\((?!\s*&)(?!\s*\))|"
                 r"\b(QImage|QPixmap|QIcon|QMovie)\s*\w*\s*\(\s*(QStringLiteral|QString\b|\"|\w*([Pp]ath|[Ff]ile)\b)|"
                 r"\.(load|save)\s*\(\s*(QStringLiteral|QString\b|\"|\w*([Pp]ath|[Ff]ile)\b)")),
+    ("a Qt class that reads or writes a file by its path",
+     re.compile(r"\b(QSettings|QLibrary|QPluginLoader|QResource::registerResource|QFontDatabase::addApplicationFont|"
+                r"QPdfWriter|QTextDocumentWriter|QSvgRenderer|QSvgGenerator)\b|(\.|->)load\s*\(\s*QLocale\b")),
     ("the desktop opener started directly", re.compile(r"\b(QDesktopServices|QProcess)\b|setOutputFileName")),
+    ("a program started by the C library",
+     re.compile(r"(?<![\w.>:])(std::)?(system|popen)\s*\(|"
+                r"(?<![\w.>])(::)?(execl|execlp|execle|execv|execvp|execvpe|posix_spawnp?)\s*\(")),
 ]
 
 
@@ -134,6 +143,15 @@ PLANTED = [
     'QImage image; image.load(path);',
     'QDesktopServices::openUrl(url);',
     'QLockFile lock(name);',
+    '::rename(from, to);',
+    'std::rename(from, to);',
+    '::remove(name);',
+    'QSettings settings(path, QSettings::IniFormat);',
+    'translator->load(QLocale(QLocale::Japanese), "qtbase", "_", folder);',
+    'QFontDatabase::addApplicationFont(fontPath);',
+    'std::system("xdg-open folder");',
+    'FILE* p = popen(command, "r");',
+    '::execvp(argv[0], argv);',
 ]
 
 CLEAN = [
@@ -146,6 +164,10 @@ CLEAN = [
     '// QFile and ::unlink are named in a comment only',
     'painter.save();',
     'if (cutDone.load(std::memory_order_acquire)) {}',
+    'names.erase(std::remove(names.begin(), names.end(), name), names.end());',
+    'const QLocale here = QLocale::system();',
+    'QFontDatabase::addApplicationFontFromData(bytes);',
+    'if (box.exec() != QDialog::Accepted) {}',
 ]
 
 

@@ -290,7 +290,9 @@ TEST_F(FirmwareWizardTest, AnUnacknowledgedWriteEndsTheWizardAndTheProgramGoesOn
     EXPECT_FALSE(LongWork::Running());
 }
 
-TEST_F(FirmwareWizardTest, EveryWindowOpensCentredOnTheScreen)
+// Centred, and of a fixed size: a window manager draws a grip strip along
+// the bottom of a window that may be resized.
+TEST_F(FirmwareWizardTest, EveryWindowOpensCentredOnTheScreenAtAFixedSize)
 {
     const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
     ShowFirmwareWizard();
@@ -299,6 +301,8 @@ TEST_F(FirmwareWizardTest, EveryWindowOpensCentredOnTheScreen)
         ASSERT_TRUE(w) << name;
         const QPoint c = w->geometry().center();
         EXPECT_LE((c - centre).manhattanLength(), 2) << name;
+        EXPECT_EQ(w->minimumSize(), w->maximumSize()) << name;
+        EXPECT_EQ(w->size(), w->minimumSize()) << name;
     };
     check("WMenuS");
     shown<WMenuS>("WMenuS")->CmdBtn->click();

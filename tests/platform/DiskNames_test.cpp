@@ -151,6 +151,19 @@ TEST_F(DiskNames, TheWritePathWorksInsideAFolderOfCodePage932Bytes)
     EXPECT_EQ(ReadFileBytes(folder + QStringLiteral("/UserData.csv")), QByteArray("new"));
     EXPECT_EQ(ReadFileBytes(folder + QStringLiteral("/1_東面/copy.csv")), QByteArray("made"));
     EXPECT_EQ(KindOf(folder + QStringLiteral("/1_東面/Pictures")), DiskKind::Folder);
+
+    // A disk that fills up there is reported naming the file as the lists
+    // show it, and the old file stays.
+    FileIoFaults::FailAt(2); // the flush
+    try {
+        WriteFileOrThrow(folder + QStringLiteral("/UserData.csv"), "lost");
+        ADD_FAILURE() << "the full disk was not reported";
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.description, QStringLiteral("Disk full: ") + folder + QStringLiteral("/UserData.csv"))
+            << e.description.toStdString();
+    }
+    FileIoFaults::Reset();
+    EXPECT_EQ(ReadFileBytes(folder + QStringLiteral("/UserData.csv")), QByteArray("new"));
 }
 
 TEST_F(DiskNames, NothingIsReplacedByANewFileOrARenameAndARenameKeepsItsSpelling)

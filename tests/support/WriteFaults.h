@@ -55,11 +55,10 @@ WriteFaultSummary RunOnFullDisk(const Saver& saver);
 // a test failure.
 void CheckWriteFaults(const Saver& saver);
 
-// Kills the saver in a child process at each kind of step of its run
-// (write, flush, rename, folder, move, remove) in each folder it writes
-// in, in turn (FileIoFaults::KillAt: a write half-way, any other step
-// before it is taken), as a user's kill or a crash would, nothing cleaned
-// up. After each kill it checks that
+// Kills the saver in a child process at every step of its run in turn
+// (write, flush, rename, folder, move, remove; FileIoFaults::KillAt: a
+// write half-way, any other step before it is taken), as a user's kill or
+// a crash would, nothing cleaned up. After each kill it checks that
 //   - a plain copy of the folder made then, as a backup makes it, holds no
 //     file that neither the folder before the run nor the whole run has;
 //   - once every folder below the saver's folder is listed again (through
