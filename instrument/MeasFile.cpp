@@ -261,35 +261,44 @@ void ReadLabelled(const FileLines& f, MeasFileVariant variant, MeasRecord& rec, 
     const bool secondTemp = variant == MeasFileVariant::History && info.version >= 8.3;
 
     std::size_t n = 0; // position among the lines of two or more parts
-    std::size_t point = 0;
-    IvPointTable::Slices points{};
-    auto place = [&f](QByteArrayView part) {
-        return IvPointTable::TextSlice{part.data() - f.data, part.size()};
-    };
-    for (std::size_t i = 0; i < f.lines.size(); ++i) {
+    std::size_t i = 0;
+    for (; i < f.lines.size() && n < positions.size(); ++i) {
         const LineParts parts = LineAt(f, i);
         if (parts.count < 2)
             continue;
-        const std::size_t at = n++;
-        if (at < positions.size()) {
-            const int field = positions[at];
-            if (field == HeaderMark)
-                continue;
-            rec.F[std::size_t(field)] = Text(parts.second);
-            if (field == 8 && secondTemp)
-                rec.F[9] = parts.count >= 3 ? Text(parts.third) : rec.F[8];
+        const int field = positions[n++];
+        if (field == HeaderMark)
             continue;
-        }
-        // Point lines; lines of two parts among them are counted and ignored.
-        // Point lines beyond the table's 121 rows are ignored.
-        if (parts.count >= 3 && point < IvPointTable::Rows) {
-            points[point][MeasRecord::Volt] = place(parts.second);
-            points[point][MeasRecord::Amp] = place(parts.third);
-            ++point;
-        }
+        rec.F[std::size_t(field)] = Text(parts.second);
+        if (field == 8 && secondTemp)
+            rec.F[9] = parts.count >= 3 ? Text(parts.third) : rec.F[8];
+    }
+
+    // Point lines ("number,volts,amps"), each read in one pass that finds
+    // its parts and the values of its plain decimals; lines of fewer than
+    // three parts among them are ignored, as are lines beyond the table's
+    // 121 rows.
+    std::size_t point = 0;
+    IvPointTable::Slices points{};
+    IvPointTable::KnownValues values;
+    for (; i < f.lines.size() && point < IvPointTable::Rows; ++i) {
+        const auto [start, length] = f.lines[i];
+        const char* const end = f.data + start + length;
+        const char* const first = static_cast<const char*>(std::memchr(f.data + start, ',', std::size_t(length)));
+        if (!first)
+            continue;
+        const char* const volts = first + 1;
+        const char* const voltsEnd = IvPointTable::ScanText(volts, end, values[point][MeasRecord::Volt]);
+        if (voltsEnd == end)
+            continue;
+        const char* const amps = voltsEnd + 1;
+        const char* const ampsEnd = IvPointTable::ScanText(amps, end, values[point][MeasRecord::Amp]);
+        points[point][MeasRecord::Volt] = {volts - f.data, voltsEnd - volts};
+        points[point][MeasRecord::Amp] = {amps - f.data, ampsEnd - amps};
+        ++point;
     }
     if (point > 0)
-        rec.IvPoints = IvPointTable::FromBytes(f.bytes, points);
+        rec.IvPoints = IvPointTable::FromBytes(f.bytes, points, &values);
     CutLongDate(rec);
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <atomic>
 #include <limits>
 #include <mutex>
@@ -22,7 +23,7 @@ constexpr std::int32_t NumberEntry = -2; // the text of its value
 
 struct Source {
     std::uint32_t start = 0;
-    std::int32_t length = TextEntry; // >= 0: bytes of `source`
+    std::int32_t length = TextEntry; // >= 0: bytes of the pending bytes()
 };
 
 bool IsAscii(const char* data, qsizetype size)
@@ -38,9 +39,6 @@ double ValueOfText(const QString& text)
     return text.isEmpty() ? 0 : NumText::Val(text);
 }
 
-// Powers of ten that a double holds exactly.
-constexpr double ExactPow10[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
 // The value of a text that is a plain decimal and nothing else (a sign, at
 // most 15 digits with at most one point among them), as NumText::Val reads
@@ -70,8 +68,8 @@ bool PlainDecimal(const char* p, qsizetype size, double& value, int& decimals)
     if (digits == 0 || digits > 15)
         return false;
     decimals = point ? int(end - point - 1) : 0;
-    const double v = double(m) / ExactPow10[decimals];
-    value = m == 0 ? 0.0 : negative ? -v : v;
+    const double v = IvPointTable::PlainValue(m, decimals);
+    value = negative && m != 0 ? -v : v;
     return true;
 }
 
@@ -92,6 +90,78 @@ double ValOfBytes(const char* data, qsizetype size, int& decimals)
                                : NumText::Val(AnsiCodec::decodeKeepingBytes(data, size));
 }
 
+// The tables of a curve's entries (their values, or where their texts come
+// from), 2.9 kB each, are kept for the next table when freed instead of
+// going back to the allocator: a load makes and frees two per measurement
+// by the thousand, and each such large request of the allocator first
+// merges every small block freed meanwhile, which the field texts of the
+// next records would have taken as they were.
+class TablePool {
+  public:
+    static constexpr std::size_t Bytes = sizeof(std::array<std::array<double, 3>, IvPointTable::Rows>);
+    static void* take()
+    {
+        TablePool& p = pool();
+        {
+            const std::lock_guard<std::mutex> hold(p.mutex);
+            if (!p.kept.empty()) {
+                void* table = p.kept.back();
+                p.kept.pop_back();
+                return table;
+            }
+        }
+        return ::operator new(Bytes);
+    }
+    static void give(void* table) noexcept
+    {
+        TablePool& p = pool();
+        {
+            const std::lock_guard<std::mutex> hold(p.mutex);
+            if (p.kept.size() < MostKept) {
+                p.kept.push_back(table);
+                return;
+            }
+        }
+        ::operator delete(table);
+    }
+
+  private:
+    // Enough for the two views a load makes anew (some 6 MB at most).
+    static constexpr std::size_t MostKept = 2048;
+    TablePool() { kept.reserve(MostKept); }
+    // Never destroyed: records held by the program's globals give their
+    // tables back as the program ends.
+    static TablePool& pool()
+    {
+        static TablePool* const p = new TablePool;
+        return *p;
+    }
+    std::mutex mutex;
+    std::vector<void*> kept;
+};
+
+template <class Table>
+struct PooledDelete {
+    void operator()(Table* table) const noexcept
+    {
+        static_assert(std::is_trivially_destructible_v<Table>);
+        table->~Table();
+        TablePool::give(table);
+    }
+};
+template <class Table>
+using PooledTable = std::unique_ptr<Table, PooledDelete<Table>>;
+
+// A table from the pool, its entries value-initialized or (`forOverwrite`)
+// left for the caller to write.
+template <class Table>
+PooledTable<Table> MakeTable(bool forOverwrite = false)
+{
+    static_assert(sizeof(Table) == TablePool::Bytes && alignof(Table) <= alignof(std::max_align_t));
+    void* room = TablePool::take();
+    return PooledTable<Table>(forOverwrite ? new (room) Table : new (room) Table());
+}
+
 } // namespace
 
 // Entries whose texts are written on the first read: slices of a file's
@@ -99,8 +169,13 @@ double ValOfBytes(const char* data, qsizetype size, int& decimals)
 // its rows 0 to 119 are all numbers, and only its last row is told apart.
 struct IvPointTable::Pending {
     using Entries = std::array<std::array<Source, 3>, Rows>;
+    // The bytes the entries are places in: the span of a file's bytes that
+    // holds them, copied into a pooled table where it fits one (a file's
+    // points do), else the file's bytes themselves.
+    std::shared_ptr<const char> span;
     QByteArray source;
-    std::unique_ptr<Entries> entries; // none: rows 0 to 119 numbers, row 120 `last`
+    const char* bytes() const { return span ? span.get() : source.constData(); }
+    PooledTable<Entries> entries; // none: rows 0 to 119 numbers, row 120 `last`
     std::array<Source, 3> last;
 
     Source entry(std::size_t k, std::size_t c) const
@@ -138,7 +213,7 @@ struct IvPointTable::Block {
     // entries has them from the start; one of plain texts makes them on the
     // first value(): a measured curve is read by both corrections and by the
     // totals.
-    std::unique_ptr<Values> values;
+    PooledTable<Values> values;
     std::once_flag valued;
     // Set once the once-flag's work is done: the totals read every value
     // of every ticked curve at each tick, and a flag looked at costs far
@@ -217,6 +292,7 @@ IvPointTable IvPointTable::FromNumbers(const Numbers& numbers, const IvPointTabl
     // its own entries are copied as they stand.
     constexpr std::size_t last = ComputedRows;
     if (const Block* from = lastRowOf.block_.get(); from && from->pending) {
+        b.pending->span = from->pending->span;
         b.pending->source = from->pending->source;
         (*b.values)[last] = (*from->values)[last];
         for (std::size_t c = 0; c < 3; ++c) {
@@ -235,28 +311,54 @@ IvPointTable IvPointTable::FromNumbers(const Numbers& numbers, const IvPointTabl
     return out;
 }
 
-IvPointTable IvPointTable::FromBytes(const QByteArray& source, const Slices& slices)
+IvPointTable IvPointTable::FromBytes(const QByteArray& source, const Slices& slices, const KnownValues* known)
 {
     IvPointTable out;
     Block& b = out.pendingBlock();
-    b.pending->source = source;
+    Pending::Entries& entries = *b.pending->entries;
+    const char* const data = source.constData();
+    const qsizetype size = source.size();
+    // The span of the texts, kept alone below when it fits a pooled table,
+    // so that a record holds neither the file's other bytes nor a large
+    // block of the allocator's.
+    qsizetype from = size;
+    qsizetype to = 0;
     b.decimals = {0, 0, 0};
     for (std::size_t k = 0; k < Rows; ++k)
         for (std::size_t c = 0; c < 3; ++c) {
             const TextSlice& s = slices[k][c];
-            if (s.length <= 0 || s.start < 0 || s.start > source.size() - s.length)
+            if (s.length <= 0 || s.start < 0 || s.start > size - s.length)
                 continue; // an empty text
-            const char* bytes = source.constData() + s.start;
+            const char* bytes = data + s.start;
             int decimals = 0;
-            (*b.values)[k][c] = ValOfBytes(bytes, s.length, decimals);
+            if (const KnownValue* v = known ? &(*known)[k][c] : nullptr; v && v->decimals >= 0) {
+                (*b.values)[k][c] = v->value;
+                decimals = v->decimals;
+            } else {
+                (*b.values)[k][c] = ValOfBytes(bytes, s.length, decimals);
+            }
             if (b.decimals[c] >= 0)
                 b.decimals[c] = decimals < 0 ? std::int8_t(-1) : std::max(b.decimals[c], std::int8_t(decimals));
+            from = std::min(from, s.start);
+            to = std::max(to, s.start + s.length);
             if (s.start <= std::numeric_limits<std::uint32_t>::max() &&
                 s.length <= std::numeric_limits<std::int32_t>::max())
-                (*b.pending->entries)[k][c] = {std::uint32_t(s.start), std::int32_t(s.length)};
+                entries[k][c] = {std::uint32_t(s.start), std::int32_t(s.length)};
             else
                 OwnTexts(b.texts, b.textsAtStart)[k][c] = AnsiCodec::decodeKeepingBytes(bytes, s.length);
         }
+    if (from < to && to - from <= qsizetype(TablePool::Bytes)) {
+        auto* span = static_cast<char*>(TablePool::take());
+        std::memcpy(span, data + from, std::size_t(to - from));
+        b.pending->span =
+            std::shared_ptr<const char>(span, [](const char* p) { TablePool::give(const_cast<char*>(p)); });
+        for (auto& row : entries)
+            for (Source& e : row)
+                if (e.length >= 0)
+                    e.start -= std::uint32_t(from);
+    } else if (from < to) {
+        b.pending->source = source;
+    }
     return out;
 }
 
@@ -297,7 +399,7 @@ IvPointTable::Block& IvPointTable::pendingBlock()
         block_->cutColumns.load(std::memory_order_relaxed) == 0) {
         Pending& p = *block_->pending;
         if (!p.entries) {
-            auto table = std::make_unique_for_overwrite<Pending::Entries>();
+            auto table = MakeTable<Pending::Entries>(true);
             for (std::size_t k = 0; k < Rows; ++k)
                 for (std::size_t c = 0; c < 3; ++c)
                     (*table)[k][c] = p.entry(k, c);
@@ -307,8 +409,8 @@ IvPointTable::Block& IvPointTable::pendingBlock()
     }
     auto own = std::make_shared<Block>();
     own->pending = std::make_unique<Pending>();
-    own->pending->entries = std::make_unique<Pending::Entries>();
-    own->values = std::make_unique_for_overwrite<Values>();
+    own->pending->entries = MakeTable<Pending::Entries>();
+    own->values = MakeTable<Values>(true);
     if (block_) {
         own->texts = std::make_unique<Block::Texts>(*readable().texts);
         own->textsAtStart = true;
@@ -331,7 +433,7 @@ IvPointTable::Block& IvPointTable::computedBlock()
     // the caller writes whole.
     auto own = std::make_shared<Block>();
     own->pending = std::make_unique<Pending>();
-    own->values = std::make_unique_for_overwrite<Values>();
+    own->values = MakeTable<Values>(true);
     block_ = std::move(own);
     values_ = block_->values.get();
     unrounded_ = 0;
@@ -354,7 +456,7 @@ const IvPointTable::Block& IvPointTable::readable() const
                 for (std::size_t c = 0; c < 3; ++c) {
                     const Source s = b.pending->entry(k, c);
                     if (s.length >= 0)
-                        texts[k][c] = AnsiCodec::decodeKeepingBytes(b.pending->source.constData() + s.start,
+                        texts[k][c] = AnsiCodec::decodeKeepingBytes(b.pending->bytes() + s.start,
                                                                     s.length);
                     else if (s.length == NumberEntry)
                         texts[k][c] =
@@ -407,7 +509,7 @@ double IvPointTable::valueOfText(std::size_t k, int column) const
     }
     if (!b.valuedDone.load(std::memory_order_acquire))
         std::call_once(b.valued, [&b] {
-            b.values = std::make_unique<Values>();
+            b.values = MakeTable<Values>();
             for (std::size_t r = 0; r < Rows; ++r)
                 for (std::size_t i = 0; i < 3; ++i)
                     (*b.values)[r][i] = ValueOfText((*b.texts)[r][i]);
@@ -450,7 +552,7 @@ IvPointTable::Reading IvPointTable::reading(std::size_t k, int column) const
             return r;
         }
         if (s.length >= 0) {
-            JudgeBytes(b.pending->source.constData() + s.start, s.length, r.blank, r.numeric);
+            JudgeBytes(b.pending->bytes() + s.start, s.length, r.blank, r.numeric);
             return r;
         }
         if (!b.textsAtStart)

@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -74,7 +75,50 @@ public:
         qsizetype length = 0;
     };
     using Slices = std::array<std::array<TextSlice, 3>, Rows>;
-    static IvPointTable FromBytes(const QByteArray& source, const Slices& slices);
+    // The value of a slice's text as the reader of a file found it while
+    // it looked for the text's end (ScanText), so that it is not read
+    // twice; decimals -1: not found, the text is read by FromBytes.
+    struct KnownValue {
+        double value = 0;
+        int decimals = -1;
+    };
+    using KnownValues = std::array<std::array<KnownValue, 3>, Rows>;
+    static IvPointTable FromBytes(const QByteArray& source, const Slices& slices,
+                                  const KnownValues* known = nullptr);
+    // Finds the end of the text that starts at `p`: the first "," before
+    // `end`, or `end`. When the text is a plain decimal of digits with at
+    // most one "." among them (no sign, 1 to 15 digits), `known` gets its
+    // value and decimals as FromBytes reads them; else decimals -1.
+    static const char* ScanText(const char* p, const char* end, KnownValue& known)
+    {
+        const char* const begin = p;
+        std::uint64_t m = 0;
+        for (unsigned d; p != end && (d = unsigned(static_cast<unsigned char>(*p)) - unsigned('0')) < 10; ++p)
+            m = m * 10 + d;
+        const char* const whole = p;
+        if (p != end && *p == '.')
+            for (unsigned d; ++p != end && (d = unsigned(static_cast<unsigned char>(*p)) - unsigned('0')) < 10;)
+                m = m * 10 + d;
+        const int decimals = whole == p ? 0 : int(p - whole - 1);
+        const int digits = int(whole - begin) + decimals;
+        if ((p == end || *p == ',') && digits > 0 && digits <= 15) {
+            known = {PlainValue(m, decimals), decimals};
+            return p;
+        }
+        known = KnownValue();
+        while (p != end && *p != ',')
+            ++p;
+        return p;
+    }
+    // The value of a plain decimal: the whole number `m` of its 15 digits at
+    // most, `decimals` of them after its point; one rounding, as a reader
+    // of the text makes.
+    static double PlainValue(std::uint64_t m, int decimals)
+    {
+        constexpr double ExactPow10[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                           1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        return m == 0 ? 0.0 : double(m) / ExactPow10[decimals];
+    }
 
     // Entry [k][column] from a number as FromNumbers takes them.
     void SetComputed(std::size_t k, int column, double number);

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
+#include <limits>
 #include <thread>
 
 namespace {
@@ -107,6 +109,19 @@ void SizeViews(std::initializer_list<std::vector<MeasRecord>*> views)
             DimRecords(*view, Global::MaxHistoryMeasFiles);
 }
 
+// body(begin, end) over runs of FilesPerSlice entries that cover [0, n),
+// in slices side by side. A body frees a run's old entries before it makes
+// the new ones: their memory, freed together, holds the new ones as it
+// held them, while it is still in the processor's cache, instead of the
+// heap growing by what freeing and making them by turns leaves apart.
+void ForEachRun(int n, const std::function<void(int begin, int end)>& body)
+{
+    ParallelSlices(n, FilesPerSlice, [&](int begin, int end) {
+        for (int run = begin; run < end; run += FilesPerSlice)
+            body(run, std::min(run + FilesPerSlice, end));
+    });
+}
+
 // Entry 0 the total's empty state, an entry after the last measurement
 // empty.
 void ClearUnmeasured(MeasRecord& rec, int at)
@@ -137,16 +152,23 @@ CorrectionFlags LoadHistoryViews(const QStringList& paths, const ArrayConfigurat
     const qsizetype cut = count > 0 ? paths.at(0).lastIndexOf(u'/') : -1;
     const QString folder = cut > 0 ? paths.at(0).left(cut) : QString();
     const FolderReader reader(folder);
-    const auto read = [&](const QString& path) {
+    // Each thread reads its files into one array, which keeps its room from
+    // file to file.
+    const auto read = [&](const QString& path) -> const std::optional<QByteArray>& {
+        thread_local std::optional<QByteArray> bytes;
         if (reader.isOpen() && path.size() > cut + 1 && path.startsWith(folder) && path.at(cut) == u'/' &&
-            path.indexOf(u'/', cut + 1) < 0)
-            return reader.read(path.mid(cut + 1));
-        return ReadFileBytes(path);
+            path.indexOf(u'/', cut + 1) < 0) {
+            if (!bytes)
+                bytes.emplace();
+            if (reader.readAtMost(path.mid(cut + 1), std::numeric_limits<qint64>::max(), *bytes) !=
+                FolderReader::ReadOutcome::Read)
+                bytes.reset();
+        } else {
+            bytes = ReadFileBytes(path);
+        }
+        return bytes;
     };
-    ParallelSlices(int(size), FilesPerSlice, [&](int begin, int end) {
-        // The slice's old entries go first: their memory, freed together,
-        // holds the new ones as it held them, instead of the thread's heap
-        // growing by what freeing and making them by turns leaves apart.
+    ForEachRun(int(size), [&](int begin, int end) {
         for (int at = begin; at < end; ++at)
             for (std::vector<MeasRecord>* view : {&v.shown, &v.raw})
                 (*view)[std::size_t(at)] = MeasRecord();
@@ -179,8 +201,7 @@ void MakeCorrectedView(const std::vector<MeasRecord>& raw, std::vector<MeasRecor
     SizeViews({&view});
     const CorrectionSet& set = pending.set;
     const int count = std::min({pending.count, Global::MaxHistoryMeasFiles, int(raw.size()) - 1});
-    ParallelSlices(int(view.size()), FilesPerSlice, [&](int begin, int end) {
-        // The old entries go first, as in the load.
+    ForEachRun(int(view.size()), [&](int begin, int end) {
         for (int at = begin; at < end; ++at)
             view[std::size_t(at)] = MeasRecord();
         for (int at = begin; at < end; ++at) {

@@ -75,14 +75,6 @@ void ForgetLoadedHistory()
     ResetTicks(0);
 }
 
-// The tick memory of the loaded history. The rows stay where the load put
-// them while an in-place edit renames a file, but the memory follows the
-// files' name order, which the next load lists the rows in.
-QByteArray LoadedTickMemoryBytes()
-{
-    return TickMemoryBytesFor(LoadedTicksByName(), LoadedMeasFiles());
-}
-
 // A totals file is replaced only where its bytes change: the totals are
 // worked out again at every choice, tick and view switch, and a file that
 // already holds them has nothing to make durable.

@@ -13,10 +13,25 @@
 
 namespace {
 
-QString NameOf(const QString& path)
+QStringView NameIn(const QString& path)
 {
     const qsizetype slash = path.lastIndexOf(u'/');
-    return slash < 0 ? path : path.mid(slash + 1);
+    return slash < 0 ? QStringView(path) : QStringView(path).mid(slash + 1);
+}
+
+QString NameOf(const QString& path)
+{
+    return NameIn(path).toString();
+}
+
+// Whether the names of `paths` stand in the order a load lists them, each
+// after the one before.
+bool InListOrder(const QStringList& paths)
+{
+    for (qsizetype i = 1; i < paths.size(); ++i)
+        if (!(NameIn(paths.at(i - 1)) < NameIn(paths.at(i))))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -84,4 +99,18 @@ QStringList LoadedMeasFiles()
 NamedTicks LoadedTicksByName()
 {
     return TicksByName(Global::DisplayTickMemory, LoadedMeasFiles());
+}
+
+QByteArray LoadedTickMemoryBytes()
+{
+    const QStringList paths = LoadedMeasFiles();
+    // Rows still in the order of their names (as loaded, none renamed out
+    // of it since) have their ticks in the order the file lists them.
+    if (!InListOrder(paths))
+        return TickMemoryBytesFor(LoadedTicksByName(), paths);
+    const std::vector<bool>& ticks = Global::DisplayTickMemory;
+    std::vector<bool> memory(std::size_t(paths.size()) + 1, false);
+    for (std::size_t i = 0; i < memory.size() && i < ticks.size(); ++i)
+        memory[i] = ticks[i];
+    return TickMemoryBytes(memory);
 }

@@ -45,6 +45,11 @@ void RewriteTickMemory(const QString& historyFolder, const NamedTicks& ticks);
 // and its ticks by name (DisplayTickMemory over them).
 QStringList LoadedMeasFiles();
 NamedTicks LoadedTicksByName();
+// The tick memory of the loaded history (TickMemoryBytesFor its files and
+// ticks). The rows stay where the load put them while an in-place edit
+// renames a file, but the memory follows the files' name order, which the
+// next load lists the rows in.
+QByteArray LoadedTickMemoryBytes();
 
 // Runs `change`, which renames, adds or removes files of `historyFolder`,
 // and then writes the folder's tick memory anew with `ticks` (what it ticks

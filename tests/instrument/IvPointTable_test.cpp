@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -162,6 +163,39 @@ TEST(IvPointTable, NumbersFromFileBytesAreWhatTheReaderGives)
         EXPECT_EQ(t[k][Volt], QString::fromLatin1(text));
         ++k;
     }
+
+    // Read as a file's reader reads its point lines: each text's end found
+    // with the value of a plain decimal on the way, which the table takes
+    // as it is. The same values, texts and places.
+    IvPointTable::KnownValues known;
+    IvPointTable::Slices scanned{};
+    const char* p = bytes.constData();
+    const char* const end = p + bytes.size();
+    for (k = 0; k < std::size(texts); ++k) {
+        const char* const textEnd = IvPointTable::ScanText(p, end, known[k][Volt]);
+        scanned[k][Volt] = {p - bytes.constData(), textEnd - p};
+        EXPECT_EQ(scanned[k][Volt].start, slices[k][Volt].start) << texts[k];
+        EXPECT_EQ(scanned[k][Volt].length, slices[k][Volt].length) << texts[k];
+        p = textEnd + 1;
+    }
+    const IvPointTable fast = IvPointTable::FromBytes(bytes, scanned, &known);
+    for (k = 0; k < std::size(texts); ++k) {
+        EXPECT_EQ(fast.value(k, Volt), t.value(k, Volt)) << texts[k];
+        EXPECT_EQ(std::signbit(fast.value(k, Volt)), std::signbit(t.value(k, Volt))) << texts[k];
+        EXPECT_EQ(fast[k][Volt], QString::fromLatin1(texts[k]));
+    }
+    // Plain decimals alone: the most decimals of the column, known either way.
+    const QByteArray plain = "402.30,0.5,12,7.,0012.3,0.000";
+    IvPointTable::Slices plainSlices{};
+    IvPointTable::KnownValues plainKnown;
+    p = plain.constData();
+    for (k = 0; k < 6; ++k) {
+        const char* const textEnd = IvPointTable::ScanText(p, plain.constData() + plain.size(), plainKnown[k][Amp]);
+        plainSlices[k][Amp] = {p - plain.constData(), textEnd - p};
+        p = textEnd + 1;
+    }
+    EXPECT_EQ(IvPointTable::FromBytes(plain, plainSlices, &plainKnown).plainDecimals(Amp), 3);
+    EXPECT_EQ(IvPointTable::FromBytes(plain, plainSlices).plainDecimals(Amp), 3);
 }
 
 // A plot reads the points as numbers: whether a text is blank, whether it
