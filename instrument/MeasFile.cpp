@@ -260,6 +260,10 @@ void ReadLabelled(const FileLines& f, MeasFileVariant variant, MeasRecord& rec, 
     const std::vector<int>& positions = LabelledPositions(info.version, variant);
     const bool secondTemp = variant == MeasFileVariant::History && info.version >= 8.3;
 
+    // The fields' texts are decoded together once their lines are found.
+    std::array<QByteArrayView, MeasRecord::FieldCount + 1> texts;
+    std::array<QString*, MeasRecord::FieldCount + 1> fields;
+    qsizetype found = 0;
     std::size_t n = 0; // position among the lines of two or more parts
     std::size_t i = 0;
     for (; i < f.lines.size() && n < positions.size(); ++i) {
@@ -269,10 +273,14 @@ void ReadLabelled(const FileLines& f, MeasFileVariant variant, MeasRecord& rec, 
         const int field = positions[n++];
         if (field == HeaderMark)
             continue;
-        rec.F[std::size_t(field)] = Text(parts.second);
-        if (field == 8 && secondTemp)
-            rec.F[9] = parts.count >= 3 ? Text(parts.third) : rec.F[8];
+        texts[std::size_t(found)] = parts.second;
+        fields[std::size_t(found++)] = &rec.F[std::size_t(field)];
+        if (field == 8 && secondTemp) {
+            texts[std::size_t(found)] = parts.count >= 3 ? parts.third : parts.second;
+            fields[std::size_t(found++)] = &rec.F[9];
+        }
     }
+    AnsiCodec::decodeKeepingBytes(texts.data(), fields.data(), found);
 
     // Point lines ("number,volts,amps"), each read in one pass that finds
     // its parts and the values of its plain decimals; lines of fewer than

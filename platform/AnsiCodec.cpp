@@ -171,6 +171,51 @@ QString decodeKeepingBytes(const QByteArray& bytes)
     return decodeBytes(bytes.constData(), bytes.size(), true);
 }
 
+void decodeKeepingBytes(const QByteArrayView* parts, QString* const* texts, qsizetype count)
+{
+    const auto plain = [](QByteArrayView part) {
+        if (part.isEmpty())
+            return false;
+        for (const char c : part)
+            if (static_cast<unsigned char>(c) >= 0x80)
+                return false;
+        return true;
+    };
+    qsizetype shared = 0;
+    qsizetype room = 0;
+    for (qsizetype i = 0; i < count; ++i)
+        if (plain(parts[i])) {
+            ++shared;
+            room += parts[i].size() + 1;
+        }
+    if (shared < 2) {
+        for (qsizetype i = 0; i < count; ++i)
+            *texts[i] = decodeKeepingBytes(parts[i].data(), parts[i].size());
+        return;
+    }
+    // One block holds the ASCII texts one after another, each ended by a
+    // 0 as every text's characters are; each text holds one reference to
+    // it, so that it is freed with the last of them, and a text changed
+    // first takes a copy of its own.
+    auto [header, chars] = QTypedArrayData<char16_t>::allocate(room);
+    Q_CHECK_PTR(header);
+    for (qsizetype i = 1; i < shared; ++i)
+        header->ref();
+    char16_t* at = chars;
+    for (qsizetype i = 0; i < count; ++i) {
+        const QByteArrayView part = parts[i];
+        if (!plain(part)) {
+            *texts[i] = decodeKeepingBytes(part.data(), part.size());
+            continue;
+        }
+        for (const char c : part)
+            *at++ = char16_t(static_cast<unsigned char>(c));
+        *at = u'\0';
+        *texts[i] = QString(QString::DataPointer(header, at - part.size(), part.size()));
+        ++at;
+    }
+}
+
 QString decodeKeepingBytes(const char* data, qsizetype size)
 {
     return decodeBytes(data, size, true);

@@ -19,6 +19,13 @@ QString decode(const char* data, qsizetype size);
 QString decodeKeepingBytes(const QByteArray& bytes);
 QString decodeKeepingBytes(const char* data, qsizetype size);
 
+// decodeKeepingBytes of many texts at once: `count` texts, text i of
+// `parts[i]`, into `*texts[i]`. The texts of plain ASCII share one block
+// of memory (each stands alone to every reader and writer, as any text
+// copied from another does): a file's fields are read by the dozen, and
+// one allocation serves them all.
+void decodeKeepingBytes(const QByteArrayView* parts, QString* const* texts, qsizetype count);
+
 // The character one byte stands for on its own, for texts that must keep
 // one character per byte (the instrument's read-out): the byte's character
 // where it is one, and for a lead byte of a double-byte character (0x81 to

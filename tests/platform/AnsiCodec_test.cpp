@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 TEST(AnsiCodec, EncodesAndDecodesCodePage932)
 {
     struct Case {
@@ -147,4 +149,45 @@ TEST(AnsiCodec, TellsWhichCharactersCodePage932Holds)
     EXPECT_TRUE(AnsiCodec::holds(U'?'));
     EXPECT_TRUE(AnsiCodec::holds(U'東'));
     EXPECT_FALSE(AnsiCodec::holds(U'ü'));
+}
+
+// Many texts decoded at once read as each decoded alone, and each stands
+// alone: a change to one leaves the others, and every text's characters
+// end in a 0 as any text's do.
+TEST(AnsiCodec, TextsDecodedTogetherStandAlone)
+{
+    const QByteArray wide = AnsiCodec::encode(QStringLiteral("計測器"));
+    const QByteArray lone = QByteArray("\x82", 1);
+    const QByteArray bytes[] = {"24/05/03", "", "402.30", wide, "Roof 3", lone, "x"};
+    constexpr qsizetype count = std::size(bytes);
+    QByteArrayView parts[count];
+    QString texts[count];
+    QString* targets[count];
+    for (qsizetype i = 0; i < count; ++i) {
+        parts[i] = bytes[i];
+        texts[i] = QStringLiteral("old");
+        targets[i] = &texts[i];
+    }
+    AnsiCodec::decodeKeepingBytes(parts, targets, count);
+    for (qsizetype i = 0; i < count; ++i) {
+        const QString alone = AnsiCodec::decodeKeepingBytes(bytes[i]);
+        EXPECT_EQ(texts[i], alone) << i;
+        EXPECT_EQ(texts[i].isNull(), alone.isNull()) << i;
+        EXPECT_EQ(texts[i].utf16()[texts[i].size()], 0) << i;
+    }
+
+    const QStringList before(std::begin(texts), std::end(texts));
+    texts[0].append(u'!');
+    texts[2][0] = u'9';
+    texts[4].clear();
+    EXPECT_EQ(texts[0], QStringLiteral("24/05/03!"));
+    EXPECT_EQ(texts[2], QStringLiteral("902.30"));
+    EXPECT_EQ(texts[6], QStringLiteral("x"));
+    for (qsizetype i : {1, 3, 5, 6})
+        EXPECT_EQ(texts[i], before[i]) << i;
+    // The last of them outlives the others.
+    QString kept = texts[6];
+    for (QString& t : texts)
+        t = QString();
+    EXPECT_EQ(kept, QStringLiteral("x"));
 }
