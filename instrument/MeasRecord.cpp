@@ -314,8 +314,9 @@ IvPointTable IvPointTable::FromNumbers(const Numbers& numbers, const IvPointTabl
 IvPointTable IvPointTable::FromBytes(const QByteArray& source, const Slices& slices, const KnownValues* known)
 {
     IvPointTable out;
-    Block& b = out.pendingBlock();
+    Block& b = out.bytesBlock();
     Pending::Entries& entries = *b.pending->entries;
+    Values& values = *b.values;
     const char* const data = source.constData();
     const qsizetype size = source.size();
     // The span of the texts, kept alone below when it fits a pooled table,
@@ -327,25 +328,30 @@ IvPointTable IvPointTable::FromBytes(const QByteArray& source, const Slices& sli
     for (std::size_t k = 0; k < Rows; ++k)
         for (std::size_t c = 0; c < 3; ++c) {
             const TextSlice& s = slices[k][c];
-            if (s.length <= 0 || s.start < 0 || s.start > size - s.length)
-                continue; // an empty text
+            if (s.length <= 0 || s.start < 0 || s.start > size - s.length) {
+                entries[k][c] = Source(); // an empty text
+                values[k][c] = 0;
+                continue;
+            }
             const char* bytes = data + s.start;
             int decimals = 0;
             if (const KnownValue* v = known ? &(*known)[k][c] : nullptr; v && v->decimals >= 0) {
-                (*b.values)[k][c] = v->value;
+                values[k][c] = v->value;
                 decimals = v->decimals;
             } else {
-                (*b.values)[k][c] = ValOfBytes(bytes, s.length, decimals);
+                values[k][c] = ValOfBytes(bytes, s.length, decimals);
             }
             if (b.decimals[c] >= 0)
                 b.decimals[c] = decimals < 0 ? std::int8_t(-1) : std::max(b.decimals[c], std::int8_t(decimals));
             from = std::min(from, s.start);
             to = std::max(to, s.start + s.length);
             if (s.start <= std::numeric_limits<std::uint32_t>::max() &&
-                s.length <= std::numeric_limits<std::int32_t>::max())
+                s.length <= std::numeric_limits<std::int32_t>::max()) {
                 entries[k][c] = {std::uint32_t(s.start), std::int32_t(s.length)};
-            else
+            } else {
+                entries[k][c] = Source();
                 OwnTexts(b.texts, b.textsAtStart)[k][c] = AnsiCodec::decodeKeepingBytes(bytes, s.length);
+            }
         }
     if (from < to && to - from <= qsizetype(TablePool::Bytes)) {
         auto* span = static_cast<char*>(TablePool::take());
@@ -421,6 +427,20 @@ IvPointTable::Block& IvPointTable::pendingBlock()
         for (auto& row : *own->values)
             row.fill(0);
     }
+    block_ = std::move(own);
+    values_ = block_->values.get();
+    unrounded_ = 0;
+    return *block_;
+}
+
+IvPointTable::Block& IvPointTable::bytesBlock()
+{
+    // A table of entries and values that the caller writes whole, every
+    // entry once.
+    auto own = std::make_shared<Block>();
+    own->pending = std::make_unique<Pending>();
+    own->pending->entries = MakeTable<Pending::Entries>(true);
+    own->values = MakeTable<Values>(true);
     block_ = std::move(own);
     values_ = block_->values.get();
     unrounded_ = 0;

@@ -180,6 +180,7 @@ private:
 
     Block& pendingBlock();
     Block& computedBlock(); // a new block for FromNumbers
+    Block& bytesBlock();    // a new block for FromBytes
     const Block& readable() const;
     Block& writable();
     const Row* readableRows() const;
