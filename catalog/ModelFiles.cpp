@@ -6,6 +6,7 @@
 #include "platform/AnsiCodec.h"
 #include "platform/FileIo.h"
 #include "platform/FolderReader.h"
+#include "platform/TextOrder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -162,12 +163,6 @@ QByteArray writeLayout(const Model& model, QStringList lines, const std::array<Q
     return DataFileBytes(lines, model.*table[std::size_t(memoField)]);
 }
 
-bool nameLess(const QString& a, const QString& b)
-{
-    const int c = QString::compare(a, b, Qt::CaseInsensitive);
-    return c != 0 ? c < 0 : a < b;
-}
-
 // The entries of one kind of an open folder (`path`), hidden ones left out,
 // sorted as a user sees them; names that cannot be shown are reported once.
 QStringList sortedEntries(const FolderReader& folder, const QString& path, bool folders)
@@ -178,7 +173,7 @@ QStringList sortedEntries(const FolderReader& folder, const QString& path, bool 
     ReportNamesNotShown(leftOut);
     names.erase(std::remove_if(names.begin(), names.end(), [](const QString& n) { return n.startsWith(u'.'); }),
                 names.end());
-    std::sort(names.begin(), names.end(), nameLess);
+    SortNamesAsListed(names);
     return names;
 }
 

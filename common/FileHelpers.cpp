@@ -8,6 +8,7 @@
 #include "platform/EndProgram.h"
 #include "platform/FileIo.h"
 #include "platform/NumText.h"
+#include "platform/TextOrder.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -40,12 +41,6 @@ void checkName(const QString& path)
 {
     if (path.contains(QChar(0)))
         throw AppError(52);
-}
-
-bool nameLess(const QString& a, const QString& b)
-{
-    const int c = QString::compare(a, b, Qt::CaseInsensitive);
-    return c != 0 ? c < 0 : a < b;
 }
 
 bool isRoot(const QString& path)
@@ -266,7 +261,7 @@ QStringList ListFolderNames(const QString& folder, ListedKind kind, const QStrin
             listing.leftOut.links << e.exact;
     }
     if (order == ListedOrder::IgnoringCase)
-        std::sort(names.begin(), names.end(), nameLess);
+        SortNamesAsListed(names);
     else
         std::sort(names.begin(), names.end());
     if (report)

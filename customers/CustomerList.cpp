@@ -8,9 +8,11 @@
 #include "platform/AnsiCodec.h"
 #include "platform/FlexGrid.h"
 #include "platform/FolderReader.h"
-
+#include "platform/TextOrder.h"
 
 #include <algorithm>
+#include <array>
+#include <limits>
 #include <numeric>
 
 namespace {
@@ -31,9 +33,10 @@ void NoteError(CustomerScan& scan, int number)
 }
 
 // The entry of the customer folder `name`, or nothing when the folder is no
-// customer (a file missing).
-std::optional<UserListItem> ReadListEntry(const FolderReader& users, const QString& folder, const QString& name,
-                                          CustomerScan& scan)
+// customer (a file missing). `bytes` is room for the file, kept from one
+// customer to the next.
+std::optional<UserListItem> ReadListEntry(const FolderReader& users, const QString& folder,
+                                          const QString& name, CustomerScan& scan, QByteArray& bytes)
 {
     const QString userFile = name + QStringLiteral("/UserData.csv");
     const QString makerFile = name + QStringLiteral("/MakerData.csv");
@@ -42,20 +45,24 @@ std::optional<UserListItem> ReadListEntry(const FolderReader& users, const QStri
         return std::nullopt;
     if (!users.isFile(makerFile))
         return std::nullopt;
-    const std::optional<QByteArray> bytes = users.read(userFile);
-    if (!bytes) {
+    if (users.readAtMost(userFile, std::numeric_limits<qint64>::max(), bytes) !=
+        FolderReader::ReadOutcome::Read) {
         if (users.isFile(userFile))
             NoteError(scan, 70);
         return std::nullopt;
     }
     // Only the lines the list shows are decoded; the memo is not.
-    QList<QByteArray> lines = AnsiCodec::splitLineBytes(*bytes);
-    if (lines.size() < ListLinesRead) {
+    std::array<QByteArrayView, ListLinesRead> lines{};
+    int found = 0;
+    AnsiCodec::forEachLine(bytes, [&](QByteArrayView line) {
+        lines[std::size_t(found++)] = line;
+        return found < ListLinesRead;
+    });
+    if (found < ListLinesRead)
         NoteError(scan, 62);
-        while (lines.size() < ListLinesRead)
-            lines.append(QByteArray());
-    }
-    auto line = [&](int k) { return AnsiCodec::decode(lines[k]); };
+    auto line = [&](int k) {
+        return AnsiCodec::decode(lines[std::size_t(k)].data(), lines[std::size_t(k)].size());
+    };
     return UserListItem{line(0), line(1), line(2), line(3), line(4), line(5), line(6), line(9)};
 }
 
@@ -68,12 +75,11 @@ CustomerScan ScanCustomerFolders(const QString& userDataFolder)
     scan.namesLeftOut.folder = userDataFolder;
     QStringList folders = users.subfolders(&scan.namesLeftOut);
     // The order a user sees: names without regard to case.
-    std::sort(folders.begin(), folders.end(), [](const QString& a, const QString& b) {
-        const int c = QString::compare(a, b, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a < b;
-    });
+    SortNamesAsListed(folders);
+    scan.items.reserve(std::size_t(std::min<qsizetype>(folders.size(), Customer::UserListCapacity)));
+    QByteArray bytes;
     for (const QString& name : folders) {
-        std::optional<UserListItem> entry = ReadListEntry(users, userDataFolder, name, scan);
+        std::optional<UserListItem> entry = ReadListEntry(users, userDataFolder, name, scan, bytes);
         if (!entry)
             continue;
         if (int(scan.items.size()) >= Customer::UserListCapacity) {
@@ -90,9 +96,9 @@ int EffectiveSortColumn(int sortColumn)
     return sortColumn >= 0 && sortColumn < ListColumns ? sortColumn : 0;
 }
 
-int CompareListTexts(const QString& a, const QString& b, int sortDirection)
+int CompareListTexts(QStringView a, QStringView b, int sortDirection)
 {
-    const int c = QString::compare(a, b, Qt::CaseInsensitive);
+    const int c = CompareCaseBlind(a, b);
     if (c == 0)
         return 0;
     const int sign = c < 0 ? -1 : 1;
@@ -123,11 +129,15 @@ const QString& ListCell(const UserListItem& item, int column)
 
 std::vector<int> ListOrder(const std::vector<UserListItem>& items, int column, int sortDirection)
 {
+    // Each item's cell is looked up once, not at every comparison.
+    std::vector<QStringView> cells;
+    cells.reserve(items.size());
+    for (const UserListItem& item : items)
+        cells.emplace_back(ListCell(item, column));
     std::vector<int> order(items.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return CompareListTexts(ListCell(items[std::size_t(a)], column), ListCell(items[std::size_t(b)], column),
-                                sortDirection) < 0;
+        return CompareListTexts(cells[std::size_t(a)], cells[std::size_t(b)], sortDirection) < 0;
     });
     return order;
 }
@@ -145,36 +155,40 @@ void UserListIni(bool visible)
             return;
 
         grid->setRedraw(false);
-        grid->Clear();
-        grid->setGridFont(QStringLiteral("MS Gothic"), 9);
-        grid->setFormatString(ListFormat);
-        grid->setRows(2);
-        for (int k = 0; k < ListColumns; ++k) {
-            grid->setTextMatrix(0, k, Global::UiText.value(44 + k));
-            grid->setCellAlignment(0, k, FlexGrid::flexAlignCenterCenter);
-        }
-        // Every data cell is left-aligned and vertically centred.
-        for (int k = 0; k < ListColumns; ++k)
-            grid->setColAlignment(k, FlexGrid::flexAlignLeftCenter);
-
-        const QString userData = Global::DataFolder + QStringLiteral("/USER_DATA");
-        CustomerScan scan = ScanCustomerFolders(userData);
-        failure = scan.firstError;
-        leftOut = scan.namesLeftOut;
-        const int count = int(scan.items.size());
-        for (int i = 0; i < count; ++i)
-            Global::UserListItems[std::size_t(i)] = scan.items[std::size_t(i)];
-        Global::UserListCount = count;
-
-        // The rows come in the sorted order: the same as the grid sorting
-        // itself by MfgUserList_Compare, without moving every cell twice.
-        const int column = EffectiveSortColumn(Global::SortColumn);
-        const std::vector<int> order = ListOrder(scan.items, column, Global::SortDirection);
-        grid->setRows(count > 0 ? count + 1 : 1);
-        for (int r = 0; r < count; ++r) {
-            const UserListItem& item = scan.items[std::size_t(order[std::size_t(r)])];
+        {
+            // The view hears of the cells once, when all are filled.
+            const GridBatch batch(grid);
+            grid->Clear();
+            grid->setGridFont(QStringLiteral("MS Gothic"), 9);
+            grid->setFormatString(ListFormat);
+            grid->setRows(2);
+            for (int k = 0; k < ListColumns; ++k) {
+                grid->setTextMatrix(0, k, Global::UiText.value(44 + k));
+                grid->setCellAlignment(0, k, FlexGrid::flexAlignCenterCenter);
+            }
+            // Every data cell is left-aligned and vertically centred.
             for (int k = 0; k < ListColumns; ++k)
-                grid->setTextMatrix(r + 1, k, ListCell(item, k));
+                grid->setColAlignment(k, FlexGrid::flexAlignLeftCenter);
+
+            const QString userData = Global::DataFolder + QStringLiteral("/USER_DATA");
+            CustomerScan scan = ScanCustomerFolders(userData);
+            failure = scan.firstError;
+            leftOut = scan.namesLeftOut;
+            const int count = int(scan.items.size());
+            // The rows come in the sorted order: the same as the grid sorting
+            // itself by MfgUserList_Compare, without moving every cell twice.
+            const int column = EffectiveSortColumn(Global::SortColumn);
+            const std::vector<int> order = ListOrder(scan.items, column, Global::SortDirection);
+            for (int i = 0; i < count; ++i)
+                Global::UserListItems[std::size_t(i)] = std::move(scan.items[std::size_t(i)]);
+            Global::UserListCount = count;
+
+            grid->setRows(count > 0 ? count + 1 : 1);
+            for (int r = 0; r < count; ++r) {
+                const UserListItem& item = Global::UserListItems[std::size_t(order[std::size_t(r)])];
+                for (int k = 0; k < ListColumns; ++k)
+                    grid->setTextMatrix(r + 1, k, ListCell(item, k));
+            }
         }
         grid->setRedraw(true);
         grid->setVisible(visible);

@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 #include <optional>
 #include <vector>
@@ -48,7 +49,7 @@ CustomerScan ScanCustomerFolders(const QString& userDataFolder);
 int EffectiveSortColumn(int sortColumn);
 // The list's comparison of two cell texts: without regard to letter case,
 // turned round for SortDirection 1. Negative when `a` comes first.
-int CompareListTexts(const QString& a, const QString& b, int sortDirection);
+int CompareListTexts(QStringView a, QStringView b, int sortDirection);
 // The cell text of `item` in grid column `column` (0 to 7).
 const QString& ListCell(const UserListItem& item, int column);
 // The order in which `items` are shown: indexes into `items`, sorted by

@@ -23,6 +23,7 @@
 #include <QTabWidget>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -66,16 +67,62 @@ void EmptyInputs(bool enabled)
     Show(QStringLiteral("LblTotalPage"), QString());
 }
 
-// Every named object below `parent`, each name for the object findChild
-// finds by it (its direct children first, then theirs one child at a time).
-void NameChildren(const QObject* parent, QHash<QString, QObject*>& named)
+// What a reset of the array configuration window does to one of its
+// controls: takes a list's choice away, or empties a box or label.
+struct ResetControl {
+    bool list;   // a list: no choice; otherwise emptied
+    bool always; // also when the reset keeps the coefficients and the memo
+};
+
+// The controls a reset reaches, in the order it reaches them, and where
+// each name stands in that order. Made once: the names never change.
+struct ResetPlan {
+    std::vector<ResetControl> controls;
+    QHash<QString, int> position;
+};
+
+const ResetPlan& ArraySetResetPlan()
+{
+    static const ResetPlan plan = [] {
+        ResetPlan p;
+        auto add = [&p](const QString& name, bool list, bool always) {
+            p.position.insert(name, int(p.controls.size()));
+            p.controls.push_back({list, always});
+        };
+        for (int r = 0; r < RowCount; ++r) {
+            add(Indexed("CmbModSel", r), true, true);
+            for (const char* n : {"TxtCnt", "TxtCntH", "LblPm", "LblVoc", "LblIsc"})
+                add(Indexed(n, r), false, true);
+        }
+        add(QStringLiteral("TxtExData"), false, false);
+        for (int g = 0; g < GroupCount; ++g) {
+            for (const char* n : {"CmbMaker", "CmbNoSel", "CmbPowConMaker", "CmbPowConSerial"})
+                add(Indexed(n, g), true, true);
+            for (const char* n : {"LblPmTemp", "LblAlpha", "LblBeta", "LblRs", "LblK"})
+                add(Indexed(n, g), false, false);
+        }
+        return p;
+    }();
+    return plan;
+}
+
+// The object of each name of `plan` below `parent` that findChild finds by
+// it (its direct children first, then theirs one child at a time), into
+// `found` at the name's position; names not found stay nullptr.
+void FindPlanned(const QObject* parent, const ResetPlan& plan, std::vector<QObject*>& found)
 {
     const QObjectList& children = parent->children();
+    for (QObject* child : children) {
+        // Most objects below a window are Qt's own parts, with no name.
+        const QString name = child->objectName();
+        if (name.isEmpty())
+            continue;
+        const auto it = plan.position.constFind(name);
+        if (it != plan.position.constEnd() && !found[std::size_t(*it)])
+            found[std::size_t(*it)] = child;
+    }
     for (QObject* child : children)
-        if (const QString name = child->objectName(); !name.isEmpty() && !named.contains(name))
-            named.insert(name, child);
-    for (QObject* child : children)
-        NameChildren(child, named);
+        FindPlanned(child, plan, found);
 }
 
 // The array configuration window's controls, when the window has them.
@@ -86,33 +133,23 @@ void ResetArraySet(bool everything)
     QWidget* form = ArraySetForm();
     if (!form)
         return;
-    // The window's controls by name from one walk over them: a look-up of
-    // each of its four hundred by a walk of its own took a third of every
-    // refill of the customer list.
-    QHash<QString, QObject*> named;
-    NameChildren(form, named);
-    auto find = [&named](const QString& name) { return named.value(name); };
-    auto noChoice = [&](const QString& name) {
-        if (auto* c = qobject_cast<QComboBox*>(find(name)))
-            c->setCurrentIndex(-1);
-    };
-    auto empty = [&](const QString& name) {
-        if (QObject* o = find(name))
-            SetTextOf(o, QString());
-    };
-    for (int r = 0; r < RowCount; ++r) {
-        noChoice(Indexed("CmbModSel", r));
-        for (const char* n : {"TxtCnt", "TxtCntH", "LblPm", "LblVoc", "LblIsc"})
-            empty(Indexed(n, r));
-    }
-    if (everything)
-        empty(QStringLiteral("TxtExData"));
-    for (int g = 0; g < GroupCount; ++g) {
-        for (const char* n : {"CmbMaker", "CmbNoSel", "CmbPowConMaker", "CmbPowConSerial"})
-            noChoice(Indexed(n, g));
-        if (everything)
-            for (const char* n : {"LblPmTemp", "LblAlpha", "LblBeta", "LblRs", "LblK"})
-                empty(Indexed(n, g));
+    // One walk over the window finds every control of the plan: a look-up
+    // of each of its four hundred by a walk of its own, or by names made
+    // anew for each reset, took a large share of every refill of the
+    // customer list.
+    const ResetPlan& plan = ArraySetResetPlan();
+    std::vector<QObject*> found(plan.controls.size(), nullptr);
+    FindPlanned(form, plan, found);
+    for (std::size_t i = 0; i < plan.controls.size(); ++i) {
+        const ResetControl& c = plan.controls[i];
+        if (!c.always && !everything)
+            continue;
+        if (c.list) {
+            if (auto* list = qobject_cast<QComboBox*>(found[i]))
+                list->setCurrentIndex(-1);
+        } else if (found[i]) {
+            SetTextOf(found[i], QString());
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <unicode/ucnv.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -106,38 +107,43 @@ QString decodeBytes(const char* data, qsizetype size, bool keepBytes)
     if (size <= 0)
         return QString();
     // Plain ASCII, the bulk of every data file, passes as it is.
-    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
     qsizetype ascii = 0;
-    while (ascii < size && bytes[ascii] < 0x80)
+    while (ascii < size && p[ascii] < 0x80)
         ++ascii;
     if (ascii == size)
         return QString::fromLatin1(data, size);
-    QString out;
-    out.reserve(size);
-    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    // No byte gives more than one code unit, except a pair that ICU decodes
+    // into more: the text is written straight into room for one unit a byte,
+    // grown only for such a pair, and cut to its length at the end.
+    QString out(size, Qt::Uninitialized);
+    char16_t* w = reinterpret_cast<char16_t*>(out.data());
+    qsizetype len = 0;
+    for (; len < ascii; ++len)
+        w[len] = p[len];
     UConverter* c = nullptr;
-    for (qsizetype i = 0; i < size;) {
+    for (qsizetype i = ascii; i < size;) {
         unsigned char b = p[i];
         // ASCII, control characters included, passes unchanged (ICU's table
         // would swap 0x1A, 0x1C and 0x7F).
         if (b < 0x80) {
-            out.append(QChar(b));
+            w[len++] = b;
             ++i;
             continue;
         }
         if (b >= 0xA1 && b <= 0xDF) { // half-width katakana
-            out.append(QChar(char16_t(0xFF61 + (b - 0xA1))));
+            w[len++] = char16_t(0xFF61 + (b - 0xA1));
             ++i;
             continue;
         }
-        if (char16_t w = windowsOnlySingleByte(b)) {
-            out.append(QChar(w));
+        if (char16_t one = windowsOnlySingleByte(b)) {
+            w[len++] = one;
             ++i;
             continue;
         }
         if (isLeadByte(b) && i + 1 < size) {
             if (const char16_t one = pairs().at(b, p[i + 1])) {
-                out.append(QChar(one));
+                w[len++] = one;
                 i += 2;
                 continue;
             }
@@ -148,14 +154,22 @@ QString decodeBytes(const char* data, qsizetype size, bool keepBytes)
             ucnv_reset(c);
             int32_t n = ucnv_toUChars(c, buf, 4, data + i, 2, &err);
             if (U_SUCCESS(err) && n >= 1 && buf[0] != 0xFFFD && buf[0] != 0x1A) {
-                out.append(reinterpret_cast<const QChar*>(buf), n);
+                n = std::min<int32_t>(n, 4);
+                // Room kept for one unit a byte of the rest.
+                if (const qsizetype need = len + n + (size - i - 2); need > out.size()) {
+                    out.resize(need);
+                    w = reinterpret_cast<char16_t*>(out.data());
+                }
+                for (int32_t k = 0; k < n; ++k)
+                    w[len++] = buf[k];
                 i += 2;
                 continue;
             }
         }
-        out.append(keepBytes && isLeadByte(b) ? QChar(char16_t(kLoneLeadBase + b)) : QChar(char16_t(0xFFFD)));
+        w[len++] = keepBytes && isLeadByte(b) ? char16_t(kLoneLeadBase + b) : char16_t(0xFFFD);
         ++i;
     }
+    out.truncate(len);
     return out;
 }
 
@@ -377,28 +391,10 @@ QList<quint16> charCodes(const QString& text)
 QList<QByteArray> splitLineBytes(const QByteArray& bytes)
 {
     QList<QByteArray> lines;
-    const qsizetype n = bytes.size();
-    if (n == 0)
-        return lines;
-    const bool hasCr = bytes.contains('\r');
-    qsizetype start = 0;
-    qsizetype i = 0;
-    while (i < n) {
-        char ch = bytes[i];
-        if (hasCr && ch == '\r') {
-            lines.append(bytes.mid(start, i - start));
-            i += (i + 1 < n && bytes[i + 1] == '\n') ? 2 : 1;
-            start = i;
-        } else if (!hasCr && ch == '\n') {
-            lines.append(bytes.mid(start, i - start));
-            ++i;
-            start = i;
-        } else {
-            ++i;
-        }
-    }
-    if (start < n)
-        lines.append(bytes.mid(start));
+    forEachLine(bytes, [&lines](QByteArrayView line) {
+        lines.append(line.toByteArray());
+        return true;
+    });
     return lines;
 }
 

@@ -3,8 +3,11 @@
 // (Microsoft's Shift-JIS, windows-31j). Data files, language files and the
 // settings all count and store text in these bytes.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+
+#include <cstring>
 
 namespace AnsiCodec {
 
@@ -65,6 +68,26 @@ QStringList splitLines(const QByteArray& bytes);
 
 // The same split, on bytes, for formats that must keep bytes exactly.
 QList<QByteArray> splitLineBytes(const QByteArray& bytes);
+
+// The same split without copies: `line`(view) for each line in turn, a view
+// into `bytes`, until it returns false. For readers that want a few lines of
+// many files.
+template <class Line> void forEachLine(QByteArrayView bytes, Line&& line)
+{
+    const char* const data = bytes.data();
+    const qsizetype n = bytes.size();
+    const char end = n > 0 && std::memchr(data, '\r', std::size_t(n)) ? '\r' : '\n';
+    qsizetype start = 0;
+    while (start < n) {
+        const void* hit = std::memchr(data + start, end, std::size_t(n - start));
+        const qsizetype at = hit ? static_cast<const char*>(hit) - data : n;
+        if (!line(QByteArrayView(data + start, at - start)))
+            return;
+        start = at + 1;
+        if (end == '\r' && start < n && data[start] == '\n')
+            ++start;
+    }
+}
 
 // Lines joined with CR LF after each one, encoded in code page 932.
 QByteArray joinLines(const QStringList& lines);

@@ -262,7 +262,9 @@ FolderListing ListFolderAt(int dirFd, const QString& shownFolder, bool withTarge
         }
         bool ansi = false;
         const std::optional<QString> shown = shownName(raw, &ansi);
-        DiskEntry entry{shown.value_or(EscapedName(raw)), DiskBytesAccess::make(raw), shown.has_value()};
+        // The escaped form only for a name that cannot be shown: made for
+        // every entry, it cost more than the rest of the listing.
+        DiskEntry entry{shown ? *shown : EscapedName(raw), DiskBytesAccess::make(raw), shown.has_value()};
         if (!shown)
             listing.leftOut.notShown.append(entry.exact);
         switch (e->d_type) {

@@ -331,6 +331,59 @@ TEST_F(CustomerFormTest, ArrayConfigurationWindowControlsReachMakerData)
     EXPECT_EQ(a.GroupAlpha[1], "0.05") << "the coefficients are not the save's to take";
 }
 
+// Emptying the tab empties the array configuration window with it: the
+// rows' counts, values and models and the groups' lists always, the
+// groups' coefficients and the memo only when the tab is locked. A name
+// the window holds twice is the control its own search finds by it (a
+// direct child before one nested in another).
+TEST_F(CustomerFormTest, EmptyingTheTabEmptiesTheArrayConfigurationWindow)
+{
+    auto form = MakeArraySet();
+    for (int g = 0; g < 10; ++g)
+        for (const char* n : {"LblPmTemp", "LblAlpha", "LblBeta", "LblRs", "LblK"})
+            (new QLabel(form.get()))->setObjectName(Name(n, g));
+    auto* box = new QWidget(form.get());
+    box->lower(); // first among the window's children
+    auto* nested = new QLineEdit(box);
+    nested->setObjectName(Name("TxtCnt", 7));
+    Global::ArraySetForm = form.get();
+
+    const QStringList coefficients = {"LblPmTemp", "LblAlpha", "LblBeta", "LblRs", "LblK"};
+    auto fill = [&] {
+        for (QComboBox* c : form->findChildren<QComboBox*>()) {
+            c->addItem(QStringLiteral("item"));
+            c->setCurrentIndex(0);
+        }
+        for (QLineEdit* e : form->findChildren<QLineEdit*>())
+            e->setText(QStringLiteral("12"));
+        for (QLabel* l : form->findChildren<QLabel*>())
+            l->setText(QStringLiteral("3.5"));
+        form->findChild<QPlainTextEdit*>(QStringLiteral("TxtExData"))->setPlainText(QStringLiteral("memo"));
+    };
+    auto check = [&](bool locked) {
+        for (const QComboBox* c : form->findChildren<QComboBox*>())
+            EXPECT_EQ(c->currentIndex(), -1) << c->objectName().toStdString();
+        for (const QLineEdit* e : form->findChildren<QLineEdit*>())
+            EXPECT_EQ(e->text(), e == nested ? "12" : "") << e->objectName().toStdString();
+        for (const QLabel* l : form->findChildren<QLabel*>()) {
+            // The string totals are the window's own to work out.
+            const QString kind = l->objectName().section(u'_', 0, 0);
+            const bool stays = kind == u"LblStringTotalPm" || (!locked && coefficients.contains(kind));
+            EXPECT_EQ(l->text(), stays ? "3.5" : "") << l->objectName().toStdString();
+        }
+        EXPECT_EQ(form->findChild<QPlainTextEdit*>(QStringLiteral("TxtExData"))->toPlainText(),
+                  locked ? "" : "memo");
+    };
+
+    fill();
+    UserDataClearLock();
+    check(true);
+    fill();
+    UserDataInitial();
+    check(false);
+    EXPECT_TRUE(Dialogs().log.isEmpty()) << Dialogs().messages().join('\n').toStdString();
+}
+
 // A failure while the screen is taken ends the save: reported under the
 // save's name, its result false, nothing written, and the records, the list
 // and the selection as they were.

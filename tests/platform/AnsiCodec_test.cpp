@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 
 TEST(AnsiCodec, EncodesAndDecodesCodePage932)
@@ -60,9 +61,23 @@ TEST(AnsiCodec, SplitsLinesAtCrLfLoneCrOrLf)
         {"a\nb\r\nc", {"a\nb", "c"}}, // a LF without CR stays when the file has CRs
         {"a\nb\n", {"a", "b"}},       // a file without any CR splits at LF
         {"\r\n", {""}},
+        {"a", {"a"}},
+        {"a\r\r", {"a", ""}},
+        {"a\r\n\nb\r\n", {"a", "\nb"}}, // only the LF right after a CR ends the line with it
+        {"\n\n", {"", ""}},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(AnsiCodec::splitLines(c.bytes), c.lines) << c.bytes.toStdString();
+        // The split without copies gives the same lines, and stops where asked.
+        for (qsizetype most = 0; most <= c.lines.size(); ++most) {
+            QStringList seen;
+            AnsiCodec::forEachLine(c.bytes, [&](QByteArrayView line) {
+                seen << AnsiCodec::decode(line.toByteArray());
+                return seen.size() < most;
+            });
+            EXPECT_EQ(seen, c.lines.mid(0, std::max<qsizetype>(most, 1))) << c.bytes.toStdString() << " " << most;
+        }
+    }
     EXPECT_EQ(AnsiCodec::joinLines({"a", QString::fromUtf8("あ")}), QByteArray("a\r\n\x82\xa0\r\n"));
 }
 
