@@ -663,12 +663,17 @@ std::size_t SegmentCount(const PlotModel& model, int begin, int end)
 }
 
 void ForEachCurve(const PlotModel& model, int begin, int end,
-                  const std::function<void(const PlotItem* segments, std::size_t count)>& take)
+                  const std::function<void(const PlotItem* segments, std::size_t count)>& take,
+                  CurveOrder order)
 {
     begin = std::max(begin, 0);
+    const bool lastFirst = order == CurveOrder::LastFirst;
     const PlotCurveSegments* kept = model.curveSegments.get();
     if (!kept) {
-        for (const CurveRun& run : CurveRuns(model))
+        std::vector<CurveRun> runs = CurveRuns(model);
+        if (lastFirst)
+            std::reverse(runs.begin(), runs.end());
+        for (const CurveRun& run : runs)
             if (run.curve >= begin && run.curve < end)
                 take(&model.items[run.begin], run.end - run.begin);
         return;
@@ -676,7 +681,9 @@ void ForEachCurve(const PlotModel& model, int begin, int end,
     // Each curve made as BuildPlot makes it into the items, into one
     // array kept for the next.
     std::vector<PlotItem> made;
-    for (int c = begin; c < end && std::size_t(c) < kept->curves.size(); ++c) {
+    end = std::min(end, int(kept->curves.size()));
+    for (int k = begin; k < end; ++k) {
+        const int c = lastFirst ? end - 1 - (k - begin) : k;
         const std::size_t count = kept->segments[std::size_t(c)];
         if (count == 0)
             continue;

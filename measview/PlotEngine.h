@@ -196,10 +196,13 @@ struct PlotModel {
 int CurveCount(const PlotModel& model);
 std::size_t SegmentCount(const PlotModel& model, int begin, int end);
 // Hands the segments of each of curves [begin, end) that has any to
-// `take`, a curve at a time, in the model's order: from its items, or made
-// then when the model's segments are made when painted.
+// `take`, a curve at a time, in the model's order (or, LastFirst, the last
+// curve first): from its items, or made then when the model's segments are
+// made when painted.
+enum class CurveOrder { AsDrawn, LastFirst };
 void ForEachCurve(const PlotModel& model, int begin, int end,
-                  const std::function<void(const PlotItem* segments, std::size_t count)>& take);
+                  const std::function<void(const PlotItem* segments, std::size_t count)>& take,
+                  CurveOrder order = CurveOrder::AsDrawn);
 
 // The decade rule: k is the first of 0 to 10 for which |max| x 10^k rounds
 // to 100 or more (11 when none does); the label pattern is "0", or "0." and

@@ -1,5 +1,6 @@
 #include "measview/PlotPainter.h"
 
+#include "measview/CurveRaster.h"
 #include "measview/Parallel.h"
 #include "platform/FlexGrid.h"
 
@@ -11,7 +12,6 @@
 #include <QPixmap>
 
 #include <algorithm>
-#include <limits>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -85,26 +85,12 @@ void PaintFrame(QPainter& painter, const PlotModel& model, const Mapping& map, d
     }
 }
 
-// Columns of the picture a curve's lines are drawn into: a line wholly to
-// the left or right of them (its pen's width and smoothed edge included)
-// is left out, as it colours none of them. All columns: nothing is left
-// out.
-struct Band {
-    double left = -std::numeric_limits<double>::infinity();
-    double right = std::numeric_limits<double>::infinity();
-    bool misses(const QLineF& line, double width) const
-    {
-        const double reach = width + 2;
-        return std::max(line.x1(), line.x2()) + reach < left || std::min(line.x1(), line.x2()) - reach > right;
-    }
-};
-
 // One curve: its I-V segments, then its P-V segments (the P-V view makes
 // them one of each by turns), each kind as one run in its pen. Every line
 // is filled on its own, so a curve drawn in runs of its own looks as the
 // curves drawn in one run. `lines`: room kept for the next curve.
 void PaintCurve(QPainter& painter, const PlotItem* segments, std::size_t count, const Mapping& map,
-                double penScale, const Band& band, std::vector<QLineF>& lines)
+                double penScale, std::vector<QLineF>& lines)
 {
     for (const PlotItem::Kind kind : {PlotItem::IvSegment, PlotItem::PvSegment}) {
         lines.clear();
@@ -113,52 +99,101 @@ void PaintCurve(QPainter& painter, const PlotItem* segments, std::size_t count, 
             if (segments[k].kind == kind) {
                 if (!first)
                     first = &segments[k];
-                const QLineF line = map(segments[k]);
-                if (!band.misses(line, segments[k].penWidth * penScale))
-                    lines.push_back(line);
+                lines.push_back(map(segments[k]));
             }
         if (first)
             DrawLines(painter, lines, first->color, first->penWidth * penScale, true);
     }
 }
 
-void PaintCurves(QPainter& painter, const PlotModel& model, const Mapping& map, double penScale,
-                 const Band& band = Band())
+void PaintCurves(QPainter& painter, const PlotModel& model, const Mapping& map, double penScale)
 {
     std::vector<QLineF> lines;
-    ForEachCurve(model, 0, CurveCount(model),
-                 [&](const PlotItem* segments, std::size_t count) {
-                     PaintCurve(painter, segments, count, map, penScale, band, lines);
-                 });
+    ForEachCurve(model, 0, CurveCount(model), [&](const PlotItem* segments, std::size_t count) {
+        PaintCurve(painter, segments, count, map, penScale, lines);
+    });
+}
+
+// Segments of a run looked at together: where a curve lies under those
+// drawn over it, so many are passed over at once.
+constexpr int SegmentsAtOnce = 8;
+
+// The curves of `model` drawn straight into the pixels of `picture` within
+// `area` (unscaled), as PaintCurves draws them: the last drawn first
+// (CurveRaster), so of each curve its P-V segments from the last, then its
+// I-V segments from the last.
+void RasterCurves(QImage& picture, const QRect& area, const PlotModel& model, const Mapping& map)
+{
+    CurveRaster raster(picture, area);
+    quint32 value = 0;
+    QRgb rgb = ColorFromValue(value).rgb();
+    const auto colour = [&](quint32 v) {
+        if (v != value) {
+            value = v;
+            rgb = ColorFromValue(v).rgb();
+        }
+        return rgb;
+    };
+    ForEachCurve(
+        model, 0, CurveCount(model),
+        [&](const PlotItem* segments, std::size_t count) {
+            for (const PlotItem::Kind kind : {PlotItem::PvSegment, PlotItem::IvSegment})
+                for (std::size_t end = count; end > 0;) {
+                    // The next few segments of the run back from `end`, and
+                    // the box of their end points.
+                    std::size_t begin = end;
+                    int n = 0, width = 0;
+                    double left = 0, right = -1, top = 0, bottom = -1;
+                    for (; begin > 0 && n < SegmentsAtOnce; --begin) {
+                        const PlotItem& it = segments[begin - 1];
+                        if (it.kind != kind)
+                            continue;
+                        const QPointF a = map(it.from), b = map(it.to);
+                        if (n++ == 0) {
+                            left = right = a.x();
+                            top = bottom = a.y();
+                        }
+                        left = std::min({left, a.x(), b.x()});
+                        right = std::max({right, a.x(), b.x()});
+                        top = std::min({top, a.y(), b.y()});
+                        bottom = std::max({bottom, a.y(), b.y()});
+                        width = std::max(width, it.penWidth);
+                    }
+                    if (n > 0 && !raster.covered(QRectF(QPointF(left, top), QPointF(right, bottom)), width))
+                        for (std::size_t k = end; k > begin; --k) {
+                            const PlotItem& it = segments[k - 1];
+                            if (it.kind == kind)
+                                raster.under(map(it.from), map(it.to), it.penWidth, colour(it.color));
+                        }
+                    end = begin;
+                }
+        },
+        CurveOrder::LastFirst);
+    raster.finish();
 }
 
 // Lines of curves per band below which one thread draws them all.
 constexpr int LinesPerBand = 2000;
 
-// The curves of `model` drawn onto `picture` (unscaled). With many lines,
-// the picture is split into bands of columns (the points of a curve are
-// spread along the voltage), each drawn by a thread of its own: every curve
-// in turn that reaches the band, clipped to it. Each pixel is so coloured
-// by the curves in their order as one painter colours it, but for a unit
-// of colour or so along the edges of the bands, where the lines are cut.
+// The curves of `model` drawn into `picture` (unscaled). With many lines,
+// the picture is split into bands of columns, each drawn by a thread of its
+// own: each pixel is worked out by one thread alone, as one thread alone
+// would, so the bands make the picture one thread makes.
 void PaintCurvesInBands(QImage& picture, const PlotModel& model, const Mapping& map)
 {
     const std::size_t lines = SegmentCount(model, 0, CurveCount(model));
     const int width = picture.width();
     const int bands = int(std::min<std::size_t>(std::size_t(width), lines / LinesPerBand));
     if (bands <= 1 || ParallelSliceCount(width, width / bands) <= 1) {
-        QPainter painter(&picture);
-        PaintCurves(painter, model, map, 1.0);
+        RasterCurves(picture, picture.rect(), model, map);
         return;
     }
-    // The picture's own pixels, seen by a painter of each thread: each
-    // band's painter writes its columns alone.
+    // The picture's own pixels, seen through an image of each thread: each
+    // band's thread writes its columns alone.
     uchar* const bits = picture.bits();
     ParallelSlices(width, width / bands, [&](int left, int right) {
         QImage columns(bits, width, picture.height(), picture.bytesPerLine(), picture.format());
-        QPainter painter(&columns);
-        painter.setClipRect(QRect(left, 0, right - left, picture.height()));
-        PaintCurves(painter, model, map, 1.0, Band{double(left), double(right)});
+        RasterCurves(columns, QRect(left, 0, right - left, picture.height()), model, map);
     });
 }
 
@@ -206,9 +241,13 @@ void ShowPlot(QLabel* picture, const PlotModel& model)
     const QSize size = picture->contentsRect().size();
     if (!model.framed || size.isEmpty())
         return;
-    // An image of the format of the screen's pictures, its bits open to
-    // the threads that draw the curves.
-    QImage image(size, QPixmap(1, 1).toImage().format());
+    // An image of the format of the screen's pictures where the curves can
+    // be drawn straight into it (32-bit pixels), its bits open to the
+    // threads that draw them.
+    QImage::Format format = QPixmap(1, 1).toImage().format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied)
+        format = QImage::Format_ARGB32_Premultiplied;
+    QImage image(size, format);
     image.fill(picture->palette().color(picture->backgroundRole()));
     if (model.scaleWidth > 0 && model.scaleHeight > 0) {
         const Mapping map(model, QRectF(QPointF(0, 0), QSizeF(size)));

@@ -28,5 +28,8 @@ PlotSurface PictureSurface(const QWidget* picture);
 void ClearPicture(QLabel* picture);
 // Shows `model` as the picture of `picture`, drawn over its background at
 // the size of its inner rectangle; the drawing stays when the window
-// repaints. A model without a frame leaves the picture cleared.
+// repaints. A model without a frame leaves the picture cleared. The frame
+// is painted as PaintPlot paints it; the curves are drawn straight into
+// the picture's pixels (CurveRaster), as PaintPlot draws them but for a
+// unit of colour or so along their smoothed edges.
 void ShowPlot(QLabel* picture, const PlotModel& model);

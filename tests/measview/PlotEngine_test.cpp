@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -611,4 +613,50 @@ TEST(PlotCurves, ManyCurvesGiveTheScaleSegmentsAndFirstErrorInCurveOrder)
     const PlotModel lenient = Build(records, ReportParams(false));
     ASSERT_TRUE(lenient.curveError);
     EXPECT_EQ(lenient.badCurve, 20);
+}
+
+// The curves handed over last first are those handed over in the model's
+// order, reversed, each with the same segments, whether the model holds its
+// segments or makes them as it is painted; curves not drawn and a range of
+// curves are kept to as in the model's order.
+TEST(PlotCurves, CurvesHandedOverLastFirstAreTheModelsOrderReversed)
+{
+    std::vector<MeasRecord> records;
+    for (int c = 0; c < 7; ++c)
+        records.push_back(ModuleCurve(4 + c * 0.3, 300 + c * 5));
+    records[5].IvPoints[60][MeasRecord::Amp] = QStringLiteral("x"); // curve 5 stops there
+    std::vector<PlotCurve> curves;
+    for (const MeasRecord& r : records) {
+        PlotCurve c;
+        c.record = &r;
+        curves.push_back(c);
+    }
+    curves[2].draw = false;
+    using Curve = std::vector<std::pair<QPointF, QPointF>>;
+    for (const bool whenPainted : {false, true}) {
+        SCOPED_TRACE(whenPainted ? "made when painted" : "held");
+        PlotParams p = ReportParams(true);
+        p.segmentsWhenPainted = whenPainted;
+        const PlotModel m = BuildPlot(curves, p, FixedSurface(1000, 1000));
+        ASSERT_TRUE(m.framed);
+        for (const auto& [begin, end] : {std::pair{0, CurveCount(m)}, std::pair{1, 5}}) {
+            const auto handed = [&](CurveOrder order) {
+                std::vector<Curve> out;
+                ForEachCurve(
+                    m, begin, end,
+                    [&](const PlotItem* segments, std::size_t count) {
+                        Curve c;
+                        for (std::size_t k = 0; k < count; ++k)
+                            c.emplace_back(segments[k].from, segments[k].to);
+                        out.push_back(c);
+                    },
+                    order);
+                return out;
+            };
+            std::vector<Curve> asDrawn = handed(CurveOrder::AsDrawn);
+            EXPECT_EQ(asDrawn.size(), std::size_t(end - begin - (begin <= 2 && 2 < end ? 1 : 0)));
+            std::reverse(asDrawn.begin(), asDrawn.end());
+            EXPECT_EQ(handed(CurveOrder::LastFirst), asDrawn);
+        }
+    }
 }
