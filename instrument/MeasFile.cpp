@@ -11,7 +11,9 @@
 #include <QList>
 #include <QStringList>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -77,18 +79,32 @@ FileLines SplitFile(const QByteArray& bytes, LinePlaces& lines)
     lines.reserve(std::size_t(n / 24 + 1));
     qsizetype start = 0;
     qsizetype ends = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        // The next line end (memchr: a file is mostly short lines).
-        const void* at = std::memchr(p + i, end, std::size_t(n - i));
-        if (!at)
-            break;
-        i = static_cast<const char*>(at) - p;
+    const auto lineEnd = [&](qsizetype i) {
+        // A CR LF ends its line at the CR; the LF is passed over.
         lines.emplace_back(start, i - start);
         ++ends;
-        if (end == '\r' && i + 1 < n && p[i + 1] == '\n')
-            ++i;
-        start = i + 1;
+        start = end == '\r' && i + 1 < n && p[i + 1] == '\n' ? i + 2 : i + 1;
+    };
+    // The line ends found eight bytes at a time: a file is mostly short
+    // lines, shorter than a search call is worth.
+    constexpr std::uint64_t Ones = 0x0101010101010101ull;
+    constexpr std::uint64_t Lows = 0x7F7F7F7F7F7F7F7Full;
+    const std::uint64_t pattern = Ones * static_cast<unsigned char>(end);
+    qsizetype i = 0;
+    for (; std::endian::native == std::endian::little && i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        const std::uint64_t x = word ^ pattern;
+        // The top bit of each byte of x that is 0, and of no other.
+        std::uint64_t found = ~(((x & Lows) + Lows) | x | Lows);
+        while (found != 0) {
+            lineEnd(i + qsizetype(std::countr_zero(found) / 8));
+            found &= found - 1;
+        }
     }
+    for (; i < n; ++i)
+        if (p[i] == end)
+            lineEnd(i);
     if (start < n)
         lines.emplace_back(start, n - start);
     out.count = ends >= 2147483646 ? 2147483647 : int(ends + 1);
@@ -292,8 +308,11 @@ void ReadLabelled(const FileLines& f, MeasFileVariant variant, MeasRecord& rec, 
     for (; i < f.lines.size() && point < IvPointTable::Rows; ++i) {
         const auto [start, length] = f.lines[i];
         const char* const end = f.data + start + length;
-        const char* const first = static_cast<const char*>(std::memchr(f.data + start, ',', std::size_t(length)));
-        if (!first)
+        // The point's number before the first "," is a few characters.
+        const char* first = f.data + start;
+        while (first != end && *first != ',')
+            ++first;
+        if (first == end)
             continue;
         const char* const volts = first + 1;
         const char* const voltsEnd = IvPointTable::ScanText(volts, end, values[point][MeasRecord::Volt]);

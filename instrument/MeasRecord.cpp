@@ -11,6 +11,8 @@
 #include <atomic>
 #include <limits>
 #include <mutex>
+#include <new>
+#include <type_traits>
 
 namespace {
 
@@ -153,13 +155,18 @@ template <class Table>
 using PooledTable = std::unique_ptr<Table, PooledDelete<Table>>;
 
 // A table from the pool, its entries value-initialized or (`forOverwrite`)
-// left for the caller to write.
+// left for the caller to write: a table of plain entries begins its life
+// in the room it is given, unwritten.
 template <class Table>
 PooledTable<Table> MakeTable(bool forOverwrite = false)
 {
     static_assert(sizeof(Table) == TablePool::Bytes && alignof(Table) <= alignof(std::max_align_t));
+    static_assert(std::is_trivially_copyable_v<Table> && std::is_aggregate_v<Table>);
     void* room = TablePool::take();
-    return PooledTable<Table>(forOverwrite ? new (room) Table : new (room) Table());
+    if (!forOverwrite)
+        return PooledTable<Table>(new (room) Table());
+    // An array of bytes begun there begins the table's life with it.
+    return PooledTable<Table>(std::launder(reinterpret_cast<Table*>(new (room) unsigned char[sizeof(Table)])));
 }
 
 } // namespace

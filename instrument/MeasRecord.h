@@ -133,6 +133,16 @@ public:
     const_iterator end() const { return begin() + Rows; }
     static constexpr std::size_t size() { return Rows; }
 
+    // The values of every entry, NaN for a "--" number.
+    using Values = std::array<std::array<double, 3>, Rows>;
+    // The values of the table when it holds those of the columns `columns`
+    // ready to read as they are (bit c for column c): value(k, c) is entry
+    // [k][c], or 0 where that is NaN. Null where value() works them out.
+    const Values* readyValues(unsigned columns) const
+    {
+        return values_ && (unrounded_ & columns) == 0 ? values_ : nullptr;
+    }
+
     // NumText::Val of text [k][column], without writing a pending text.
     double value(std::size_t k, int column) const
     {
@@ -169,7 +179,6 @@ public:
 private:
     struct Block;
     struct Pending;
-    using Values = std::array<std::array<double, 3>, Rows>;
     std::shared_ptr<Block> block_; // none: every text empty
     // The values of every entry when block_ has them from the start (NaN
     // for "--"); none for a block of plain texts.

@@ -92,16 +92,33 @@ bool WholeSums(const std::vector<const MeasRecord*>& curves, int voltDecimals, i
     constexpr double MostWhole = 9007199254740992.0; // 2^53
     constexpr std::int64_t MostSum = 1000000000000000; // 10^15
     std::array<std::int64_t, MeasRecord::CurvePoints> voltSums{}, ampSums{};
-    // Both columns in one pass: each curve's values are read once.
-    for (const MeasRecord* r : curves)
-        for (int k = begin; k < end; ++k) {
-            const double v = r->IvPoints.value(std::size_t(k), MeasRecord::Volt) * voltScale;
-            const double a = r->IvPoints.value(std::size_t(k), MeasRecord::Amp) * ampScale;
-            if (!(v < MostWhole && a < MostWhole))
-                return false;
-            voltSums[std::size_t(k)] += std::int64_t(v + 0.5);
-            ampSums[std::size_t(k)] += std::int64_t(a + 0.5);
+    // Both columns in one pass: each curve's values are read once, straight
+    // from its table where it holds them ready.
+    const auto add = [&](int k, double volt, double amp) {
+        const double v = volt * voltScale;
+        const double a = amp * ampScale;
+        if (!(v < MostWhole && a < MostWhole))
+            return false;
+        voltSums[std::size_t(k)] += std::int64_t(v + 0.5);
+        ampSums[std::size_t(k)] += std::int64_t(a + 0.5);
+        return true;
+    };
+    const auto readAs = [](double value) { return std::isnan(value) ? 0.0 : value; };
+    for (const MeasRecord* r : curves) {
+        const IvPointTable& points = r->IvPoints;
+        if (const IvPointTable::Values* ready = points.readyValues(1u << MeasRecord::Volt | 1u << MeasRecord::Amp)) {
+            for (int k = begin; k < end; ++k) {
+                const auto& row = (*ready)[std::size_t(k)];
+                if (!add(k, readAs(row[MeasRecord::Volt]), readAs(row[MeasRecord::Amp])))
+                    return false;
+            }
+        } else {
+            for (int k = begin; k < end; ++k)
+                if (!add(k, points.value(std::size_t(k), MeasRecord::Volt),
+                         points.value(std::size_t(k), MeasRecord::Amp)))
+                    return false;
         }
+    }
     for (int k = begin; k < end; ++k)
         if (voltSums[std::size_t(k)] >= MostSum || ampSums[std::size_t(k)] >= MostSum)
             return false;

@@ -608,6 +608,18 @@ class SteadyScrollBar : public QScrollBar {
     bool pressed = false;
 };
 
+// The list's area under its cells when it is filled with a solid colour,
+// which shows under a cell without a background of its own.
+const QWidget* UnderCells(const QWidget* list)
+{
+    const auto* area = qobject_cast<const QAbstractScrollArea*>(list);
+    const QWidget* under = area ? area->viewport() : nullptr;
+    if (!under || !under->autoFillBackground())
+        return nullptr;
+    const QBrush& fill = under->palette().brush(under->backgroundRole());
+    return fill.style() == Qt::SolidPattern && fill.isOpaque() ? under : nullptr;
+}
+
 } // namespace
 
 // Applies the column alignment to cells that have none of their own, and
@@ -637,7 +649,7 @@ class FlexGridDelegate : public QStyledItemDelegate {
             opt = option;
         }
         initStyleOption(&opt, index);
-        if (!paintPlain(painter, opt, style))
+        if (!paintPlain(painter, opt, style) && !paintTickBox(painter, opt, style))
             style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
     }
 
@@ -662,6 +674,73 @@ class FlexGridDelegate : public QStyledItemDelegate {
     // The laid-out texts drawn lately, in the font they were laid out in.
     mutable QHash<QString, QStaticText> texts;
     mutable QFont textsFont;
+
+    // What a tick box cell looks like: the same state drawn by the same
+    // style at the same size looks the same.
+    struct TickLook {
+        const QStyle* style;
+        QSize size;
+        qreal ratio;
+        int checkState, state, direction, features, alignment, decorationAlignment;
+        qint64 palette;
+        QRgb background;
+        bool operator==(const TickLook&) const = default;
+    };
+    static constexpr std::size_t KeptTickLooks = 8;
+    mutable std::vector<std::pair<TickLook, QPixmap>> tickLooks;
+
+    // A cell of a tick box alone (no text, icon, focus or selection) on a
+    // solid background, drawn from a picture of the style's drawing of its
+    // look: the style draws a box with its gradients and frame for every
+    // row at every paint. Any other cell is left to the style (false).
+    bool paintTickBox(QPainter* painter, const QStyleOptionViewItem& opt, const QStyle* style) const
+    {
+        if (!(opt.features & QStyleOptionViewItem::HasCheckIndicator) ||
+            opt.features & (QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration) ||
+            !opt.text.isEmpty() ||
+            opt.state & (QStyle::State_HasFocus | QStyle::State_Selected | QStyle::State_Editing) ||
+            opt.rect.isEmpty() || !painter->device())
+            return false;
+        // The cell's own background, or the list's, which shows under a
+        // cell without one.
+        const QBrush& own = opt.backgroundBrush;
+        QColor background;
+        if (own.style() == Qt::SolidPattern && own.isOpaque())
+            background = own.color();
+        else if (const QWidget* under = UnderCells(opt.widget); own.style() == Qt::NoBrush && under)
+            background = under->palette().brush(under->backgroundRole()).color();
+        else
+            return false;
+        const TickLook look{style,
+                            opt.rect.size(),
+                            painter->device()->devicePixelRatioF(),
+                            int(opt.checkState),
+                            int(opt.state),
+                            int(opt.direction),
+                            int(opt.features),
+                            int(opt.displayAlignment),
+                            int(opt.decorationAlignment),
+                            opt.palette.cacheKey(),
+                            background.rgba()};
+        auto hit = std::find_if(tickLooks.begin(), tickLooks.end(), [&](const auto& t) { return t.first == look; });
+        if (hit == tickLooks.end()) {
+            QPixmap picture(opt.rect.size() * look.ratio);
+            picture.setDevicePixelRatio(look.ratio);
+            picture.fill(background);
+            {
+                QPainter p(&picture);
+                QStyleOptionViewItem at = opt;
+                at.rect.moveTopLeft(QPoint(0, 0));
+                style->drawControl(QStyle::CE_ItemViewItem, &at, &p, opt.widget);
+            }
+            if (tickLooks.size() >= KeptTickLooks)
+                tickLooks.erase(tickLooks.begin());
+            tickLooks.emplace_back(look, std::move(picture));
+            hit = tickLooks.end() - 1;
+        }
+        painter->drawPixmap(opt.rect.topLeft(), hit->second);
+        return true;
+    }
 
     // A cell of one line of plain text that fits, with no tick, icon, focus
     // or selection, drawn as the style draws it: its background, then its

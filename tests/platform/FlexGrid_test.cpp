@@ -703,3 +703,49 @@ TEST_F(FlexGridTest, HeldCellsAndScrollBarsLookAsTheStyleDrawsThem)
     EXPECT_EQ(bar->grab().toImage(), top);
     EXPECT_TRUE(same());
 }
+
+// The tick boxes, drawn from pictures of their looks, look as a plain table
+// view draws the same cells: ticked and not, on a row's colour and on the
+// list's own background.
+TEST_F(FlexGridTest, TickBoxesLookAsAPlainTableDrawsThem)
+{
+    QWidget window;
+    window.resize(640, 300);
+    FlexGrid g(&window);
+    g.setGeometry(0, 0, 300, 260);
+    g.setTickable(true);
+    g.setCols(2);
+    g.setRows(8);
+    const std::pair<quint32, quint32> cyan{0xC0FFFF, 0x0000FF};
+    for (int r = 1; r < 8; ++r)
+        g.setRowCells(r, {QStringLiteral("a"), QStringLiteral("1.5")}, r % 2 ? &cyan : nullptr);
+    for (int r : {2, 3, 6})
+        g.setTick(r, true);
+    // A plain view of the same cells, laid out alike, beside it.
+    QTableView plain(&window);
+    plain.setGeometry(320, 0, 300, 260);
+    plain.setModel(g.model());
+    plain.setFont(g.font());
+    plain.verticalHeader()->hide();
+    plain.horizontalHeader()->setMinimumSectionSize(4);
+    plain.setShowGrid(g.showGrid());
+    plain.setGridStyle(g.gridStyle());
+    for (int c = 0; c < g.model()->columnCount(); ++c)
+        plain.setColumnWidth(c, g.columnWidth(c));
+    for (int r = 0; r < g.model()->rowCount(); ++r)
+        plain.setRowHeight(r, g.rowHeight(r));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    g.clearFocus();
+    plain.clearFocus();
+
+    const QImage mine = g.viewport()->grab().toImage();
+    const QImage theirs = plain.viewport()->grab().toImage();
+    // Rows 3 to 7 of the grid (model rows 1 to 5): not the current one.
+    for (int row = 1; row <= 5; ++row) {
+        const QModelIndex at = g.model()->index(row, 0);
+        const QRect cell = g.visualRect(at);
+        ASSERT_EQ(cell, plain.visualRect(at)) << row;
+        EXPECT_EQ(mine.copy(cell), theirs.copy(cell)) << row;
+    }
+}
