@@ -101,8 +101,16 @@ double ValOfBytes(const char* data, qsizetype size, int& decimals)
 class TablePool {
   public:
     static constexpr std::size_t Bytes = sizeof(std::array<std::array<double, 3>, IvPointTable::Rows>);
+    // Each thread keeps some tables of its own, so that the threads of a
+    // load do not queue for the shared ones: a thread frees a run of
+    // records and makes the next at once.
     static void* take()
     {
+        if (!ThreadTables::gone) {
+            ThreadTables& own = threadTables();
+            if (own.count > 0)
+                return own.kept[std::size_t(--own.count)];
+        }
         TablePool& p = pool();
         {
             const std::lock_guard<std::mutex> hold(p.mutex);
@@ -116,15 +124,14 @@ class TablePool {
     }
     static void give(void* table) noexcept
     {
-        TablePool& p = pool();
-        {
-            const std::lock_guard<std::mutex> hold(p.mutex);
-            if (p.kept.size() < MostKept) {
-                p.kept.push_back(table);
+        if (!ThreadTables::gone) {
+            ThreadTables& own = threadTables();
+            if (own.count < int(own.kept.size())) {
+                own.kept[std::size_t(own.count++)] = table;
                 return;
             }
         }
-        ::operator delete(table);
+        giveShared(table);
     }
 
   private:
@@ -137,6 +144,37 @@ class TablePool {
     {
         static TablePool* const p = new TablePool;
         return *p;
+    }
+    static void giveShared(void* table) noexcept
+    {
+        TablePool& p = pool();
+        {
+            const std::lock_guard<std::mutex> hold(p.mutex);
+            if (p.kept.size() < MostKept) {
+                p.kept.push_back(table);
+                return;
+            }
+        }
+        ::operator delete(table);
+    }
+    // A thread's own tables: those of a run of records and some.
+    struct ThreadTables {
+        std::array<void*, 64> kept{};
+        int count = 0;
+        // Set as the thread ends: tables freed after (by the program's
+        // globals, as it ends) go to the shared ones.
+        static inline thread_local bool gone = false;
+        ~ThreadTables()
+        {
+            gone = true;
+            while (count > 0)
+                giveShared(kept[std::size_t(--count)]);
+        }
+    };
+    static ThreadTables& threadTables()
+    {
+        thread_local ThreadTables own;
+        return own;
     }
     std::mutex mutex;
     std::vector<void*> kept;

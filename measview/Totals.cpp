@@ -25,8 +25,6 @@ const QString NoValue = QStringLiteral("--");
 constexpr int PointsPerSlice = 15;
 // Curves per thread below which one thread makes the values of them all.
 constexpr int CurvesPerSlice = 16;
-// Records per thread below which one thread reads the fields of them all.
-constexpr int RecordsPerSlice = 64;
 
 // Fields that read "--" while there is no total.
 constexpr int NoValueFields[] = {0,  1,  2,  3,  8,  10, 12, 14, 15, 16, 17, 20, 21, 22,
@@ -138,25 +136,8 @@ void TotalPoints(MeasRecord& total, const std::vector<const MeasRecord*>& ticked
     const int n = int(ticked.size());
     constexpr double NotFinite = std::numeric_limits<double>::quiet_NaN();
     IvPointTable::Numbers points;
-    // Each curve's voltages and currents are made ready first, curves side
-    // by side: made at their first read, each curve's would be made by one
-    // slice of points while every other slice waits for it.
-    ParallelSlices(n, CurvesPerSlice, [&](int begin, int end) {
-        for (int j = begin; j < end; ++j)
-            ticked[std::size_t(j)]->IvPoints.prepareValues(1u << MeasRecord::Volt | 1u << MeasRecord::Amp);
-    });
-    // Curves read from files (the as-measured view) hold plain decimals:
-    // their sums are then kept whole (see WholeSums).
-    const int voltDecimals = CommonDecimals(ticked, MeasRecord::Volt);
-    const int ampDecimals = CommonDecimals(ticked, MeasRecord::Amp);
-    ParallelSlices(MeasRecord::CurvePoints, PointsPerSlice, [&](int begin, int end) {
-        std::array<TextSum, MeasRecord::CurvePoints> volts, amps;
-        if (!WholeSums(ticked, voltDecimals, ampDecimals, begin, end, volts, amps))
-            for (const MeasRecord* r : ticked)
-                for (int k = begin; k < end; ++k) {
-                    volts[std::size_t(k)].add(r->IvPoints.value(std::size_t(k), MeasRecord::Volt));
-                    amps[std::size_t(k)].add(r->IvPoints.value(std::size_t(k), MeasRecord::Amp));
-                }
+    using Sums = std::array<TextSum, MeasRecord::CurvePoints>;
+    const auto writePoints = [&](int begin, int end, const Sums& volts, const Sums& amps) {
         for (int k = begin; k < end; ++k) {
             auto& p = points[std::size_t(k)];
             const double mean = volts[std::size_t(k)].value / n;
@@ -169,7 +150,35 @@ void TotalPoints(MeasRecord& total, const std::vector<const MeasRecord*>& ticked
             p[MeasRecord::Watt] = std::isfinite(mean) && sum.finite && std::isfinite(power) ? TextValue(power)
                                                                                             : NotFinite;
         }
-    });
+    };
+    // Curves read from files (the as-measured view) hold plain decimals:
+    // their sums are then kept whole (see WholeSums), on this thread alone,
+    // one pass over each curve's table: threads summing slices of points
+    // would each read every curve, for more work than they save.
+    Sums volts, amps;
+    if (WholeSums(ticked, CommonDecimals(ticked, MeasRecord::Volt), CommonDecimals(ticked, MeasRecord::Amp), 0,
+                  MeasRecord::CurvePoints, volts, amps)) {
+        writePoints(0, MeasRecord::CurvePoints, volts, amps);
+    } else {
+        // Each curve's voltages and currents are made ready first, curves
+        // side by side: made at their first read, each curve's would be
+        // made by one slice of points while every other slice waits for it.
+        ParallelSlices(n, CurvesPerSlice, [&](int begin, int end) {
+            for (int j = begin; j < end; ++j)
+                ticked[std::size_t(j)]->IvPoints.prepareValues(1u << MeasRecord::Volt | 1u << MeasRecord::Amp);
+        });
+        // Each sum rounds at every step, in the curves' order: the points'
+        // sums are made side by side.
+        ParallelSlices(MeasRecord::CurvePoints, PointsPerSlice, [&](int begin, int end) {
+            Sums sliceVolts, sliceAmps;
+            for (const MeasRecord* r : ticked)
+                for (int k = begin; k < end; ++k) {
+                    sliceVolts[std::size_t(k)].add(r->IvPoints.value(std::size_t(k), MeasRecord::Volt));
+                    sliceAmps[std::size_t(k)].add(r->IvPoints.value(std::size_t(k), MeasRecord::Amp));
+                }
+            writePoints(begin, end, sliceVolts, sliceAmps);
+        });
+    }
     total.IvPoints = IvPointTable::FromNumbers(points, total.IvPoints);
 }
 
@@ -207,14 +216,11 @@ void TotalOfTicked(std::vector<MeasRecord>& records, int count, const std::vecto
     // A measurement without values in this view (its Pm no number, such as
     // the "--" of one that cannot be corrected) is no part of the total: it
     // would count as zero and halve every mean.
-    std::vector<std::uint8_t> counted(std::size_t(std::max(count, 0)) + 1, 0);
-    ParallelSlices(count, RecordsPerSlice, [&](int begin, int end) {
-        for (int j = begin + 1; j <= end; ++j)
-            counted[std::size_t(j)] = ticks[std::size_t(j)] == 1 && HasTotalValues(records[std::size_t(j)]);
-    });
+    // The fields are read on this thread: a few numbers of each record,
+    // less work than waking threads for.
     std::vector<const MeasRecord*> ticked;
     for (int j = 1; j <= count; ++j)
-        if (counted[std::size_t(j)])
+        if (ticks[std::size_t(j)] == 1 && HasTotalValues(records[std::size_t(j)]))
             ticked.push_back(&records[std::size_t(j)]);
     const int n = int(ticked.size());
     if (n == 0) {
@@ -227,33 +233,17 @@ void TotalOfTicked(std::vector<MeasRecord>& records, int count, const std::vecto
     TotalPoints(total, ticked);
 
     auto& F = total.F;
-    // The fields' values are read side by side first; the sums then run
-    // over them in the records' order.
+    // The sums run over the records in their order.
     constexpr std::size_t Summed = std::size(SummedFields);
-    struct Values {
-        std::array<double, Summed> summed;
-        double air;
-        bool airMeasured; // instruments of the lettered models measure none
-    };
-    std::vector<Values> values(ticked.size());
-    ParallelSlices(n, RecordsPerSlice, [&](int begin, int end) {
-        for (int j = begin; j < end; ++j) {
-            const MeasRecord& r = *ticked[std::size_t(j)];
-            auto& v = values[std::size_t(j)];
-            for (std::size_t i = 0; i < Summed; ++i)
-                v.summed[i] = Val(r.F[std::size_t(SummedFields[i])]);
-            v.airMeasured = view == TotalView::PmCorrected || !LetterModel(r);
-            v.air = v.airMeasured ? Val(r.F[MeasRecord::AirTemp]) : 0;
-        }
-    });
     std::array<TextSum, Summed> sums;
     TextSum air;
     int airCount = 0;
-    for (const auto& v : values) {
+    for (const MeasRecord* r : ticked) {
         for (std::size_t i = 0; i < Summed; ++i)
-            sums[i].add(v.summed[i]);
-        if (v.airMeasured) {
-            air.add(v.air);
+            sums[i].add(Val(r->F[std::size_t(SummedFields[i])]));
+        // Instruments of the lettered models measure no outside temperature.
+        if (view == TotalView::PmCorrected || !LetterModel(*r)) {
+            air.add(Val(r->F[MeasRecord::AirTemp]));
             ++airCount;
         }
     }

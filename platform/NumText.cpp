@@ -387,35 +387,8 @@ QString Str(double value)
     return QString::fromLatin1(out, n);
 }
 
-double StrValue(double value)
+double StrValueOtherwise(double value)
 {
-    // The common magnitudes first, straight: the totals and corrections
-    // take a hundred thousand values through here at every step. As
-    // fastScaled15: the product with an exact power of ten, of 15 digits
-    // before the point, rounded to the whole number m, then m divided by
-    // that power, one rounding as the reader makes. The product is below
-    // 2^50, so its own rounding error is at most 1/16: where it lies
-    // further than that from a half, its nearest whole number is the exact
-    // product's. Near halves and other magnitudes go the long way below.
-    {
-        const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
-        const int biased = int((bits >> 52) & 0x7ff);
-        const double a = std::bit_cast<double>(bits & 0x7fffffffffffffffull);
-        const int k = 14 - (((biased - 1023) * 78913) >> 18);
-        if (biased != 0x7ff && a != 0.0 && k >= 1 && k <= 22) {
-            const double up = a * kExactPow10[k];
-            const double down = a * kExactPow10[k - 1];
-            const bool over = up >= 1e15;
-            const double scaled = over ? down : up;
-            const double scale = over ? kExactPow10[k - 1] : kExactPow10[k];
-            // Rounded to a whole number by the addition (scaled < 2^52).
-            const double m = (scaled + 0x1p52) - 0x1p52;
-            if (std::fabs(scaled - m) < 0.4375) {
-                const double v = m / scale;
-                return value < 0 ? -v : v;
-            }
-        }
-    }
     if (!std::isfinite(value) || value == 0.0)
         return 0.0;
     if (std::fabs(value) < 1e15 && value == std::trunc(value))

@@ -4,6 +4,8 @@
 // so that all parts read and write numbers alike, whatever the locale.
 #include <QString>
 
+#include <bit>
+#include <cmath>
 #include <cstdint>
 
 namespace NumText {
@@ -27,7 +29,41 @@ QString Str(double value);
 
 // The number Val reads back from Str(value): value cut to 15 significant
 // digits, without making the text (0 for what Str writes as "0").
-double StrValue(double value);
+inline double StrValue(double value);
+// StrValue of the values its short way below does not take.
+double StrValueOtherwise(double value);
+
+inline double StrValue(double value)
+{
+    // The common magnitudes first, straight and inline: the totals and
+    // corrections take a hundred thousand values through here at every
+    // step. The product with an exact power of ten, of 15 digits before
+    // the point, rounded to the whole number m, then m divided by that
+    // power, one rounding as the reader makes. The product is below 2^50,
+    // so its own rounding error is at most 1/16: where it lies further than
+    // that from a half, its nearest whole number is the exact product's.
+    // Near halves and other magnitudes go the long way.
+    constexpr double ExactPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+    const int biased = int((bits >> 52) & 0x7ff);
+    const double a = std::bit_cast<double>(bits & 0x7fffffffffffffffull);
+    const int k = 14 - (((biased - 1023) * 78913) >> 18);
+    if (biased != 0x7ff && a != 0.0 && k >= 1 && k <= 22) {
+        const double up = a * ExactPow10[k];
+        const double down = a * ExactPow10[k - 1];
+        const bool over = up >= 1e15;
+        const double scaled = over ? down : up;
+        const double scale = over ? ExactPow10[k - 1] : ExactPow10[k];
+        // Rounded to a whole number by the addition (scaled < 2^52).
+        const double m = (scaled + 0x1p52) - 0x1p52;
+        if (std::fabs(scaled - m) < 0.4375) {
+            const double v = m / scale;
+            return value < 0 ? -v : v;
+        }
+    }
+    return StrValueOtherwise(value);
+}
 
 // A number in a fixed pattern: "0", "00", "0000", "0.0", "0.00", "0.000",
 // ... (a run of zeros, optionally "." and a run of zeros). The value is first
