@@ -598,6 +598,16 @@ void IvPointTable::prepareValues(unsigned columns) const
         valueOfText(0, 0);
 }
 
+const IvPointTable::Values* IvPointTable::computedValues(unsigned columns) const
+{
+    // A block of computed rows keeps them numbers: a change makes a new
+    // block of texts (writable()).
+    if (!block_ || !block_->pending || block_->pending->entries)
+        return nullptr;
+    block_->cut(columns);
+    return values_;
+}
+
 IvPointTable::Reading IvPointTable::reading(std::size_t k, int column) const
 {
     Reading r;

@@ -143,6 +143,14 @@ public:
         return values_ && (unrounded_ & columns) == 0 ? values_ : nullptr;
     }
 
+    // The values of the table when every entry of rows 0 to 119 in the
+    // columns `columns` is a computed number (FromNumbers, nothing changed
+    // since), those columns' numbers cut to 15 digits first where they were
+    // kept as computed: value(k, c) is entry [k][c], or 0 where that is NaN,
+    // and reading() judges each entry not blank, and a number as a whole
+    // where it is finite. Null otherwise.
+    const Values* computedValues(unsigned columns) const;
+
     // NumText::Val of text [k][column], without writing a pending text.
     double value(std::size_t k, int column) const
     {

@@ -65,11 +65,6 @@ double ReadBack(double pointValue)
 
 } // namespace
 
-double TextValue(double value)
-{
-    return std::isfinite(value) ? NumText::StrValue(value) : 0;
-}
-
 QString ResultText(double value)
 {
     return std::isfinite(value) ? NumText::Str(value) : NoValue;
@@ -80,15 +75,25 @@ QString ResultFormat(double value, const QString& pattern)
     return std::isfinite(value) ? NumText::Format(value, pattern) : NoValue;
 }
 
-QString FillFactorText(const MeasRecord& rec)
+namespace {
+
+// The fill factor of a Pm text and the values of the Voc and Isc texts.
+QString FillFactorOf(const QString& pm, double voc, double isc)
 {
     // A Pm that was no number gives none.
-    if (rec.F[MeasRecord::Pm] == NoValue)
+    if (pm == NoValue)
         return NoValue;
-    const double product = Val(rec.F[MeasRecord::Voc]) * Val(rec.F[MeasRecord::Isc]);
+    const double product = voc * isc;
     if (product == 0)
         return NoValue;
-    return ResultFormat(Val(rec.F[MeasRecord::Pm]) / product, TwoDecimals);
+    return ResultFormat(Val(pm) / product, TwoDecimals);
+}
+
+} // namespace
+
+QString FillFactorText(const MeasRecord& rec)
+{
+    return FillFactorOf(rec.F[MeasRecord::Pm], Val(rec.F[MeasRecord::Voc]), Val(rec.F[MeasRecord::Isc]));
 }
 
 CorrectionSet CorrectionSetOf(const ArrayConfigurationType& array)
@@ -237,11 +242,13 @@ MeasRecord StcCorrected(const MeasRecord& measured, const CorrectionSet& set)
     out.IvPoints = IvPointTable::FromNumbers(points, measured.IvPoints, 1u << Watt);
     out.F[MeasRecord::Pm] = ResultFormat(pmax, WholeFormat);
     // The open-circuit point moves by the curve formula, from Isc to the
-    // corrected Isc.
-    out.F[MeasRecord::Isc] = ResultText(isc + isc * irradiance + c.alpha * dt);
-    const double isc2 = Val(out.F[MeasRecord::Isc]);
+    // corrected Isc (the value of its text).
+    const double iscSum = isc + isc * irradiance + c.alpha * dt;
+    out.F[MeasRecord::Isc] = ResultText(iscSum);
+    const double isc2 = TextValue(iscSum);
     const double voc = Val(measured.F[MeasRecord::Voc]);
-    out.F[MeasRecord::Voc] = ResultText(voc + c.beta * dt - c.rs * (isc2 - isc) - c.k * isc2 * dt);
-    out.F[MeasRecord::FillFactor] = FillFactorText(out);
+    const double vocSum = voc + c.beta * dt - c.rs * (isc2 - isc) - c.k * isc2 * dt;
+    out.F[MeasRecord::Voc] = ResultText(vocSum);
+    out.F[MeasRecord::FillFactor] = FillFactorOf(out.F[MeasRecord::Pm], TextValue(vocSum), isc2);
     return out;
 }

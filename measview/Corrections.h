@@ -25,10 +25,12 @@
 // number is stored as "--".
 #include "customers/CustomerRecords.h"
 #include "instrument/MeasRecord.h"
+#include "platform/NumText.h"
 
 #include <QString>
 
 #include <array>
+#include <cmath>
 
 // The correction data of one array group, taken from the array
 // configuration once per load.
@@ -74,8 +76,12 @@ void RaiseCorrectionFlags(CorrectionFlags& flags, const MeasRecord& rec, const C
 MeasRecord PmCorrected(const MeasRecord& measured, const CorrectionSet& set);
 MeasRecord StcCorrected(const MeasRecord& measured, const CorrectionSet& set);
 
-// The value of ResultText(value) read back, without making the text.
-double TextValue(double value);
+// The value of ResultText(value) read back, without making the text
+// (inline: the totals take it at every step of every sum).
+inline double TextValue(double value)
+{
+    return std::isfinite(value) ? NumText::StrValue(value) : 0;
+}
 // A number stored as plain text, "--" when it is not finite.
 QString ResultText(double value);
 // A number in a fixed format ("0", "0.00", ...), "--" when it is not finite.

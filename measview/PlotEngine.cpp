@@ -125,6 +125,19 @@ void ExtentPass(const std::vector<PlotCurve>& curves, PointReading reading, Poin
             CurvePoints& cp = pts[std::size_t(c)];
             cp = CurvePoints{};
             int n = 0;
+            if (const IvPointTable::Values* computed =
+                    points.computedValues(1u << MeasRecord::Volt | 1u << MeasRecord::Amp)) {
+                // A computed curve (a corrected view): every point is there,
+                // a number wherever it is finite.
+                for (; n < kPoints; ++n) {
+                    const auto& row = (*computed)[std::size_t(n)];
+                    const double v = row[MeasRecord::Volt], i = row[MeasRecord::Amp];
+                    cp.v[std::size_t(n)] = std::isnan(v) ? 0 : v;
+                    cp.vNumeric[std::size_t(n)] = std::isfinite(v);
+                    cp.i[std::size_t(n)] = std::isnan(i) ? 0 : i;
+                    cp.iNumeric[std::size_t(n)] = std::isfinite(i);
+                }
+            }
             for (; n < kPoints; ++n) {
                 const IvPointTable::Reading v = points.reading(std::size_t(n), MeasRecord::Volt);
                 if (v.blank)

@@ -40,6 +40,14 @@ bool LetterModel(const MeasRecord& rec)
     return m.size() == 1 && ((m[0] >= u'A' && m[0] <= u'H') || (m[0] >= u'a' && m[0] <= u'h'));
 }
 
+constexpr unsigned VoltAndAmp = 1u << MeasRecord::Volt | 1u << MeasRecord::Amp;
+
+// A ready value as IvPointTable::value() reads it: a "--" number reads 0.
+double ValueRead(double value)
+{
+    return std::isnan(value) ? 0.0 : value;
+}
+
 // A sum kept as its text would be: each step stores its result as text and
 // the next reads that text's value. A result that is no finite number is
 // stored as "--", which reads 0.
@@ -101,13 +109,12 @@ bool WholeSums(const std::vector<const MeasRecord*>& curves, int voltDecimals, i
         ampSums[std::size_t(k)] += std::int64_t(a + 0.5);
         return true;
     };
-    const auto readAs = [](double value) { return std::isnan(value) ? 0.0 : value; };
     for (const MeasRecord* r : curves) {
         const IvPointTable& points = r->IvPoints;
-        if (const IvPointTable::Values* ready = points.readyValues(1u << MeasRecord::Volt | 1u << MeasRecord::Amp)) {
+        if (const IvPointTable::Values* ready = points.readyValues(VoltAndAmp)) {
             for (int k = begin; k < end; ++k) {
                 const auto& row = (*ready)[std::size_t(k)];
-                if (!add(k, readAs(row[MeasRecord::Volt]), readAs(row[MeasRecord::Amp])))
+                if (!add(k, ValueRead(row[MeasRecord::Volt]), ValueRead(row[MeasRecord::Amp])))
                     return false;
             }
         } else {
@@ -165,17 +172,27 @@ void TotalPoints(MeasRecord& total, const std::vector<const MeasRecord*>& ticked
         // made by one slice of points while every other slice waits for it.
         ParallelSlices(n, CurvesPerSlice, [&](int begin, int end) {
             for (int j = begin; j < end; ++j)
-                ticked[std::size_t(j)]->IvPoints.prepareValues(1u << MeasRecord::Volt | 1u << MeasRecord::Amp);
+                ticked[std::size_t(j)]->IvPoints.prepareValues(VoltAndAmp);
         });
         // Each sum rounds at every step, in the curves' order: the points'
         // sums are made side by side.
         ParallelSlices(MeasRecord::CurvePoints, PointsPerSlice, [&](int begin, int end) {
             Sums sliceVolts, sliceAmps;
-            for (const MeasRecord* r : ticked)
-                for (int k = begin; k < end; ++k) {
-                    sliceVolts[std::size_t(k)].add(r->IvPoints.value(std::size_t(k), MeasRecord::Volt));
-                    sliceAmps[std::size_t(k)].add(r->IvPoints.value(std::size_t(k), MeasRecord::Amp));
+            for (const MeasRecord* r : ticked) {
+                const IvPointTable& points = r->IvPoints;
+                if (const IvPointTable::Values* ready = points.readyValues(VoltAndAmp)) {
+                    for (int k = begin; k < end; ++k) {
+                        const auto& row = (*ready)[std::size_t(k)];
+                        sliceVolts[std::size_t(k)].add(ValueRead(row[MeasRecord::Volt]));
+                        sliceAmps[std::size_t(k)].add(ValueRead(row[MeasRecord::Amp]));
+                    }
+                } else {
+                    for (int k = begin; k < end; ++k) {
+                        sliceVolts[std::size_t(k)].add(points.value(std::size_t(k), MeasRecord::Volt));
+                        sliceAmps[std::size_t(k)].add(points.value(std::size_t(k), MeasRecord::Amp));
+                    }
                 }
+            }
             writePoints(begin, end, sliceVolts, sliceAmps);
         });
     }

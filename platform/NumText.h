@@ -33,6 +33,29 @@ inline double StrValue(double value);
 // StrValue of the values its short way below does not take.
 double StrValueOtherwise(double value);
 
+// The rounding error of the product `product` of x and y: x times y is
+// exactly product + ProductError(x, y, product), for products far from
+// overflow and underflow.
+inline double ProductError(double x, double y, double product)
+{
+#if defined(__FMA__)
+    return std::fma(x, y, -product);
+#else
+    // Each factor split into two halves of 26 bits (Veltkamp), whose
+    // products are exact (Dekker). Without fused multiply-add instructions
+    // the compiler cannot fuse these steps, which would spoil them.
+    const auto split = [](double v, double& hi, double& lo) {
+        const double c = 134217729.0 * v; // 2^27 + 1
+        hi = c - (c - v);
+        lo = v - hi;
+    };
+    double xh, xl, yh, yl;
+    split(x, xh, xl);
+    split(y, yh, yl);
+    return ((xh * yh - product) + xh * yl + xl * yh) + xl * yl;
+#endif
+}
+
 inline double StrValue(double value)
 {
     // The common magnitudes first, straight and inline: the totals and
@@ -41,8 +64,9 @@ inline double StrValue(double value)
     // the point, rounded to the whole number m, then m divided by that
     // power, one rounding as the reader makes. The product is below 2^50,
     // so its own rounding error is at most 1/16: where it lies further than
-    // that from a half, its nearest whole number is the exact product's.
-    // Near halves and other magnitudes go the long way.
+    // that from a half, its nearest whole number is the exact product's;
+    // nearer, the product's error decides. Halves and other magnitudes go
+    // the long way.
     constexpr double ExactPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
@@ -56,11 +80,24 @@ inline double StrValue(double value)
         const double scaled = over ? down : up;
         const double scale = over ? ExactPow10[k - 1] : ExactPow10[k];
         // Rounded to a whole number by the addition (scaled < 2^52).
-        const double m = (scaled + 0x1p52) - 0x1p52;
-        if (std::fabs(scaled - m) < 0.4375) {
-            const double v = m / scale;
-            return value < 0 ? -v : v;
+        double m = (scaled + 0x1p52) - 0x1p52;
+        if (std::fabs(scaled - m) >= 0.4375) {
+            // Near a half (one value in eight): the product's own rounding
+            // error, worked out exactly, says on which side of the half the
+            // exact product lies. scaled - m is exact (both are whole 8ths
+            // or finer, and close), and a sum that reads below, or above,
+            // the half is so exactly; one that reads the half is left to
+            // the long way.
+            const double off = (scaled - m) + ProductError(a, scale, scaled);
+            if (off > 0.5)
+                m += 1;
+            else if (off < -0.5)
+                m -= 1;
+            else if (!(off < 0.5 && off > -0.5))
+                return StrValueOtherwise(value);
         }
+        const double v = m / scale;
+        return value < 0 ? -v : v;
     }
     return StrValueOtherwise(value);
 }

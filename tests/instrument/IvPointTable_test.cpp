@@ -255,6 +255,37 @@ TEST(IvPointTable, ReadingsJudgeEntriesAsTheirTexts)
     EXPECT_TRUE(IvPointTable().reading(0, Volt).blank);
 }
 
+// A plot reads a computed curve's numbers straight: only while every entry
+// of the asked columns is still a computed number, its kept numbers cut as
+// value() reads them.
+TEST(IvPointTable, ComputedValuesOnlyWhileEveryEntryIsANumber)
+{
+    constexpr unsigned VoltAndAmp = 1u << Volt | 1u << Amp;
+    IvPointTable computed = IvPointTable::FromNumbers(SomeNumbers(), IvPointTable(), 1u << Volt);
+    const IvPointTable twin = IvPointTable::FromNumbers(SomeNumbers(), IvPointTable(), 1u << Volt);
+    const IvPointTable::Values* values = computed.computedValues(VoltAndAmp);
+    ASSERT_NE(values, nullptr);
+    for (std::size_t k = 0; k < IvPointTable::ComputedRows; ++k)
+        for (int c : {Volt, Amp}) {
+            const double v = (*values)[k][std::size_t(c)];
+            const IvPointTable::Reading r = twin.reading(k, c);
+            EXPECT_FALSE(r.blank) << k << "," << c;
+            EXPECT_EQ(std::isfinite(v), r.numeric) << k << "," << c;
+            EXPECT_EQ(std::isnan(v) ? 0 : v, r.value) << k << "," << c;
+        }
+
+    const QByteArray bytes("1.5,2");
+    IvPointTable::Slices slices{};
+    slices[0][Volt] = {0, 3};
+    slices[0][Amp] = {4, 1};
+    EXPECT_EQ(IvPointTable::FromBytes(bytes, slices).computedValues(VoltAndAmp), nullptr);
+    EXPECT_EQ(IvPointTable().computedValues(VoltAndAmp), nullptr);
+    IvPointTable copy = computed;
+    computed[7][Amp] = QString();
+    EXPECT_EQ(computed.computedValues(VoltAndAmp), nullptr);
+    EXPECT_NE(copy.computedValues(VoltAndAmp), nullptr);
+}
+
 TEST(IvPointTable, CopiesShareUntilOneIsChanged)
 {
     const IvPointTable computed = IvPointTable::FromNumbers(SomeNumbers(), IvPointTable());

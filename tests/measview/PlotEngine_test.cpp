@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <limits>
 #include <set>
 #include <utility>
 #include <vector>
@@ -437,6 +438,41 @@ TEST(PlotCurves, BadTextEndsTheDrawingOrOnlyItsCurve)
     for (const PlotItem& it : ItemsOf(rep, PlotItem::IvSegment))
         drawn.push_back(it.curve);
     EXPECT_EQ(drawn, (std::vector<int>{0, 0, 0, 3, 3, 3}));
+}
+
+// A corrected view's curves are computed numbers, read straight by the
+// plot: the plot is the one of the same curves written out as text, "--"
+// points and all.
+TEST(PlotCurves, ComputedCurvesPlotAsTheirTexts)
+{
+    std::vector<MeasRecord> computed(2), texts(2);
+    for (std::size_t r = 0; r < 2; ++r) {
+        IvPointTable::Numbers n{};
+        for (std::size_t k = 0; k < n.size(); ++k) {
+            const double volt = NumText::StrValue(double(k) * (0.37 + 0.01 * double(r)));
+            const double amp = NumText::StrValue(8.5 - double(k) * 0.071);
+            n[k] = {volt, amp, volt * amp};
+        }
+        n[40 + 30 * r][MeasRecord::Amp] = std::numeric_limits<double>::quiet_NaN();
+        computed[r].F[MeasRecord::Isc] = QStringLiteral("8.5");
+        computed[r].IvPoints = IvPointTable::FromNumbers(n, IvPointTable(), 1u << MeasRecord::Watt);
+        texts[r] = computed[r];
+        texts[r].IvPoints.begin(); // opened for writing: the points become plain texts
+    }
+    for (const bool report : {false, true}) {
+        const PlotParams params = report ? ReportParams(true) : TabParams(true);
+        const PlotModel a = Build(computed, params, !report);
+        const PlotModel b = Build(texts, params, !report);
+        EXPECT_EQ(bool(a.curveError), bool(b.curveError));
+        EXPECT_EQ(a.badCurve, b.badCurve);
+        ASSERT_EQ(a.items.size(), b.items.size());
+        for (std::size_t i = 0; i < a.items.size(); ++i) {
+            EXPECT_EQ(a.items[i].kind, b.items[i].kind) << i;
+            EXPECT_EQ(a.items[i].from, b.items[i].from) << i;
+            EXPECT_EQ(a.items[i].to, b.items[i].to) << i;
+            EXPECT_EQ(a.items[i].curve, b.items[i].curve) << i;
+        }
+    }
 }
 
 TEST(ReportPlot, RowsColoursAndPrintedRows)

@@ -177,6 +177,19 @@ TEST(NumText, ShortCutsAgreeWithThePrinterAndTheReader)
             ASSERT_EQ(Str(StrValue(v)), Str(v)) << std::hexfloat << v;
         }
     }
+    // The doubles nearest either side of a half at the fifteenth digit, of
+    // every magnitude the short cut takes: the product's rounding error
+    // decides on which side they lie.
+    for (int k = -7; k <= 14; ++k)
+        for (long long m : {100000000000000LL, 123456789012345LL, 500000000000000LL, 999999999999998LL}) {
+            const double half = (double(m) + 0.5) * std::pow(10.0, double(k - 14));
+            for (double v : {half, std::nextafter(half, 0.0), std::nextafter(half, 1e300),
+                             std::nextafter(std::nextafter(half, 0.0), 0.0),
+                             std::nextafter(std::nextafter(half, 1e300), 1e300)}) {
+                ASSERT_EQ(StrValue(v), Val(Str(v))) << std::hexfloat << v;
+                ASSERT_EQ(StrValue(-v), Val(Str(-v))) << std::hexfloat << v;
+            }
+        }
     // Exact halves at the fifteenth digit go to the printer.
     EXPECT_EQ(Str(0.5000000000000005).toStdString(), PrinterStr(0.5000000000000005));
     EXPECT_EQ(Str(100000000000000.5).toStdString(), PrinterStr(100000000000000.5));
