@@ -3,10 +3,12 @@
 // A history of 800 measurement files (the labelled layout of version 8.3,
 // 120 points each, spread over the ten array groups of a customer whose
 // groups all carry coefficients) with a tick memory that ticks every row.
-// The load lists the folder, reads and corrects every file into the three
-// views, reads the tick memory, totals the ticked rows in the shown and the
-// Pm-corrected view and writes MeasData.csv and CheckMemory.csv (the list
-// makes the texts of the rows it shows when it paints them, not here). The
+// The load lists the folder, reads every file into the shown and the
+// as-measured view, reads the tick memory, totals the ticked rows of the
+// shown view and writes MeasData.csv and CheckMemory.csv, as a choice of
+// the history does (the corrected views are made when first shown, the
+// list makes the texts of the rows it shows when it paints them: neither
+// here). The
 // baseline reads the same 800 files' bytes. The whole load may take at most
 // twice the baseline; the run ends with both figures and a line "ratio: X".
 #include "bench/BenchHistory.h"
@@ -73,7 +75,6 @@ void BM_HistoryLoad(benchmark::State& state)
         const LoadedHistory loaded = LoadHistory(h.folder, array, views);
         const int count = int(loaded.paths.size());
         TotalOfTicked(views.shown, count, loaded.ticks, TotalView::Shown);
-        TotalOfTicked(views.pmCorr, count, loaded.ticks, TotalView::PmCorrected);
         std::vector<bool> memory(loaded.ticks.begin(), loaded.ticks.end());
         const QString measData = h.folder + QStringLiteral("/MeasData.csv");
         if (!WriteFileAtomic(measData, MeasDataWithTotals(*ReadFileBytes(measData), views.shown[0])) ||
