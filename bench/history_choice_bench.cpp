@@ -17,8 +17,12 @@
 //   BM_PlainRead      open, read and close of the same 802 files (the
 //                     measurement files, MeasData.csv, CheckMemory.csv) with
 //                     the system's calls, nothing of the program.
+//   BM_ViewSwitchAMomentAfter  the same switch half a second after the
+//                     choice, while which the program waits for the user
+//                     and makes the corrected views (not timed);
 // Before the benchmarks the run chooses the history once and reports how
-// much the peak resident size grew by it; then the resident size after one
+// much the peak resident size grew by it, and by half a second later, when
+// the corrected views are made too; then the resident size after one
 // round of a choice and a switch to the STC view and back, and after twenty
 // more; then the processor time of ten choices, on the processors the run
 // may use and (in a child run of this program) on the first of them alone.
@@ -34,6 +38,7 @@
 #include "bench/BenchSupport.h"
 #include "common/Language.h"
 #include "measview/HistoryLoad.h"
+#include "measview/MeasViewGlobals.h"
 #include "measview/MeasViewTab.h"
 #include "platform/FileIo.h"
 #include "platform/FlexGrid.h"
@@ -43,10 +48,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -76,6 +83,7 @@ constexpr int StcTab = 2;
 const char* const OneProcessorRun = "HX_CHOICE_BENCH_ONE_PROCESSOR";
 constexpr int TimedChoices = 10;
 constexpr int MemoryRounds = 20;
+constexpr int UserMomentMs = 500;
 
 // A temporary home, settings and program folder with the shipped language
 // files, and the data folder with its catalogue and customer.
@@ -183,13 +191,31 @@ void BM_HistoryChoice(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * FileCount);
 }
 
-void BM_ViewSwitch(benchmark::State& state)
+// Half a second of the program waiting for the user, its events handled as
+// they come, as when the user looks at the list just chosen.
+void UserLooksAtTheList()
 {
+    QElapsedTimer moment;
+    moment.start();
+    while (moment.elapsed() < UserMomentMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+}
+
+// The first switch to the STC view after each choice, timed alone; with
+// `userLooks`, half a second after the choice, while which the program
+// waits for the user and makes the corrected views.
+void TimeFirstSwitches(benchmark::State& state, bool userLooks)
+{
+    bool madeMeanwhile = true;
     for (auto _ : state) {
-        // Each switch is the first after a choice, as a user meets it: the
-        // STC view is then worked out from the measurements as it is shown.
         state.PauseTiming();
         ChooseHistory();
+        if (userLooks) {
+            UserLooksAtTheList();
+            madeMeanwhile = madeMeanwhile && !Global::MeasCorrectionsPending.stc;
+        }
         state.ResumeTiming();
         Views()->setCurrentIndex(StcTab);
         Settle();
@@ -201,9 +227,22 @@ void BM_ViewSwitch(benchmark::State& state)
             state.SkipWithError("the STC view was refused");
         state.ResumeTiming();
     }
+    if (!madeMeanwhile)
+        state.SkipWithError("the STC view was not made while the program waited");
     if (!WholeHistoryShown())
         state.SkipWithError("the history was not shown whole");
     state.SetItemsProcessed(state.iterations() * FileCount);
+}
+
+// The switch at once after the choice: the STC view is made as it is shown.
+void BM_ViewSwitch(benchmark::State& state)
+{
+    TimeFirstSwitches(state, false);
+}
+
+void BM_ViewSwitchAMomentAfter(benchmark::State& state)
+{
+    TimeFirstSwitches(state, true);
 }
 
 void BM_HistoryLoad(benchmark::State& state)
@@ -240,6 +279,7 @@ void BM_PlainRead(benchmark::State& state)
 
 BENCHMARK(BM_HistoryChoice)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ViewSwitch)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ViewSwitchAMomentAfter)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_HistoryLoad)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
@@ -384,6 +424,12 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    // The user then looks at the list: the corrected views are made
+    // meanwhile, and the history holds them too.
+    UserLooksAtTheList();
+    const double peakLooked = StatusMiB("VmHWM");
+    const bool viewsMade = !Global::MeasCorrectionsPending.stc && !Global::MeasCorrectionsPending.pmCorr;
+
     // Memory after rounds of the steps that free and make the most. The
     // first round's switch makes what a choice leaves to the first switch
     // (the STC view and the plot of its curves); the rounds after it make
@@ -412,6 +458,8 @@ int main(int argc, char** argv)
                 "resident %.1f -> %.1f MiB\n",
                 FileCount, peakBefore, peakAfter, held, held <= 16 ? "" : "  OVER THE LIMIT", residentBefore,
                 residentAfter);
+    std::printf("half a second later, with the corrected views %s: peak resident size %.1f MiB (+%.1f)\n",
+                viewsMade ? "made" : "NOT YET MADE", peakLooked, peakLooked - peakBefore);
     const double grown = residentRounds - residentFirstRound;
     std::printf("resident size after the first round of a choice and a switch to the STC view and back: %.1f MiB "
                 "(%+.1f from the first choice); after %d more rounds: %.1f MiB (%+.1f, limit 5)%s\n",
@@ -439,6 +487,12 @@ int main(int argc, char** argv)
         std::printf("switch to the STC view %.2f ms, history load %.2f ms (limit 1.5 times on one processor)%s\n",
                     viewSwitch, load, viewSwitch <= 1.5 * load ? "" : "  OVER THE LIMIT");
         std::printf("ratio: %.3f\n", viewSwitch / load);
+    }
+    if (const double later = reporter.median("BM_ViewSwitchAMomentAfter"); later > 0 && load > 0) {
+        std::printf("switch to the STC view half a second after the choice %.2f ms, history load %.2f ms "
+                    "(limit 1.5 times on one processor)%s\n",
+                    later, load, later <= 1.5 * load ? "" : "  OVER THE LIMIT");
+        std::printf("ratio: %.3f\n", later / load);
     }
     benchmark::Shutdown();
     form.reset();

@@ -192,16 +192,21 @@ CorrectionFlags LoadHistoryViews(const QStringList& paths, const ArrayConfigurat
 }
 
 void MakeCorrectedView(const std::vector<MeasRecord>& raw, std::vector<MeasRecord>& view,
-                       PendingCorrections& pending, CorrectedView which)
+                       PendingCorrections& pending, CorrectedView which, int most)
 {
     const bool pm = which == CorrectedView::PmCorrected;
     bool& toMake = pm ? pending.pmCorr : pending.stc;
+    int& made = pm ? pending.pmCorrMade : pending.stcMade;
     if (!toMake)
         return;
     SizeViews({&view});
     const CorrectionSet& set = pending.set;
     const int count = std::min({pending.count, Global::MaxHistoryMeasFiles, int(raw.size()) - 1});
-    ForEachRun(int(view.size()), [&](int begin, int end) {
+    const int size = int(view.size());
+    const int first = std::clamp(made, 0, size);
+    const int last = most < 0 ? size : std::min(size, first + most);
+    ForEachRun(last - first, [&](int runBegin, int runEnd) {
+        const int begin = first + runBegin, end = first + runEnd;
         for (int at = begin; at < end; ++at)
             view[std::size_t(at)] = MeasRecord();
         for (int at = begin; at < end; ++at) {
@@ -214,7 +219,11 @@ void MakeCorrectedView(const std::vector<MeasRecord>& raw, std::vector<MeasRecor
             }
         }
     });
-    toMake = false;
+    made = last;
+    if (made >= size) {
+        toMake = false;
+        made = 0;
+    }
 }
 
 LoadedHistory LoadHistory(const QString& historyFolder, const ArrayConfigurationType& array,

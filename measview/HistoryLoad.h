@@ -59,6 +59,11 @@ struct PendingCorrections {
     int count = 0;       // measurements loaded
     bool pmCorr = false; // the Pm-corrected view is still to be made
     bool stc = false;    // the STC-corrected view is still to be made
+    // Entries 0 to made - 1 of a view still to be made that are made
+    // already (a view is made a part at a time while the user looks at the
+    // list).
+    int pmCorrMade = 0;
+    int stcMade = 0;
 };
 
 struct HistoryViews {
@@ -75,10 +80,12 @@ enum class CorrectedView { PmCorrected, StcCorrected };
 // to be made: entry 0 the total's empty state ("--" fields, no points),
 // entry i (1 to the count) the correction of `raw` entry i with the load's
 // correction data, entries after the count empty; `pending` then says it is
-// made. A view already made is left as it is. The records are corrected on
-// several threads; the result does not depend on how many.
+// made. A view already made is left as it is. With `most` of 0 or more, only
+// the next `most` entries not yet made are made (the view is made whole
+// once every entry is). The records are corrected on several threads; the
+// result does not depend on how many, nor on the parts it is made in.
 void MakeCorrectedView(const std::vector<MeasRecord>& raw, std::vector<MeasRecord>& view,
-                       PendingCorrections& pending, CorrectedView which);
+                       PendingCorrections& pending, CorrectedView which, int most = -1);
 
 // Reads the files `paths` (at most 800; entry i - 1 is measurement i) into
 // the shown and the as-measured view of `views`, and returns the flags the

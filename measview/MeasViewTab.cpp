@@ -21,7 +21,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QPointer>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdint>
@@ -201,6 +203,59 @@ void MakeCorrectedViews(bool pmCorrected, bool stcCorrected)
                           CorrectedView::StcCorrected);
 }
 
+namespace {
+
+// Once a chosen history has been shown for a moment, its corrected views
+// are made a part at a time while the program waits for the user: a user
+// mostly looks at the list before switching the view, and the switch then
+// finds its view made. A part takes well under a millisecond, so the
+// window answers meanwhile; whatever needs a view whole makes the rest at
+// once (MakeCorrectedViews).
+constexpr int IdleStartMs = 150;
+constexpr int RecordsPerIdleStep = 50;
+
+void CorrectWhileIdle();
+
+QTimer* IdleCorrections()
+{
+    static QPointer<QTimer> timer;
+    if (!timer) {
+        QWidget* form = MainWindow();
+        if (!form)
+            return nullptr;
+        timer = new QTimer(form);
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, form, [] { CorrectWhileIdle(); });
+    }
+    return timer;
+}
+
+void CorrectWhileIdle()
+{
+    PendingCorrections& pending = Global::MeasCorrectionsPending;
+    // Nothing while a history is being loaded or none is.
+    if (Global::MeasHistoryFolder.isEmpty() || !(pending.stc || pending.pmCorr))
+        return;
+    try {
+        // The STC view first: the longer of the two to make.
+        if (pending.stc)
+            MakeCorrectedView(Global::MeasRawRecords, Global::MeasStcRecords, pending, CorrectedView::StcCorrected,
+                              RecordsPerIdleStep);
+        else
+            MakeCorrectedView(Global::MeasRawRecords, Global::MeasPmCorrRecords, pending,
+                              CorrectedView::PmCorrected, RecordsPerIdleStep);
+    } catch (...) {
+        // Left to the view's switch, which makes it whole and reports what
+        // fails.
+        return;
+    }
+    if (pending.stc || pending.pmCorr)
+        if (QTimer* timer = IdleCorrections())
+            timer->start(0);
+}
+
+} // namespace
+
 void UnloadMeasHistory()
 {
     Global::PmCorrectedTotal.forget();
@@ -285,6 +340,8 @@ void CmbHistorySel_Click(int index)
         TotalsOfTickedShown(grid);
         if (auto* views3 = MainControl<QTabWidget>(QStringLiteral("SSTab3")))
             views3->setCurrentIndex(0);
+        if (QTimer* idle = IdleCorrections())
+            idle->start(IdleStartMs);
     });
     if (grid && !grid->Redraw())
         grid->setRedraw(true);

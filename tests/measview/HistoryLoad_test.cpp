@@ -19,6 +19,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -32,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -286,6 +289,27 @@ TEST(HistoryLoad, TheArrayConfigurationRaisesTheFlags)
     EXPECT_NE(Global::MeasPmCorrRecords[1].F[15], "--");
 }
 
+namespace {
+
+// The Pm-corrected and the STC view of the eight measurements, shown in
+// turn, are those `set` makes of them.
+void ExpectViewsCorrectedWith(HistoryWindow& h, const CorrectionSet& set)
+{
+    for (int tab : {1, 2}) {
+        h.form->SSTab3->setCurrentIndex(tab);
+        ASSERT_EQ(h.form->SSTab3->currentIndex(), tab);
+        for (std::size_t i = 1; i <= 8; ++i) {
+            const MeasRecord& raw = Global::MeasRawRecords[i];
+            const MeasRecord want = tab == 1 ? PmCorrected(raw, set) : StcCorrected(raw, set);
+            EXPECT_EQ(Global::MeasViewRecords[i].F, want.F) << tab << " " << i;
+            EXPECT_EQ(PointTexts(Global::MeasViewRecords[i], 4), PointTexts(want, 4)) << tab << " " << i;
+        }
+        EXPECT_EQ(Global::MeasViewRecords[9], MeasRecord());
+    }
+}
+
+} // namespace
+
 TEST(HistoryLoad, TheCorrectedViewsShownLaterAreThoseOfTheLoad)
 {
     HistoryWindow h;
@@ -295,16 +319,62 @@ TEST(HistoryLoad, TheCorrectedViewsShownLaterAreThoseOfTheLoad)
     // The array configuration changes after the load; the corrected views,
     // made when first shown, are still corrected with the load's data.
     Global::ArrayConfiguration = ArrayConfigurationType();
-    for (int tab : {1, 2}) {
-        h.form->SSTab3->setCurrentIndex(tab);
-        ASSERT_EQ(h.form->SSTab3->currentIndex(), tab);
-        for (std::size_t i = 1; i <= 8; ++i) {
-            const MeasRecord& raw = Global::MeasRawRecords[i];
-            const MeasRecord want = tab == 1 ? PmCorrected(raw, atLoad) : StcCorrected(raw, atLoad);
-            EXPECT_EQ(Global::MeasViewRecords[i].F, want.F) << tab << " " << i;
-            EXPECT_EQ(PointTexts(Global::MeasViewRecords[i], 4), PointTexts(want, 4)) << tab << " " << i;
+    ExpectViewsCorrectedWith(h, atLoad);
+}
+
+// The corrected views are made a part at a time while the program waits
+// for the user, or partly so and the rest when a view is shown: either way
+// they are the views the load's correction data makes whole.
+TEST(HistoryLoad, CorrectedViewsMadeInPartsAreTheWholeViews)
+{
+    HistoryWindow h;
+    for (const bool waited : {false, true}) {
+        h.choose();
+        ASSERT_EQ(Global::MeasFileCount, 8);
+        const CorrectionSet atLoad = CorrectionSetOf(Global::ArrayConfiguration);
+        const ArrayConfigurationType kept = Global::ArrayConfiguration;
+        Global::ArrayConfiguration = ArrayConfigurationType();
+        PendingCorrections& pending = Global::MeasCorrectionsPending;
+        if (waited) {
+            QDeadlineTimer deadline(30000);
+            while ((pending.stc || pending.pmCorr) && !deadline.hasExpired()) {
+                QCoreApplication::processEvents();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            ASSERT_FALSE(pending.stc || pending.pmCorr);
+        } else {
+            MakeCorrectedView(Global::MeasRawRecords, Global::MeasStcRecords, pending, CorrectedView::StcCorrected,
+                              3);
+            ASSERT_TRUE(pending.stc);
         }
-        EXPECT_EQ(Global::MeasViewRecords[9], MeasRecord());
+        {
+            SCOPED_TRACE(waited ? "made while waiting" : "made in part, then at the switch");
+            ExpectViewsCorrectedWith(h, atLoad);
+        }
+        h.form->SSTab3->setCurrentIndex(0);
+        Global::ArrayConfiguration = kept;
+    }
+
+    // A full history made in parts of every size is the history made whole.
+    std::vector<MeasRecord> raw(std::size_t(Global::MaxHistoryMeasFiles) + 1);
+    for (std::size_t i = 1; i < raw.size(); ++i) {
+        raw[i] = Global::MeasRawRecords[1 + (i - 1) % 8];
+        raw[i].F[MeasRecord::Isc] = QString::number(8 + double(i) / 1000);
+    }
+    const PendingCorrections atLoad{CorrectionSetOf(Global::ArrayConfiguration), Global::MaxHistoryMeasFiles, true,
+                                    true};
+    std::vector<MeasRecord> whole;
+    PendingCorrections wholePending = atLoad;
+    MakeCorrectedView(raw, whole, wholePending, CorrectedView::StcCorrected);
+    ASSERT_FALSE(wholePending.stc);
+    for (const int part : {1, 50, 333}) {
+        std::vector<MeasRecord> inParts;
+        PendingCorrections partPending = atLoad;
+        for (int made = 0; partPending.stc; made += part) {
+            ASSERT_LT(made, int(raw.size())) << part;
+            MakeCorrectedView(raw, inParts, partPending, CorrectedView::StcCorrected, part);
+        }
+        EXPECT_TRUE(inParts == whole) << part;
     }
 }
 
