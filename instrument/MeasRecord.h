@@ -6,6 +6,8 @@
 // (Curve points read from a file or computed keep their bytes or numbers
 // until their texts are first read, which gives the same texts; see
 // IvPointTable.)
+#include "platform/NumText.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -115,9 +117,7 @@ public:
     // of the text makes.
     static double PlainValue(std::uint64_t m, int decimals)
     {
-        constexpr double ExactPow10[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                           1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-        return m == 0 ? 0.0 : double(m) / ExactPow10[decimals];
+        return m == 0 ? 0.0 : double(m) / NumText::ExactPow10[decimals];
     }
 
     // Entry [k][column] from a number as FromNumbers takes them.

@@ -42,10 +42,25 @@ bool LetterModel(const MeasRecord& rec)
 
 constexpr unsigned VoltAndAmp = 1u << MeasRecord::Volt | 1u << MeasRecord::Amp;
 
-// A ready value as IvPointTable::value() reads it: a "--" number reads 0.
-double ValueRead(double value)
+// point(k, volt, amp) for the points [begin, end) of `points`, their
+// voltages and currents as IvPointTable::value() reads them, straight from
+// the table where it holds them ready (a "--" number reads 0); false as
+// soon as `point` returns false.
+template <class Point> bool EachPoint(const IvPointTable& points, int begin, int end, Point&& point)
 {
-    return std::isnan(value) ? 0.0 : value;
+    if (const IvPointTable::Values* ready = points.readyValues(VoltAndAmp)) {
+        const auto read = [](double value) { return std::isnan(value) ? 0.0 : value; };
+        for (int k = begin; k < end; ++k) {
+            const auto& row = (*ready)[std::size_t(k)];
+            if (!point(k, read(row[MeasRecord::Volt]), read(row[MeasRecord::Amp])))
+                return false;
+        }
+        return true;
+    }
+    for (int k = begin; k < end; ++k)
+        if (!point(k, points.value(std::size_t(k), MeasRecord::Volt), points.value(std::size_t(k), MeasRecord::Amp)))
+            return false;
+    return true;
 }
 
 // A sum kept as its text would be: each step stores its result as text and
@@ -91,10 +106,8 @@ bool WholeSums(const std::vector<const MeasRecord*>& curves, int voltDecimals, i
 {
     if (voltDecimals < 0 || voltDecimals > 15 || ampDecimals < 0 || ampDecimals > 15)
         return false;
-    constexpr double Pow10[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                  1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    const double voltScale = Pow10[voltDecimals];
-    const double ampScale = Pow10[ampDecimals];
+    const double voltScale = NumText::ExactPow10[voltDecimals];
+    const double ampScale = NumText::ExactPow10[ampDecimals];
     constexpr double MostWhole = 9007199254740992.0; // 2^53
     constexpr std::int64_t MostSum = 1000000000000000; // 10^15
     std::array<std::int64_t, MeasRecord::CurvePoints> voltSums{}, ampSums{};
@@ -109,21 +122,9 @@ bool WholeSums(const std::vector<const MeasRecord*>& curves, int voltDecimals, i
         ampSums[std::size_t(k)] += std::int64_t(a + 0.5);
         return true;
     };
-    for (const MeasRecord* r : curves) {
-        const IvPointTable& points = r->IvPoints;
-        if (const IvPointTable::Values* ready = points.readyValues(VoltAndAmp)) {
-            for (int k = begin; k < end; ++k) {
-                const auto& row = (*ready)[std::size_t(k)];
-                if (!add(k, ValueRead(row[MeasRecord::Volt]), ValueRead(row[MeasRecord::Amp])))
-                    return false;
-            }
-        } else {
-            for (int k = begin; k < end; ++k)
-                if (!add(k, points.value(std::size_t(k), MeasRecord::Volt),
-                         points.value(std::size_t(k), MeasRecord::Amp)))
-                    return false;
-        }
-    }
+    for (const MeasRecord* r : curves)
+        if (!EachPoint(r->IvPoints, begin, end, add))
+            return false;
     for (int k = begin; k < end; ++k)
         if (voltSums[std::size_t(k)] >= MostSum || ampSums[std::size_t(k)] >= MostSum)
             return false;
@@ -178,21 +179,12 @@ void TotalPoints(MeasRecord& total, const std::vector<const MeasRecord*>& ticked
         // sums are made side by side.
         ParallelSlices(MeasRecord::CurvePoints, PointsPerSlice, [&](int begin, int end) {
             Sums sliceVolts, sliceAmps;
-            for (const MeasRecord* r : ticked) {
-                const IvPointTable& points = r->IvPoints;
-                if (const IvPointTable::Values* ready = points.readyValues(VoltAndAmp)) {
-                    for (int k = begin; k < end; ++k) {
-                        const auto& row = (*ready)[std::size_t(k)];
-                        sliceVolts[std::size_t(k)].add(ValueRead(row[MeasRecord::Volt]));
-                        sliceAmps[std::size_t(k)].add(ValueRead(row[MeasRecord::Amp]));
-                    }
-                } else {
-                    for (int k = begin; k < end; ++k) {
-                        sliceVolts[std::size_t(k)].add(points.value(std::size_t(k), MeasRecord::Volt));
-                        sliceAmps[std::size_t(k)].add(points.value(std::size_t(k), MeasRecord::Amp));
-                    }
-                }
-            }
+            for (const MeasRecord* r : ticked)
+                EachPoint(r->IvPoints, begin, end, [&](int k, double volt, double amp) {
+                    sliceVolts[std::size_t(k)].add(volt);
+                    sliceAmps[std::size_t(k)].add(amp);
+                    return true;
+                });
             writePoints(begin, end, sliceVolts, sliceAmps);
         });
     }

@@ -6,6 +6,7 @@
 #include "platform/DiskBytes.h"
 #include "platform/PathText.h"
 #include "platform/TemporaryNames.h"
+#include "platform/TextOrder.h"
 
 #include <QDir>
 #include <QFile>
@@ -946,8 +947,7 @@ namespace {
 
 bool shownLess(const DiskEntry& a, const DiskEntry& b)
 {
-    const int c = QString::compare(a.name, b.name, Qt::CaseInsensitive);
-    return c != 0 ? c < 0 : a.name < b.name;
+    return ListedBefore(a.name, b.name);
 }
 
 // The entries of an open folder in the order a user sees them.

@@ -29,10 +29,6 @@ struct Decimal15 {
     bool zero = true;
 };
 
-// Powers of ten that a double holds exactly.
-constexpr double kExactPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
 // "00" to "99".
 constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
@@ -78,7 +74,7 @@ bool fastScaled15(double a, std::uint64_t& m, int& exp)
         const int k = 14 - e;
         if (k < 0 || k > 22)
             return false;
-        const double scaled = a * kExactPow10[k];
+        const double scaled = a * ExactPow10[k];
         if (scaled >= 1e15) {
             ++e;
             continue;
@@ -93,7 +89,7 @@ bool fastScaled15(double a, std::uint64_t& m, int& exp)
         const double aboveHalf = scaled - double(whole) - 0.5;
         bool up = aboveHalf > 0;
         if (aboveHalf <= 0.0625 && aboveHalf >= -0.0625) {
-            const double error = std::fma(a, kExactPow10[k], -scaled);
+            const double error = ProductError(a, ExactPow10[k], scaled);
             // An exact half is left to the printer.
             if (aboveHalf == -error)
                 return false;
@@ -220,7 +216,7 @@ bool fastVal(const Char* p, qsizetype n, double& value)
         value = 0.0;
         return true;
     }
-    const double v = decimals == 0 ? double(m) : double(m) / kExactPow10[decimals];
+    const double v = decimals == 0 ? double(m) : double(m) / ExactPow10[decimals];
     value = negative ? -v : v;
     return true;
 }
@@ -399,7 +395,7 @@ double StrValueOtherwise(double value)
     // product) gives the double nearest the decimal, as the reader does.
     if (fastScaled15(std::fabs(value), m, exp)) {
         const int k = 14 - exp;
-        const double v = k >= 0 ? double(m) / kExactPow10[k] : double(m) * kExactPow10[-k];
+        const double v = k >= 0 ? double(m) / ExactPow10[k] : double(m) * ExactPow10[-k];
         return value < 0 ? -v : v;
     }
     return Val(Str(value));

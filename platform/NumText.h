@@ -33,6 +33,10 @@ inline double StrValue(double value);
 // StrValue of the values its short way below does not take.
 double StrValueOtherwise(double value);
 
+// The powers of ten that doubles hold exactly, 10^0 to 10^22.
+inline constexpr double ExactPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 // The rounding error of the product `product` of x and y: x times y is
 // exactly product + ProductError(x, y, product), for products far from
 // overflow and underflow.
@@ -67,8 +71,6 @@ inline double StrValue(double value)
     // that from a half, its nearest whole number is the exact product's;
     // nearer, the product's error decides. Halves and other magnitudes go
     // the long way.
-    constexpr double ExactPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
     const int biased = int((bits >> 52) & 0x7ff);
     const double a = std::bit_cast<double>(bits & 0x7fffffffffffffffull);

@@ -40,7 +40,15 @@ inline int CompareCaseBlind(QStringView a, QStringView b)
     return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
-// Sorts `names` as a folder is listed to a user: without regard to letter
-// case, and names that differ only in case by their code units (QString's
-// operator<).
+// Whether name `a` comes before `b` as a folder is listed to a user:
+// without regard to letter case, and names that differ only in case by
+// their code units (QString's operator<). A strict order, so that any sort
+// gives the one result.
+inline bool ListedBefore(const QString& a, const QString& b)
+{
+    const int c = CompareCaseBlind(a, b);
+    return c != 0 ? c < 0 : a < b;
+}
+
+// Sorts `names` in that order.
 void SortNamesAsListed(QStringList& names);
