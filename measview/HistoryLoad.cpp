@@ -52,10 +52,16 @@ QStringList HistoryMeasFiles(const QString& historyFolder)
     // Of a folder with more files, the first 800 in name order.
     if (names.size() > Global::MaxHistoryMeasFiles)
         names.resize(Global::MaxHistoryMeasFiles);
+    // Each path made in one piece: joined by operator+, the 800 paths of a
+    // full history took longer than listing the folder.
     QStringList paths;
     paths.reserve(names.size());
-    for (const QString& name : names)
-        paths << historyFolder + u'/' + name;
+    for (const QString& name : names) {
+        QString path;
+        path.reserve(historyFolder.size() + 1 + name.size());
+        path.append(historyFolder).append(u'/').append(name);
+        paths << std::move(path);
+    }
     return paths;
 }
 
@@ -87,14 +93,23 @@ MeasRecord HistoryMeasRecord(const std::optional<QByteArray>& bytes)
 std::vector<std::uint8_t> TickMemoryFlags(const QByteArray& bytes, int count)
 {
     std::vector<std::uint8_t> ticks(std::size_t(std::max(count, 0)) + 1, 0);
-    const QStringList lines = AnsiCodec::splitLines(bytes);
-    if (lines.size() != qsizetype(ticks.size()))
-        return ticks;
-    for (std::size_t i = 0; i < ticks.size(); ++i) {
-        const QString& line = lines.at(qsizetype(i));
-        const qsizetype comma = line.indexOf(u',');
-        ticks[i] = (comma < 0 ? line : line.left(comma)).toUpper() == u"TRUE" ? 1 : 0;
-    }
+    std::vector<std::uint8_t> read;
+    read.reserve(ticks.size());
+    // Judged on the bytes, without decoding each line: a text that reads
+    // "TRUE" in any letter case is those four letters' bytes in code page
+    // 932 (no other character's capital is one of them), and a "," byte is
+    // never the second byte of a character there.
+    AnsiCodec::forEachLine(bytes, [&read](QByteArrayView line) {
+        const qsizetype comma = line.indexOf(',');
+        const QByteArrayView text = comma < 0 ? line : line.first(comma);
+        bool isTrue = text.size() == 4;
+        for (qsizetype k = 0; isTrue && k < 4; ++k)
+            isTrue = (static_cast<unsigned char>(text[k]) | 0x20) == static_cast<unsigned char>("true"[k]);
+        read.push_back(isTrue ? 1 : 0);
+        return true;
+    });
+    if (read.size() == ticks.size())
+        ticks = std::move(read);
     return ticks;
 }
 
@@ -156,12 +171,16 @@ CorrectionFlags LoadHistoryViews(const QStringList& paths, const ArrayConfigurat
     // file to file.
     const auto read = [&](const QString& path) -> const std::optional<QByteArray>& {
         thread_local std::optional<QByteArray> bytes;
+        // The file's name within the folder, kept in one string per thread
+        // that keeps its room from file to file.
+        thread_local QString name;
         if (reader.isOpen() && path.size() > cut + 1 && path.startsWith(folder) && path.at(cut) == u'/' &&
             path.indexOf(u'/', cut + 1) < 0) {
             if (!bytes)
                 bytes.emplace();
-            if (reader.readAtMost(path.mid(cut + 1), std::numeric_limits<qint64>::max(), *bytes) !=
-                FolderReader::ReadOutcome::Read)
+            name.resize(0);
+            name.append(QStringView(path).mid(cut + 1));
+            if (reader.readAtMost(name, std::numeric_limits<qint64>::max(), *bytes) != FolderReader::ReadOutcome::Read)
                 bytes.reset();
         } else {
             bytes = ReadFileBytes(path);

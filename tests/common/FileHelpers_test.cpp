@@ -436,6 +436,13 @@ TEST(WildcardMatch, AQuestionMarkIsExactlyOneCharacterAndCaseIsIgnored)
         {"a.b.TXT", "*.txt", true},
         {"txt", "*.txt", false},
         {"𠀋.dat", "?.dat", true}, // a character outside the basic plane is one as well
+        // Signs that differ from another only as letters differ in case
+        // are not taken for it; a sign beyond ASCII that folds to a letter
+        // (the Kelvin sign) is.
+        {"a[b].txt", "a{b}.txt", false},
+        {"a@b.txt", "a`b.txt", false},
+        {"K1.dat", "\u212A1.dat", true},
+        {"k1.dat", "K1.DAT", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(WildcardMatch(QString::fromUtf8(c.name), QString::fromUtf8(c.pattern)), c.match) << c.name;

@@ -733,4 +733,11 @@ TEST(HistoryLoad, TickMemoryLines)
     EXPECT_EQ(TickMemoryFlags("True\r\nTrue", 1), std::vector<std::uint8_t>({1, 1}));
     EXPECT_EQ(TickMemoryFlags("True\r\nTrue\r\n\r\n", 1), std::vector<std::uint8_t>({0, 0}));
     EXPECT_EQ(TickMemoryFlags("", 0), std::vector<std::uint8_t>({0}));
+    // Any letter case; lines ended by LF alone where no CR is in the file.
+    EXPECT_EQ(TickMemoryFlags("tRuE,x\nfalse\nTrue", 2), std::vector<std::uint8_t>({1, 0, 1}));
+    // Letters that read "TRUE" only once shown otherwise tick nothing: the
+    // full-width letters of code page 932, a lead byte before the word, a
+    // letter of a two-byte character; nor does "TRUE" after a comma.
+    EXPECT_EQ(TickMemoryFlags("\x82\x73\x82\x71\x82\x74\x82\x64\r\n\x81TRUE\r\n\x83Tru\r\nx,TRUE\r\n", 3),
+              std::vector<std::uint8_t>({0, 0, 0, 0}));
 }
