@@ -9,8 +9,9 @@
 //                     the totals with their two files, the paint;
 //   BM_ViewSwitch     switching the result view from as-measured to the STC
 //                     view with all 801 rows ticked, until painted, the
-//                     first switch after a choice (the choice and the
-//                     switch back are not timed);
+//                     first switch after a choice, 20 ms after it, before
+//                     the program begins to make the view on its own (the
+//                     choice and the switch back are not timed);
 //   BM_HistoryLoad    the load alone (LoadHistory: listing and reading the
 //                     files, the tick memory; the corrected views are made
 //                     when first shown);
@@ -84,6 +85,9 @@ const char* const OneProcessorRun = "HX_CHOICE_BENCH_ONE_PROCESSOR";
 constexpr int TimedChoices = 10;
 constexpr int MemoryRounds = 20;
 constexpr int UserMomentMs = 500;
+// Far below the time a user takes to see a list and click a tab, and below
+// the moment the program begins to make the corrected views on its own.
+constexpr int UserReachMs = 20;
 
 // A temporary home, settings and program folder with the shipped language
 // files, and the data folder with its catalogue and customer.
@@ -205,16 +209,27 @@ void UserLooksAtTheList()
 
 // The first switch to the STC view after each choice, timed alone; with
 // `userLooks`, half a second after the choice, while which the program
-// waits for the user and makes the corrected views.
+// waits for the user and makes the corrected views. Without, the switch
+// comes UserReachMs after the choice, sooner than any hand could click the
+// tab: the program runs nothing meanwhile (its events wait), so the switch
+// makes the STC view itself. What the pause leaves out is the system's own
+// work left over from the choice, done at interrupts on this processor and
+// charged to whatever runs next: started at once, the switch took 1.5 to
+// 2 ms longer (its STC view alone 4.5 ms instead of 2.8); an idle gap of
+// 0.2 ms before it took most of that away, a busy loop of 0.5 ms did not.
 void TimeFirstSwitches(benchmark::State& state, bool userLooks)
 {
     bool madeMeanwhile = true;
+    bool madeBySwitch = true;
     for (auto _ : state) {
         state.PauseTiming();
         ChooseHistory();
         if (userLooks) {
             UserLooksAtTheList();
             madeMeanwhile = madeMeanwhile && !Global::MeasCorrectionsPending.stc;
+        } else {
+            QThread::msleep(UserReachMs);
+            madeBySwitch = madeBySwitch && Global::MeasCorrectionsPending.stc;
         }
         state.ResumeTiming();
         Views()->setCurrentIndex(StcTab);
@@ -229,6 +244,8 @@ void TimeFirstSwitches(benchmark::State& state, bool userLooks)
     }
     if (!madeMeanwhile)
         state.SkipWithError("the STC view was not made while the program waited");
+    if (!madeBySwitch)
+        state.SkipWithError("the STC view was made before the switch");
     if (!WholeHistoryShown())
         state.SkipWithError("the history was not shown whole");
     state.SetItemsProcessed(state.iterations() * FileCount);
@@ -483,15 +500,23 @@ int main(int argc, char** argv)
                     Env->files.size(), read, choice <= 3 * read ? "" : "  OVER THE LIMIT");
         std::printf("ratio: %.3f\n", choice / read);
     }
+    // The switch's limit holds on one processor: on more, the load's
+    // files are read side by side and the load no longer measures the
+    // switch's work.
+    const bool oneProcessor = AllowedProcessors() == 1;
+    const auto switchLimit = [&](double time) {
+        return !oneProcessor ? "  (judged on one processor)" : time <= 1.5 * load ? "" : "  OVER THE LIMIT";
+    };
     if (viewSwitch > 0 && load > 0) {
-        std::printf("switch to the STC view %.2f ms, history load %.2f ms (limit 1.5 times on one processor)%s\n",
-                    viewSwitch, load, viewSwitch <= 1.5 * load ? "" : "  OVER THE LIMIT");
+        std::printf("switch to the STC view %d ms after the choice %.2f ms, history load %.2f ms (limit 1.5 times on "
+                    "one processor)%s\n",
+                    UserReachMs, viewSwitch, load, switchLimit(viewSwitch));
         std::printf("ratio: %.3f\n", viewSwitch / load);
     }
     if (const double later = reporter.median("BM_ViewSwitchAMomentAfter"); later > 0 && load > 0) {
         std::printf("switch to the STC view half a second after the choice %.2f ms, history load %.2f ms "
                     "(limit 1.5 times on one processor)%s\n",
-                    later, load, later <= 1.5 * load ? "" : "  OVER THE LIMIT");
+                    later, load, switchLimit(later));
         std::printf("ratio: %.3f\n", later / load);
     }
     benchmark::Shutdown();
