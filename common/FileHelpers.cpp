@@ -212,15 +212,9 @@ bool WildcardMatch(const QString& name, const QString& pattern)
         return i + 1 < s.size() && s[i].isHighSurrogate() && s[i + 1].isLowSurrogate() ? 2 : 1;
     };
     const auto same = [&](qsizetype n, qsizetype p) {
-        // ASCII against ASCII (every measurement file's name against its
-        // pattern) by its letters' two cases alone.
-        if (const char16_t a = name[n].unicode(), b = pattern[p].unicode(); a < 0x80 && b < 0x80) {
-            const bool letter = (a | 0x20) >= u'a' && (a | 0x20) <= u'z';
-            return a == b || (letter && (a | 0x20) == (b | 0x20));
-        }
         const qsizetype w = width(name, n);
         return w == width(pattern, p) &&
-               QStringView(name).mid(n, w).compare(QStringView(pattern).mid(p, w), Qt::CaseInsensitive) == 0;
+               CompareCaseBlind(QStringView(name).mid(n, w), QStringView(pattern).mid(p, w)) == 0;
     };
     // One point to come back to after a "*" is enough.
     qsizetype n = 0, p = 0, starP = -1, starN = 0;

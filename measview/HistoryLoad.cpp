@@ -102,10 +102,7 @@ std::vector<std::uint8_t> TickMemoryFlags(const QByteArray& bytes, int count)
     AnsiCodec::forEachLine(bytes, [&read](QByteArrayView line) {
         const qsizetype comma = line.indexOf(',');
         const QByteArrayView text = comma < 0 ? line : line.first(comma);
-        bool isTrue = text.size() == 4;
-        for (qsizetype k = 0; isTrue && k < 4; ++k)
-            isTrue = (static_cast<unsigned char>(text[k]) | 0x20) == static_cast<unsigned char>("true"[k]);
-        read.push_back(isTrue ? 1 : 0);
+        read.push_back(text.compare("TRUE", Qt::CaseInsensitive) == 0 ? 1 : 0);
         return true;
     });
     if (read.size() == ticks.size())
