@@ -204,6 +204,14 @@ void addProblem(CatalogLoadResult& r, int number, const QString& path)
     }
 }
 
+// Why a folder listed a moment ago could not be opened: gone (76), or not
+// to be read (70).
+int unreadableFolderNumber(const QString& folder)
+{
+    const int number = FolderReadFailure(folder);
+    return number != 0 ? number : 70;
+}
+
 template <class Model, class Parse>
 CatalogLoadResult loadCatalog(int side, std::array<CatalogMakerOf<Model>, Catalog::MaxMakers>& table,
                               std::int32_t& count, Parse parse, const ModelFileReader& read)
@@ -238,7 +246,7 @@ CatalogLoadResult loadCatalog(int side, std::array<CatalogMakerOf<Model>, Catalo
             return result;
         }
         result.folderFound = true;
-        addProblem(result, 70, folder);
+        addProblem(result, unreadableFolderNumber(folder), folder);
         return result;
     }
     result.folderFound = true;
@@ -261,7 +269,7 @@ CatalogLoadResult loadCatalog(int side, std::array<CatalogMakerOf<Model>, Catalo
         const QString makerFolder = folder + u'/' + maker.MakerName;
         const FolderReader dir(makerFolder);
         if (!dir.isOpen()) {
-            addProblem(result, 70, makerFolder);
+            addProblem(result, unreadableFolderNumber(makerFolder), makerFolder);
             continue;
         }
         const QStringList files = modelFilesOf(dir, makerFolder);
@@ -292,7 +300,10 @@ CatalogLoadResult loadCatalog(int side, std::array<CatalogMakerOf<Model>, Catalo
                 continue;
             }
             if (got == FolderReader::ReadOutcome::Failed) {
-                addProblem(result, 70, makerFolder + u'/' + file);
+                // A file removed since the folder was listed is no file
+                // that may not be read.
+                const QString path = makerFolder + u'/' + file;
+                addProblem(result, ReadFailureNumber(path), path);
                 continue;
             }
             if (loaded == maker.Models.size())

@@ -103,7 +103,10 @@ inline constexpr qint64 MaxModelFileBytes = 1024 * 1024;
 struct CatalogLoadResult {
     bool folderFound = false; // false: the catalogue folder was missing (and is created)
     int problems = 0;         // files or folders that could not be read, entries past the limits
-    int firstNumber = 0;      // error number and path of the first problem
+    // Error number and path of the first problem: the classic number of why
+    // it could not be read (53 for a model file removed while the load ran,
+    // 70 for one that may not be read), 9 for one past the limits.
+    int firstNumber = 0;
     QString firstPath;
     // Passed over and named in one report: makers and models whose names
     // the catalogue does not take ("{maker}" or "{maker}/{file}"), and

@@ -6,6 +6,7 @@
 #include "customers/CustomerTab.h"
 #include "customers/TabControls.h"
 #include "platform/AnsiCodec.h"
+#include "platform/FileIo.h"
 #include "platform/FlexGrid.h"
 #include "platform/FolderReader.h"
 #include "platform/TextOrder.h"
@@ -26,10 +27,10 @@ const QString ListFormat = QStringLiteral("^          |                        |
                                           "                  |            |                                |"
                                           "                 |              ");
 
-void NoteError(CustomerScan& scan, int number)
+void NoteError(CustomerScan& scan, const AppError& error)
 {
-    if (!scan.firstError)
-        scan.firstError = AppError(number);
+    if (scan.problems++ == 0)
+        scan.firstError = error;
 }
 
 // The entry of the customer folder `name`, or nothing when the folder is no
@@ -43,12 +44,20 @@ std::optional<UserListItem> ReadListEntry(const FolderReader& users, const QStri
     // Paths the file checks cannot look up count as missing, as everywhere.
     if (folder.size() + 1 + std::max(userFile.size(), makerFile.size()) >= MaxPath)
         return std::nullopt;
-    if (!users.isFile(makerFile))
+    if (!users.isFile(makerFile)) {
+        // A folder without it is no customer; one that may not be entered
+        // may well be one, and is named, not passed over without a word.
+        const QString path = folder + u'/' + name;
+        if (const int why = FolderReadFailure(path); why != 0 && why != 76)
+            NoteError(scan, FileError(why, path));
         return std::nullopt;
+    }
     if (users.readAtMost(userFile, std::numeric_limits<qint64>::max(), bytes) !=
         FolderReader::ReadOutcome::Read) {
-        if (users.isFile(userFile))
-            NoteError(scan, 70);
+        if (users.isFile(userFile)) {
+            const QString path = folder + u'/' + userFile;
+            NoteError(scan, FileError(ReadFailureNumber(path), path));
+        }
         return std::nullopt;
     }
     // Only the lines the list shows are decoded; the memo is not.
@@ -59,7 +68,7 @@ std::optional<UserListItem> ReadListEntry(const FolderReader& users, const QStri
         return found < ListLinesRead;
     });
     if (found < ListLinesRead)
-        NoteError(scan, 62);
+        NoteError(scan, AppError(62));
     auto line = [&](int k) {
         return AnsiCodec::decode(lines[std::size_t(k)].data(), lines[std::size_t(k)].size());
     };
@@ -83,7 +92,7 @@ CustomerScan ScanCustomerFolders(const QString& userDataFolder)
         if (!entry)
             continue;
         if (int(scan.items.size()) >= Customer::UserListCapacity) {
-            NoteError(scan, 9);
+            NoteError(scan, AppError(9));
             break;
         }
         scan.items.push_back(std::move(*entry));
@@ -173,6 +182,8 @@ void UserListIni(bool visible)
             const QString userData = Global::DataFolder + QStringLiteral("/USER_DATA");
             CustomerScan scan = ScanCustomerFolders(userData);
             failure = scan.firstError;
+            if (failure && scan.problems > 1)
+                failure->description += QStringLiteral(" (+%1)").arg(scan.problems - 1);
             leftOut = scan.namesLeftOut;
             const int count = int(scan.items.size());
             // The rows come in the sorted order: the same as the grid sorting

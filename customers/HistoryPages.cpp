@@ -10,6 +10,7 @@
 #include "customers/UserData.h"
 #include "platform/AppError.h"
 #include "platform/Dialogs.h"
+#include "platform/FileIo.h"
 #include "platform/NumText.h"
 
 #include <QAction>
@@ -65,6 +66,16 @@ void MeasDataPageChange()
 
         CustomerUi::ShowMemo(QStringLiteral("TxtIn_12"), h.HistoryMemo);
         CustomerUi::Enable("CmdPicReg", 0, true);
+
+        // A history folder that may not be read gave an empty page: the
+        // folder is named, so that the history does not look lost. (A
+        // history typed here and not saved yet has no folder.)
+        if (!h.FolderName.isEmpty()) {
+            const QString folder = HistoryFolderPath(int(page));
+            const int why = folder.isEmpty() ? 0 : FolderReadFailure(folder);
+            if (why != 0 && why != 76)
+                ShowErrorReport(QStringLiteral("MeasDataPageChange"), FileError(why, folder));
+        }
     });
 }
 

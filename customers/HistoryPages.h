@@ -9,7 +9,9 @@
 #include <Qt>
 
 // Shows page HistoryPage (name, date, totals, contractors, memo, picture of
-// slot 1). The caller sets LblPage.
+// slot 1). The caller sets LblPage. A history whose folder may not be read
+// shows as read (empty) and is named in the error report titled
+// "MeasDataPageChange".
 void MeasDataPageChange();
 // Stores the shown page's editable boxes into its records.
 void MeasDataMemoryMove();

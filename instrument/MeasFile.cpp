@@ -449,8 +449,8 @@ QString WriteMeasFileBytesAs(const QString& folder, const QString& name, const Q
     const QString path = dir + u'/' + name;
     if (!replace)
         WriteNewFileOrThrow(path, bytes);
-    else if (!WriteFileAtomic(path, bytes))
-        throw AppError(75);
+    else
+        WriteFileOrThrow(path, bytes);
     return path;
 }
 

@@ -64,8 +64,9 @@ QByteArray MeasFileReadOutBytes(MeasRecord& rec, int recordSize);
 // `folder` (with or without a trailing "/"), replacing a file of that name,
 // and returns the full path. Throws AppError: 52 when the name would leave
 // the folder (a "/" or "\" in the number), 76 when the folder is missing,
-// 75 when the file cannot be written; an old file of that name then stays
-// as it was.
+// the classic error naming the file when it cannot be written (61 for a
+// full disk, WriteFileOrThrow); an old file of that name then stays as it
+// was.
 QString WriteMeasFileBytes(const QString& folder, const MeasRecord& rec, const QByteArray& bytes);
 // The same under a file name of the caller's (a read-out record whose own
 // name another record took). With `replace` false the file is made only

@@ -16,6 +16,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/DiskNames.h"
+#include "platform/FileIo.h"
 #include "platform/NumText.h"
 
 #include <QDate>
@@ -109,6 +110,16 @@ bool WaitForAck()
             return false;
         }
     }
+}
+
+// Makes the folder `folder` of the read-out's files, with its parents, where
+// it is missing. One that cannot be made is the classic error naming it (61
+// on a full disk), as a file that cannot be written there is.
+void MakeFilesFolder(const QString& folder)
+{
+    MakeFolderOrThrow(folder);
+    if (FolderCheck(folder + u'/').isEmpty())
+        throw FileError(76, folder);
 }
 
 // A file to write: its name and its bytes.
@@ -300,8 +311,7 @@ ReadOutOutcome ReadInstrumentMemory(ReadOutProgress* progress)
         const qsizetype n = length / size;
 
         // 8. Room in the instrument-data folder.
-        if (!MakeFolder(forward + u'/'))
-            throw AppError(76);
+        MakeFilesFolder(forward);
         if (n + FileCount(forward) >= ForwardFolderCapacity) {
             MsgBox(Global::UiText.value(UiReadOutCapacity), vbOKOnly | vbExclamation);
             return out;
@@ -348,8 +358,7 @@ ReadOutOutcome ReadInstrumentMemory(ReadOutProgress* progress)
         }
 
         // 10. FORWARD_DATA.
-        if (FolderCheck(forward + u'/').isEmpty() && !MakeFolder(forward + u'/'))
-            throw AppError(76);
+        MakeFilesFolder(forward);
         for (const PendingFile& f : files) {
             WriteMeasFileBytesAs(forward, f.name, f.bytes);
             ++out.written;
@@ -360,8 +369,7 @@ ReadOutOutcome ReadInstrumentMemory(ReadOutProgress* progress)
         const QDateTime now = CurrentDateTime();
         const QString backup = Global::DataFolder + QStringLiteral("/BACKUP_DATA/") +
                                now.toString(QStringLiteral("yyyyMMdd_HHmmss"));
-        if (FolderCheck(backup + u'/').isEmpty() && !MakeFolder(backup + u'/'))
-            throw AppError(76);
+        MakeFilesFolder(backup);
         out.backupFolder = backup;
         for (const PendingFile& f : files) {
             WriteMeasFileBytesAs(backup, f.name, f.bytes);

@@ -7,6 +7,7 @@
 #include "measview/Parallel.h"
 #include "measview/Totals.h"
 #include "platform/AnsiCodec.h"
+#include "platform/AppError.h"
 #include "platform/FileIo.h"
 #include "platform/FolderReader.h"
 
@@ -146,7 +147,7 @@ void ClearUnmeasured(MeasRecord& rec, int at)
 } // namespace
 
 CorrectionFlags LoadHistoryViews(const QStringList& paths, const ArrayConfigurationType& array,
-                                 HistoryViews& v, const LoadProgress& progress)
+                                 HistoryViews& v, const LoadProgress& progress, std::vector<int>* unreadable)
 {
     const std::size_t size = std::size_t(Global::MaxHistoryMeasFiles) + 1;
     SizeViews({&v.shown, &v.raw, &v.pmCorr, &v.stc});
@@ -184,6 +185,9 @@ CorrectionFlags LoadHistoryViews(const QStringList& paths, const ArrayConfigurat
         }
         return bytes;
     };
+    // Entry i is set when measurement i could not be read; each thread
+    // writes only the entries of its own slice.
+    std::vector<std::uint8_t> failed(unreadable ? std::size_t(count) + 1 : 0, 0);
     ForEachRun(int(size), [&](int begin, int end) {
         for (int at = begin; at < end; ++at)
             for (std::vector<MeasRecord>* view : {&v.shown, &v.raw})
@@ -191,7 +195,10 @@ CorrectionFlags LoadHistoryViews(const QStringList& paths, const ArrayConfigurat
         for (int at = begin; at < end; ++at) {
             MeasRecord& shown = v.shown[std::size_t(at)];
             if (at >= 1 && at <= count) {
-                shown = HistoryMeasRecord(read(paths.at(at - 1)));
+                const std::optional<QByteArray>& bytes = read(paths.at(at - 1));
+                if (!bytes && unreadable)
+                    failed[std::size_t(at)] = 1;
+                shown = HistoryMeasRecord(bytes);
                 const int files = ++done;
                 if (progress && std::this_thread::get_id() == caller)
                     progress(files, count);
@@ -204,6 +211,12 @@ CorrectionFlags LoadHistoryViews(const QStringList& paths, const ArrayConfigurat
     CorrectionFlags flags;
     for (int i = 1; i <= count; ++i)
         RaiseCorrectionFlags(flags, v.shown[std::size_t(i)], set);
+    if (unreadable) {
+        unreadable->clear();
+        for (int i = 1; i <= count; ++i)
+            if (failed[std::size_t(i)])
+                unreadable->push_back(i);
+    }
     return flags;
 }
 
@@ -249,11 +262,23 @@ LoadedHistory LoadHistory(const QString& historyFolder, const ArrayConfiguration
     h.paths = HistoryMeasFiles(historyFolder);
     const int count = int(h.paths.size());
     h.ticks.assign(std::size_t(count) + 1, 0);
-    if (count == 0)
+    if (count == 0) {
+        // A folder that may not be listed looks like a history without
+        // measurements: it is named.
+        if (const int why = FolderReadFailure(historyFolder); why != 0)
+            h.unreadable = FileError(why, historyFolder);
         return h;
+    }
     if (progress)
         progress(0, count);
-    h.flags = LoadHistoryViews(h.paths, array, views, progress);
+    std::vector<int> unread;
+    h.flags = LoadHistoryViews(h.paths, array, views, progress, &unread);
+    if (!unread.empty()) {
+        const QString& first = h.paths.at(unread.front() - 1);
+        h.unreadable = FileError(ReadFailureNumber(first), first);
+        if (unread.size() > 1)
+            h.unreadable->description += QStringLiteral(" (+%1)").arg(unread.size() - 1);
+    }
     // A tick memory that cannot be read ticks nothing.
     const QString tickMemory = historyFolder + QStringLiteral("/CheckMemory.csv");
     if (!FileCheck(tickMemory).isEmpty())

@@ -10,6 +10,7 @@
 #include "customers/CustomerRecords.h"
 #include "instrument/MeasRecord.h"
 #include "measview/Corrections.h"
+#include "platform/AppError.h"
 
 #include <QByteArray>
 #include <QString>
@@ -96,10 +97,12 @@ void MakeCorrectedView(const std::vector<MeasRecord>& raw, std::vector<MeasRecor
 // already have that size, so that a load does not first hand megabytes
 // back and take them anew. The files are read on several threads; the
 // result does not depend on how many. `progress`, when given, is told (files done, files) now and then,
-// always on the calling thread.
+// always on the calling thread. `unreadable`, when given, gets the entries
+// (1 to the count, in order) of the files that could not be read.
 using LoadProgress = std::function<void(int done, int total)>;
 CorrectionFlags LoadHistoryViews(const QStringList& paths, const ArrayConfigurationType& array,
-                                 HistoryViews& views, const LoadProgress& progress = {});
+                                 HistoryViews& views, const LoadProgress& progress = {},
+                                 std::vector<int>* unreadable = nullptr);
 
 // A whole history as its load takes it from its folder: the measurement
 // files into `views` (LoadHistoryViews), and the ticks of its
@@ -108,6 +111,11 @@ struct LoadedHistory {
     QStringList paths;
     std::vector<std::uint8_t> ticks; // entries 0 to paths.size()
     CorrectionFlags flags;
+    // What the list cannot show: the first measurement file that could not
+    // be read (its row shows what an empty file's does) as the classic
+    // error naming it, "(+N)" for N more; or the history folder, when it
+    // could not be listed. For the report once the list is made.
+    std::optional<AppError> unreadable;
 };
 // `progress` hears (0, files) once the files are listed, then as
 // LoadHistoryViews tells it.

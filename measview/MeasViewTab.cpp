@@ -272,6 +272,7 @@ void CmbHistorySel_Click(int index)
     if (index != 0)
         return;
     FlexGrid* grid = Grid();
+    std::optional<AppError> unreadable;
     Guarded(QStringLiteral("CmbHistorySel_Click"), [&] {
         const auto* history = MainControl<QComboBox>(QStringLiteral("CmbHistorySel_0"));
         if (!history || history->currentIndex() < 0 || history->currentText().isEmpty())
@@ -305,6 +306,7 @@ void CmbHistorySel_Click(int index)
                 progress.setValue(done);
             });
         }();
+        unreadable = loaded.unreadable;
         const int count = int(loaded.paths.size());
         Global::MeasFilePaths.assign(std::size_t(Global::MaxHistoryMeasFiles) + 1, QString());
         std::copy(loaded.paths.begin(), loaded.paths.end(), Global::MeasFilePaths.begin());
@@ -345,6 +347,9 @@ void CmbHistorySel_Click(int index)
     });
     if (grid && !grid->Redraw())
         grid->setRedraw(true);
+    // Told once the list shows what could be read.
+    if (unreadable)
+        ShowErrorReport(QStringLiteral("CmbHistorySel_Click"), *unreadable);
 }
 
 void DataViewTotalCalc()

@@ -172,8 +172,14 @@ bool isFolderRaw(const QByteArray& raw)
 int readFailure(const QByteArray& raw)
 {
     struct stat st;
-    if (!statRaw(raw, st))
+    if (!statRaw(raw, st)) {
+        // A folder on the way that may not be entered hides the file: that
+        // is no missing file.
+        const int err = errno;
+        if (err != ENOENT && err != ENOTDIR)
+            return FileErrorNumber(err);
         return isFolderRaw(folderOf(raw)) ? 53 : 76;
+    }
     if (S_ISDIR(st.st_mode))
         return 75;
     return 70;
@@ -253,6 +259,28 @@ std::optional<QByteArray> ReadFileBytes(const QString& path)
     if (fd < 0)
         return std::nullopt;
     return readAllAndClose(fd, size);
+}
+
+int ReadFailureNumber(const QString& path)
+{
+    return readFailure(nativePath(path));
+}
+
+int FolderReadFailure(const QString& path)
+{
+    const QByteArray raw = nativePath(path);
+    struct stat st;
+    if (path.isEmpty())
+        return 76;
+    if (!statRaw(raw, st)) {
+        const int err = errno;
+        return err == ENOENT || err == ENOTDIR ? 76 : FileErrorNumber(err);
+    }
+    if (!S_ISDIR(st.st_mode))
+        return 75;
+    if (::faccessat(AT_FDCWD, raw.constData(), R_OK | X_OK, AT_EACCESS) != 0)
+        return FileErrorNumber(errno);
+    return 0;
 }
 
 QByteArray ReadFileOrThrow(const QString& path)

@@ -62,6 +62,14 @@ QByteArray ReadWholeFileOrThrow(const QString& path);
 
 // The bytes of a file; nullopt when it cannot be opened or read.
 std::optional<QByteArray> ReadFileBytes(const QString& path);
+// Why the file `path` cannot be read, as the disk shows it now: the classic
+// number of ReadWholeFileOrThrow (53 the file is gone, 76 a folder on its way
+// is, 75 it is a folder, 70 it, or a folder on its way, may not be read).
+// For a reader that only learnt that a read failed.
+int ReadFailureNumber(const QString& path);
+// Why the folder `path` cannot be listed and entered: 76 it is not there,
+// 75 it is no folder, 70 it may not be read or entered; 0 when it can be.
+int FolderReadFailure(const QString& path);
 // The bytes of a file, or the classic error of ReadWholeFileOrThrow naming the
 // file (a file that is there but cannot be read is an error, never an
 // empty file).

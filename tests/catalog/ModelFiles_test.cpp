@@ -9,6 +9,7 @@
 #include "common/AppGlobals.h"
 #include "common/TextHelpers.h"
 #include "platform/AnsiCodec.h"
+#include "platform/AppError.h"
 #include "platform/FolderReader.h"
 #include "support/ChildProcess.h"
 #include "support/TestEnv.h"
@@ -540,6 +541,51 @@ TEST_F(CatalogLoad, AnUnreadableMakerFolderIsReportedLikeAnUnreadableFile)
     // The maker stays in the list, without models; the other makers load.
     EXPECT_EQ(QString::fromUtf8(r.output),
               QStringLiteral("1 70 /POWER_CONDITIONER_DATA/Delta Power 0 E1 | 1 Alpha Solar,beta,Gamma 太陽"));
+}
+
+TEST_F(CatalogLoad, WhatIsGoneOnceListedIsNamedAsGone)
+{
+    // A file or folder removed while the load runs (another program, a
+    // second window of this one) is reported by its own number: before, a
+    // model file gone between the listing and its reading said "70
+    // Permission denied".
+    const QString alpha = ModuleFile(QStringLiteral("Alpha Solar"), QString());
+    const QString gamma = Global::DataFolder + QStringLiteral("/MODULE_DATA/Gamma 太陽");
+    const struct {
+        const char* what;
+        QString removed;  // removed as the load reads its first model file
+        QString reported; // the first problem's path
+        int number;
+        QStringList alphaCodes;
+        int gammaModels;
+    } cases[] = {
+        {"a model file", alpha + QStringLiteral("AS-250.dat"), alpha + QStringLiteral("AS-250.dat"), 53,
+         {"as-100", "Empty", "Locked", "NEW", "Short", "X-1.5"}, 1},
+        {"a maker folder", gamma, gamma, 76, {"as-100", "AS-250", "Empty", "Locked", "NEW", "Short", "X-1.5"}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Install(Global::DataFolder);
+        bool removed = false;
+        const CatalogLoadResult r = LoadModuleCatalog(modules, moduleCount, [&](const QString& path) {
+            if (!removed) {
+                removed = true;
+                EXPECT_TRUE(QFileInfo(c.removed).isDir() ? QDir(c.removed).removeRecursively()
+                                                          : QFile::remove(c.removed));
+            }
+            return ReadFileBytes(path);
+        });
+        EXPECT_EQ(r.problems, 1);
+        EXPECT_EQ(r.firstNumber, c.number);
+        EXPECT_EQ(r.firstPath, c.reported);
+        // The report the catalogue tab shows names it.
+        const AppError report = FileError(r.firstNumber, r.firstPath);
+        EXPECT_EQ(report.description, AppError::standardText(c.number) + QStringLiteral(": ") + c.reported);
+        // Everything else loads.
+        ASSERT_EQ(moduleCount, 3);
+        EXPECT_EQ(codes(modules[0]), c.alphaCodes);
+        EXPECT_EQ(modules[2].ModelCount, c.gammaModels);
+    }
 }
 
 TEST_F(CatalogLoad, AFileFarLargerThanAModelFileIsPassedOverUnread)

@@ -1,12 +1,16 @@
 // Ways a customer's files used to be lost or damaged, tried as a user
 // would: a history read part-way and then saved over, long paths read as
 // missing, older picture paths dropped, large camera pictures refused,
-// picture names in another letter case dropped, and file-system failures
-// reported with the wrong number and no name.
+// picture names in another letter case dropped, file-system failures
+// reported with the wrong number and no name, and folders that may not be
+// read left out of the list, or shown as an empty page, without a word.
 #include "customers/CustomerGlobals.h"
+#include "customers/CustomerList.h"
+#include "customers/HistoryPages.h"
 #include "customers/Pictures.h"
 #include "customers/UserData.h"
 #include "customers/support/CustomerFixture.h"
+#include "customers/support/CustomerTabEnv.h"
 #include "support/ChildProcess.h"
 #include "support/TestEnv.h"
 #include "support/WriteFaults.h"
@@ -15,7 +19,9 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -346,5 +352,83 @@ TEST_F(CustomerFileLosses, FileSystemErrorsGiveTheirClassicNumberAndName)
             GTEST_SKIP() << "cannot run as an ordinary user";
         ASSERT_EQ(r.exitCode, 0);
         EXPECT_EQ(QString::fromUtf8(r.output), k.box);
+    }
+}
+
+// ---- Folders and files that may not be read ------------------------------------------
+
+namespace {
+
+// Everything below `folder` may be read and written by anyone, so that a
+// child running as an ordinary user meets only the refusals a case makes.
+void OpenTreeToEveryone(const QString& folder)
+{
+    OpenPathToEveryone(folder);
+    const auto all = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                     QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    const auto enter = QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    QFile::setPermissions(folder, all | enter);
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile::setPermissions(path, QFileInfo(path).isDir() ? all | enter : all);
+    }
+}
+
+} // namespace
+
+TEST(CustomerFoldersNotReadable, AreNamedWhenTheListOrThePageIsMade)
+{
+    // Run as an ordinary user (mode 000 refuses root nothing). Before, a
+    // customer folder that may not be read was left out of the list without
+    // a word, and a history folder showed as an empty page.
+    using namespace CustomerTabTest;
+    CustomerTabEnv t;
+    CustomerSpec aoki{"A001", "Aoki", "aoki", "Roof", "100-0001", "Tokyo", "03-1", "2024/01/01", {}, "4"};
+    aoki.histories = {{1, "East", "2024/03/01", "first", {"Alpha"}}, {2, "West", "2024/03/02", "second", {"Bravo"}}};
+    const QString a = t.Write(aoki);
+    const QString b = t.Write({"B002", "Baba", "baba", "Farm", "200-0002", "Gifu", "058-1", "2024/01/02", {}, "5"});
+    const QString c = t.Write({"C003", "Chiba", "chiba", "Shed", "300-0003", "Nara", "074-1", "2024/01/03", {}, "6"});
+    t.Load();
+    const struct {
+        const char* what;
+        QStringList locked; // mode 000
+        std::function<void()> act;
+        QStringList listed; // the customer list afterwards
+        QStringList boxes;
+    } cases[] = {
+        {"a customer folder", {b}, [] { UserListIni(true); }, {"A001", "C003"},
+         {"UserListIni|ERROR No:70 Permission denied: " + b}},
+        {"two customer folders", {b, c}, [] { UserListIni(true); }, {"A001"},
+         {"UserListIni|ERROR No:70 Permission denied: " + b + " (+1)"}},
+        {"a customer's UserData.csv", {c + "/UserData.csv"}, [] { UserListIni(true); }, {"A001", "B002"},
+         {"UserListIni|ERROR No:70 Permission denied: " + c + "/UserData.csv"}},
+        {"a history folder, whose page is turned to", {a + "/2_West"},
+         [&] {
+             t.ClickCustomer("A001");
+             t.Click("CmdScl", 1);
+         },
+         {"A001", "B002", "C003"}, {"MeasDataPageChange|ERROR No:70 Permission denied: " + a + "/2_West"}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        OpenTreeToEveryone(t.Users());
+        for (const QString& path : k.locked)
+            ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::Permissions()));
+        t.TakeMessages();
+        const ChildResult r = RunInChild({std::nullopt, true}, [&](const auto& send) {
+            k.act();
+            send((Boxes(t.Dialogs()).join('\n') + '\t' + t.Column(0).join(',')).toUtf8());
+            return 0;
+        });
+        OpenTreeToEveryone(t.Users());
+        ASSERT_TRUE(r.exited) << r.signal;
+        if (r.exitCode == 252)
+            GTEST_SKIP() << "cannot run as an ordinary user";
+        ASSERT_EQ(r.exitCode, 0);
+        const QStringList sent = QString::fromUtf8(r.output).split('\t');
+        ASSERT_EQ(sent.size(), 2);
+        EXPECT_EQ(sent[0].split('\n', Qt::SkipEmptyParts), k.boxes);
+        EXPECT_EQ(sent[1].split(','), k.listed);
     }
 }

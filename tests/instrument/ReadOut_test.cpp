@@ -436,7 +436,9 @@ TEST(ReadOut, AFailureAfterFilesWereWrittenIsReportedAndTheFilesAreListed)
     blocker.close();
     f.sim().records = Records1184(2);
     f.pressRead();
-    EXPECT_EQ(f.boxes(), (QStringList{QStringLiteral("QtmForwordData|ERROR No:76 Path not found"),
+    // The file in the way is named.
+    EXPECT_EQ(f.boxes(), (QStringList{QStringLiteral("QtmForwordData|ERROR No:76 Path not found: ") +
+                                          ForwardWindow::backupRoot(),
                                       AppTitle + u'|' + Ui(823) + QStringLiteral(" 2")}));
     EXPECT_EQ(ForwardWindow::files(ForwardWindow::forwardFolder()).size(), 2);
     EXPECT_EQ(f.grid()->Rows(), 3);

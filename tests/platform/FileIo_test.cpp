@@ -214,6 +214,40 @@ TEST_F(FileIo, FoldersThatMayNotBeWrittenArePermissionDenied)
               QStringList{QStringLiteral("kept.csv")});
 }
 
+TEST_F(FileIo, WhatMayNotBeReadIsToldFromWhatIsGone)
+{
+    // Run as an ordinary user: root may read anything. Before, a file in a
+    // folder that may not be entered was "53 File not found".
+    const QString locked = base + QStringLiteral("/locked");
+    const QString open = base + QStringLiteral("/open");
+    put(locked + QStringLiteral("/a.csv"), "a");
+    put(open + QStringLiteral("/b.csv"), "b");
+    OpenPathToEveryone(open);
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::Permissions()));
+    const ChildResult r = RunInChild({std::nullopt, true}, [&](const auto& send) {
+        const QStringList got{
+            thrown([&] { ReadFileOrThrow(locked + QStringLiteral("/a.csv")); }),
+            QString::number(ReadFailureNumber(locked + QStringLiteral("/a.csv"))),
+            QString::number(ReadFailureNumber(open + QStringLiteral("/gone.csv"))),
+            QString::number(ReadFailureNumber(open + QStringLiteral("/gone/b.csv"))),
+            QString::number(FolderReadFailure(locked)),
+            QString::number(FolderReadFailure(open)),
+            QString::number(FolderReadFailure(open + QStringLiteral("/gone"))),
+            QString::number(FolderReadFailure(open + QStringLiteral("/b.csv"))),
+        };
+        send(got.join(u'\n').toUtf8());
+        return 0;
+    });
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ASSERT_TRUE(r.exited) << r.signal;
+    if (r.exitCode == 252)
+        GTEST_SKIP() << "cannot run as an ordinary user";
+    ASSERT_EQ(r.exitCode, 0);
+    EXPECT_EQ(QString::fromUtf8(r.output).split(u'\n'),
+              (QStringList{QStringLiteral("ERROR No:70 Permission denied: ") + locked + QStringLiteral("/a.csv"),
+                           "70", "53", "76", "70", "0", "76", "75"}));
+}
+
 TEST_F(FileIo, FoldersAndRenamesAreStepsOfTheSeam)
 {
     const QString deep = base + QStringLiteral("/a/b/c");
