@@ -340,19 +340,6 @@ void NewCustomer()
     Global::LoadedCustomerKey.clear();
 }
 
-void OpenArrayConfiguration()
-{
-    if (CustomerUi::Text("TxtIn", 0).isEmpty() || CustomerUi::Text("TxtIn", 1).isEmpty()) {
-        CustomerUi::Refuse(UiSaveCustomerFirst);
-        return;
-    }
-    if (QWidget* form = ArraySetForm())
-        if (QObject* total = form->findChild<QObject*>(QStringLiteral("LblTotalPm")))
-            SetCaption(total, ArraySetGrandTotal());
-    SaveQuestion();
-    FrmArraySetOpen();
-}
-
 // True when the code and name boxes name no new customer: they are empty,
 // or they name a customer of the list (typed, not chosen).
 bool NamesAListedCustomerOrNone()
@@ -370,18 +357,40 @@ bool NamesAListedCustomerOrNone()
     return false;
 }
 
+// Refuses a command that needs a chosen customer: a saved customer only
+// needs choosing; only a new one needs saving.
+void RefuseUnchosenCustomer()
+{
+    if (Global::LoadedCustomerKey.isEmpty() && NamesAListedCustomerOrNone())
+        MsgBox(UiTextOr(UiChooseCustomerFirst,
+                        QStringLiteral("Choose the customer in the customer list first. A new customer needs its "
+                                       "control number and name entered, and the customer saved, first.")),
+               vbOKOnly | vbExclamation, QString(), CustomerUi::Owner());
+    else
+        CustomerUi::Refuse(UiSaveCustomerFirst);
+}
+
+void OpenArrayConfiguration()
+{
+    // A customer being made (code and name typed, not in the list) has its
+    // array configuration edited before its first save.
+    const bool named = !CustomerUi::Text("TxtIn", 0).isEmpty() && !CustomerUi::Text("TxtIn", 1).isEmpty();
+    if (!named || (Global::LoadedCustomerKey.isEmpty() && NamesAListedCustomerOrNone())) {
+        RefuseUnchosenCustomer();
+        return;
+    }
+    if (QWidget* form = ArraySetForm())
+        if (QObject* total = form->findChild<QObject*>(QStringLiteral("LblTotalPm")))
+            SetCaption(total, ArraySetGrandTotal());
+    SaveQuestion();
+    FrmArraySetOpen();
+}
+
 void OpenCustomerDocuments()
 {
     const QString& key = Global::LoadedCustomerKey;
     if (key.isEmpty() || CustomerUi::Text("TxtIn", 0).isEmpty() || CustomerUi::Text("TxtIn", 1).isEmpty()) {
-        // A saved customer only needs choosing; only a new one needs saving.
-        if (key.isEmpty() && NamesAListedCustomerOrNone())
-            MsgBox(UiTextOr(UiChooseCustomerFirst,
-                            QStringLiteral("Choose the customer in the customer list first. A new customer needs its "
-                                           "control number and name entered, and the customer saved, first.")),
-                   vbOKOnly | vbExclamation, QString(), CustomerUi::Owner());
-        else
-            CustomerUi::Refuse(UiSaveCustomerFirst);
+        RefuseUnchosenCustomer();
         return;
     }
     // The documents folder whichever language named it; a new one under the

@@ -22,13 +22,19 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTimer>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
 const QString kTitle = QStringLiteral("Firmware update");
 // Width of the windows' text boxes, in pixels.
-constexpr int kTextWidth = 460;
+constexpr int kTextWidth = 500;
 
 QString text(int n)
 {
@@ -133,7 +139,6 @@ FirmwareWizardWindow::FirmwareWizardWindow(const QString& name) : QWidget(nullpt
     setWindowTitle(kTitle);
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
-    setFixedWidth(kTextWidth + 24);
     // The session ending (log-off, shutdown) ends the program at once.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [] { EndProgramNow(); });
 }
@@ -169,15 +174,42 @@ QPlainTextEdit* FirmwareWizardWindow::messageBox(const QString& name, int key, i
     t->viewport()->setAutoFillBackground(false);
     t->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // As high as its text needs at the window's width (at least two lines,
-    // at most eight; a longer text scrolls).
-    const QFontMetrics fm(t->font());
-    const int width = (boxWidth > 0 ? boxWidth : kTextWidth) - 2 * int(t->document()->documentMargin()) - 8;
-    const int textHeight =
-        fm.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, t->toPlainText()).height();
-    const int height = qBound(fm.lineSpacing() * 2, textHeight, fm.lineSpacing() * 8);
-    t->setFixedHeight(height + 2 * int(t->document()->documentMargin()) + 4);
+    t->ensurePolished();
+    // The box takes the window's width and the height its whole text needs
+    // at that width, measured by the box's own text layout (the fonts
+    // really used, Japanese lines included), so nothing is left to scroll.
+    const int width = boxWidth > 0 ? boxWidth : kTextWidth;
+    t->setFixedSize(width, WholeTextHeight(t, width));
     return t;
+}
+
+int WholeTextHeight(QPlainTextEdit* box, int width)
+{
+    // Lays the text out as the box does (each paragraph in lines of the
+    // width inside the margins, leading included) with the box's font, so
+    // the fonts Qt falls back to for Japanese count as they are drawn.
+    const QTextDocument* doc = box->document();
+    const int frame = 2 * box->frameWidth();
+    const qreal margin = doc->documentMargin();
+    const qreal lineWidth = std::max<qreal>(1, width - frame - 2 * margin);
+    qreal height = 0;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        QTextLayout layout(block.text(), doc->defaultFont(), box);
+        layout.setTextOption(doc->defaultTextOption());
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLeadingIncluded(true);
+            line.setLineWidth(lineWidth);
+            height += line.height();
+            if (line.leading() < 0)
+                height += std::ceil(line.leading());
+        }
+        layout.endLayout();
+    }
+    // A text of one line still gets a box of two; the box keeps a pixel
+    // below its bottom margin.
+    height = std::max<qreal>(height, 2 * box->fontMetrics().lineSpacing());
+    return frame + int(std::ceil(height + 2 * margin)) + 2;
 }
 
 QPushButton* FirmwareWizardWindow::button(const QString& name, int key)

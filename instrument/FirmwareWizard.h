@@ -24,6 +24,9 @@ void WaitForFirmwareWizard();
 void EndFirmwareWizard();
 // UiText key of text n of the wizard for the current instrument family.
 int FirmwareTextKey(int n);
+// The height in pixels that shows the whole text of `box` without a scroll
+// bar when the box is `width` pixels wide.
+int WholeTextHeight(QPlainTextEdit* box, int width);
 
 // What all six windows share: the title, and the close rule (a close by the
 // user leaves the wizard: the flag is cleared and the link closed; the

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 #include <utility>
 
 PageItem& PageModel::add(PageItem item)
@@ -152,9 +154,146 @@ std::pair<int, int> RoomAcross(const PageModel& page, const PageItem& item, QPai
     return {left, right};
 }
 
-} // namespace
+// What a cell of a table needs across: a text its widest line and a margin
+// on each side; a box (a colour swatch) all of its designed width.
+int NeededWidth(const PageItem& it, QPaintDevice* device, double sx)
+{
+    if (it.kind != PageItem::Text)
+        return it.twips.width();
+    if (it.text.isEmpty())
+        return 2 * kTextMargin;
+    return int(std::ceil(TextWidthTwips(PlainLines(it.text), FontOf(it.font), device, sx))) + 2 * kTextMargin;
+}
 
-FittedText FitPageText(const PageModel& page, const PageItem& item, QPaintDevice* device, double sx)
+// A column of a table: bordered cells (texts and boxes) of one left edge
+// and width, each standing right under the one before.
+struct Column {
+    std::vector<std::size_t> cells;
+    int left = 0;
+    int width = 0;
+    int top = 0;
+    int bottom = 0;
+};
+
+bool IsCell(const PageItem& it)
+{
+    return (it.kind == PageItem::Text || it.kind == PageItem::Box) && it.visible && it.border && !it.wrap &&
+           it.twips.height() > 0;
+}
+
+// The columns of the page's tables, found among its bordered cells.
+std::vector<Column> ColumnsOf(const PageModel& page)
+{
+    std::map<std::pair<int, int>, std::vector<std::size_t>> byPlace;
+    for (std::size_t i = 0; i < page.items.size(); ++i)
+        if (IsCell(page.items[i]))
+            byPlace[{page.items[i].twips.left(), page.items[i].twips.width()}].push_back(i);
+    std::vector<Column> columns;
+    for (auto& [place, cells] : byPlace) {
+        std::sort(cells.begin(), cells.end(),
+                  [&](std::size_t a, std::size_t b) { return page.items[a].twips.top() < page.items[b].twips.top(); });
+        for (std::size_t i : cells) {
+            const QRect& r = page.items[i].twips;
+            if (columns.empty() || columns.back().left != place.first || columns.back().width != place.second ||
+                columns.back().bottom != r.top())
+                columns.push_back({{}, place.first, place.second, r.top(), r.top()});
+            columns.back().cells.push_back(i);
+            columns.back().bottom = r.top() + r.height();
+        }
+    }
+    return columns;
+}
+
+// Tables share their width among their columns as their texts need it: a
+// column too narrow for its widest text (its heading, most often) takes
+// what the columns nearest to it have to spare, the columns between
+// moving aside, while the table's outer edges stay where they were
+// designed; a cell standing over the table on its column edges (a heading
+// over several columns) keeps to them. Only what no column can spare is
+// left to the font. Returns every item's box after that.
+std::vector<QRect> TableBoxes(const PageModel& page, QPaintDevice* device, double sx)
+{
+    std::vector<QRect> boxes;
+    boxes.reserve(page.items.size());
+    for (const PageItem& it : page.items)
+        boxes.push_back(it.twips);
+
+    std::vector<Column> columns = ColumnsOf(page);
+    // A table: columns of one height side by side, each starting where the
+    // one before ends.
+    std::sort(columns.begin(), columns.end(), [](const Column& a, const Column& b) {
+        return std::tie(a.top, a.bottom, a.left) < std::tie(b.top, b.bottom, b.left);
+    });
+    for (std::size_t first = 0; first < columns.size();) {
+        std::size_t end = first + 1;
+        while (end < columns.size() && columns[end].top == columns[first].top &&
+               columns[end].bottom == columns[first].bottom &&
+               columns[end].left == columns[end - 1].left + columns[end - 1].width)
+            ++end;
+        const std::size_t n = end - first;
+        if (n < 2) {
+            first = end;
+            continue;
+        }
+        std::vector<int> need(n), width(n);
+        for (std::size_t c = 0; c < n; ++c) {
+            const Column& col = columns[first + c];
+            width[c] = col.width;
+            for (std::size_t i : col.cells)
+                need[c] = std::max(need[c], NeededWidth(page.items[i], device, sx));
+        }
+        for (std::size_t d = 0; d < n; ++d) {
+            int missing = need[d] - width[d];
+            for (std::size_t k = 1; missing > 0 && k < n; ++k) {
+                // The nearest columns first, the one to the right before
+                // the one to the left.
+                for (const std::ptrdiff_t c : {std::ptrdiff_t(d + k), std::ptrdiff_t(d) - std::ptrdiff_t(k)}) {
+                    if (c < 0 || c >= std::ptrdiff_t(n) || missing <= 0)
+                        continue;
+                    const int take = std::min(missing, std::max(0, width[std::size_t(c)] - need[std::size_t(c)]));
+                    width[std::size_t(c)] -= take;
+                    width[d] += take;
+                    missing -= take;
+                }
+            }
+        }
+        // The edges between the columns, as designed and as they now stand.
+        std::map<int, int> edgeMoved;
+        int left = columns[first].left;
+        for (std::size_t c = 0; c < n; ++c) {
+            const Column& col = columns[first + c];
+            for (std::size_t i : col.cells)
+                boxes[i] = QRect(left, boxes[i].top(), width[c], boxes[i].height());
+            if (c > 0 && left != col.left)
+                edgeMoved[col.left] = left;
+            left += width[c];
+        }
+        if (!edgeMoved.empty()) {
+            const int tableLeft = columns[first].left;
+            const int tableRight = left;
+            const int tableTop = columns[first].top;
+            for (std::size_t i = 0; i < page.items.size(); ++i) {
+                const PageItem& it = page.items[i];
+                const QRect& r = it.twips;
+                const int bottom = r.top() + r.height();
+                if (!IsCell(it) || bottom > tableTop || bottom < tableTop - kTextMargin || r.left() < tableLeft ||
+                    r.left() + r.width() > tableRight)
+                    continue;
+                int l = r.left();
+                int rt = r.left() + r.width();
+                if (const auto at = edgeMoved.find(l); at != edgeMoved.end())
+                    l = at->second;
+                if (const auto at = edgeMoved.find(rt); at != edgeMoved.end())
+                    rt = at->second;
+                boxes[i] = QRect(l, r.top(), std::max(1, rt - l), r.height());
+            }
+        }
+        first = end;
+    }
+    return boxes;
+}
+
+FittedText FitOneText(const PageModel& page, const PageItem& item, QPaintDevice* device, double sx)
 {
     FittedText fit{item.twips, FontOf(item.font)};
     if (item.text.isEmpty() || item.wrap || (item.kind != PageItem::Text && item.kind != PageItem::Frame))
@@ -186,6 +325,22 @@ FittedText FitPageText(const PageModel& page, const PageItem& item, QPaintDevice
     return fit;
 }
 
+} // namespace
+
+std::vector<FittedText> FitPage(const PageModel& page, QPaintDevice* device, double sx)
+{
+    // The tables first, then each text in the room its box now has.
+    PageModel settled = page;
+    const std::vector<QRect> boxes = TableBoxes(page, device, sx);
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        settled.items[i].twips = boxes[i];
+    std::vector<FittedText> fits;
+    fits.reserve(settled.items.size());
+    for (const PageItem& it : settled.items)
+        fits.push_back(FitOneText(settled, it, device, sx));
+    return fits;
+}
+
 PlotSurface TwipsSurface(const PageFont& font, QSizeF sizeTwips)
 {
     return FontSurface(FontOf(font), sizeTwips, TwipsDevice());
@@ -207,11 +362,13 @@ void PaintPage(QPainter& painter, const PageModel& page)
     // Lines are 15 twips (three quarters of a point) wide, at least one pixel.
     const double hairline = std::max(1.0, 15 * sx);
 
+    const std::vector<FittedText> fits = FitPage(page, device, sx);
     painter.save();
-    for (const PageItem& it : page.items) {
+    for (std::size_t i = 0; i < page.items.size(); ++i) {
+        const PageItem& it = page.items[i];
         if (!it.visible)
             continue;
-        const FittedText fit = FitPageText(page, it, device, sx);
+        const FittedText& fit = fits[i];
         const QRectF r = map(fit.twips);
         painter.setFont(fit.font);
         QPen pen(ColorFromValue(it.foreColor));

@@ -74,21 +74,28 @@ QSize SheetTwips(QPageLayout::Orientation orientation);
 // Paints the visible items of `page` in order onto the sheet that `painter`
 // stands on (its top left corner at the device's origin): the page's frame
 // is centred on the sheet. Every text is fitted to its box in the font
-// measured on that device (FitPageText).
+// measured on that device (FitPage).
 void PaintPage(QPainter& painter, const PageModel& page);
 
-// Where a one-line text is wider than its box in the font really used,
-// fits it whole: the box grows where the page leaves room beside it
-// (towards the side its alignment leaves open, up to what the nearest items
-// on its line print, a text that fits its own box only its text, or the
-// edge of the frame around it; a bordered cell of a table never grows), and
-// the font shrinks for that text alone for what is still missing. `device` measures the fonts; `sx` is its pixels per
-// twip across. Wrapped texts wrap and are left as they are.
+// How each item is printed: its box and font once fitted.
 struct FittedText {
     QRect twips;
     QFont font;
 };
-FittedText FitPageText(const PageModel& page, const PageItem& item, QPaintDevice* device, double sx);
+// The one fitting rule of the pages, for every item in the order of
+// `page.items`; `device` measures the fonts, `sx` is its pixels per twip
+// across. A table (bordered cells standing in columns side by side) first
+// shares its width among its columns as their widest texts need it: a
+// column takes what its nearest columns have to spare, the table's outer
+// edges staying, and a cell over the table on its column edges keeps to
+// them. Then, where a one-line text is still wider than its box in the
+// font really used, it is fitted whole: the box grows where the page
+// leaves room beside it (towards the side its alignment leaves open, up to
+// what the nearest items on its line print, a text that fits its own box
+// only its text, or the edge of the frame around it; a bordered cell never
+// grows), and the font shrinks for that text alone for what is still
+// missing. Wrapped texts wrap and are left as they are.
+std::vector<FittedText> FitPage(const PageModel& page, QPaintDevice* device, double sx);
 
 // Prints `page` as one job (platform/PrintJob.h); throws AppError.
 void PrintPage(const PageModel& page);

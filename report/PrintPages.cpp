@@ -416,18 +416,21 @@ PageModel PrintEquipmentPage(const PrintInputs& in, const QString& pageLabel)
               Qt::AlignRight | Qt::AlignVCenter);
         PageItem& line = mod.box(Arr("LineGroup", g), 150, 360, 5190, 0);
         line.border = true;
+        // The two counts' columns are wider than designed, so that their
+        // headings ("Series", "Parallel") print at the size of the others;
+        // the model's column, whose names may also run to the left, gives
+        // the room. Each heading stands over its column.
         const struct {
             int head;
-            int headLeft;
             int left;
             int width;
             const char* name;
-        } cols[6] = {{2, 990, 990, 1365, "LblModuleCode"},  {3, 2415, 2400, 435, "LblModuleCnt"},
-                     {4, 2895, 2880, 435, "LblModuleCntH"}, {5, 3360, 3360, 585, "LblModulePm"},
-                     {6, 3990, 3990, 585, "LblModuleVoc"},  {7, 4620, 4620, 585, "LblModuleIsc"}};
+        } cols[6] = {{2, 990, 1140, "LblModuleCode"},  {3, 2160, 510, "LblModuleCnt"},
+                     {4, 2700, 630, "LblModuleCntH"}, {5, 3360, 585, "LblModulePm"},
+                     {6, 3990, 585, "LblModuleVoc"},  {7, 4620, 585, "LblModuleIsc"}};
         const int headKeys[6] = {396, 397, 300, 398, 399, 400};
         for (int c = 0; c < 6; ++c)
-            small(mod, head(cols[c].head), cols[c].headLeft, 390, cols[c].width, 180, Ui(headKeys[c]),
+            small(mod, head(cols[c].head), cols[c].left, 390, cols[c].width, 180, Ui(headKeys[c]),
                   Qt::AlignCenter);
         for (int s = 0; s < Customer::RowsPerGroup; ++s) {
             const ReportStringRowTexts& row = gr.rows[std::size_t(s)];
@@ -460,13 +463,17 @@ PageModel PrintEquipmentPage(const PrintInputs& in, const QString& pageLabel)
             small(cor, Arr(c.value, g), c.left + 1290, c.valueTop, 1185, 195, c.text);
         }
 
+        // The group number's heading has a box its text fits in ("Group
+        // No.", "系統番号"), so that it prints at the size of the others
+        // whatever number stands beside it; the maker and the model and
+        // their headings move to the right for it.
         PageBuilder pow = array.frame(Arr("FraPowCon", g), left, powTops[r], 5475, 435, Ui(401), kSmall);
-        small(pow, head(8), 60, 180, 270, 195, Ui(402));
-        small(pow, Arr("LblPowConNo", g), 330, 180, 375, 195, gr.powConNo, Qt::AlignCenter);
-        small(pow, head(9), 750, 180, 720, 195, Ui(403));
-        small(pow, Arr("LblPowConMaker", g), 1470, 180, 1575, 195, gr.powConMaker);
-        small(pow, head(10), 3090, 180, 720, 195, Ui(404));
-        small(pow, Arr("LblPowConSerial", g), 3810, 180, 1575, 195, gr.powConModel);
+        small(pow, head(8), 60, 180, 690, 195, Ui(402));
+        small(pow, Arr("LblPowConNo", g), 750, 180, 330, 195, gr.powConNo, Qt::AlignCenter);
+        small(pow, head(9), 1110, 180, 630, 195, Ui(403));
+        small(pow, Arr("LblPowConMaker", g), 1740, 180, 1320, 195, gr.powConMaker);
+        small(pow, head(10), 3090, 180, 480, 195, Ui(404));
+        small(pow, Arr("LblPowConSerial", g), 3570, 180, 1815, 195, gr.powConModel);
     }
 
     b.text(QStringLiteral("LblPage"), 10080 + 1080 - kWideLabel, 15570, kWideLabel, 180, pageLabel,

@@ -103,7 +103,9 @@ TEST(CustomerMessages, EveryBoxHasItsTextIconButtonsAndDefault)
              e.Click("CmdBtn", 0);
          },
          0, Ui(687), warn, vbOKOnly, 0},
-        {"array configuration without code and name", [](CustomerTabEnv& e) { e.Click("CmdBtn", 3); e.Click("CmdBtn", 10); },
+        {"array configuration of a listed customer not chosen", [](CustomerTabEnv& e) { e.Click("CmdBtn", 3); e.Click("CmdBtn", 10); },
+         0, Ui(988), warn, vbOKOnly, 0},
+        {"array configuration of a customer without a name", [](CustomerTabEnv& e) { e.Click("CmdBtn", 3); e.Type("TxtIn", 0, "Q"); e.Click("CmdBtn", 10); },
          0, Ui(519), warn, vbOKOnly, 0},
         {"documents of a customer not saved", [](CustomerTabEnv& e) { e.Click("CmdBtn", 3); e.Type("TxtIn", 0, "Q"); e.Type("TxtIn", 1, "Q"); e.Click("CmdBtn", 11); },
          0, Ui(519), warn, vbOKOnly, 0},

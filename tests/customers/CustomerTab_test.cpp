@@ -3,6 +3,7 @@
 // code or name, the names refused, deleting, and the documents folder.
 #include "customers/support/CustomerTabEnv.h"
 
+#include "catalog/ArraySet.h"
 #include "customers/UserData.h"
 #include "platform/Registry.h"
 
@@ -569,13 +570,46 @@ TEST_F(CustomerTabTest, DocumentsFolderOfTheLoadedCustomer)
     EXPECT_TRUE(t.TakeMessages().isEmpty());
 }
 
-TEST_F(CustomerTabTest, ArrayConfigurationCommandNeedsCodeAndName)
+TEST_F(CustomerTabTest, ArrayConfigurationCommandNeedsAChosenOrANewCustomer)
 {
     t.Write(WithHistories());
     t.Load();
-    t.Click("CmdBtn", 3);
+    // A saved customer that is listed but not chosen only needs choosing,
+    // also when its code and name are typed into the boxes; a customer
+    // being made needs its code and name first. The documents folder says
+    // the same.
+    const struct {
+        const char* code;
+        const char* name;
+        int box;
+    } refused[] = {{"", "", 988}, {"K001", "Kimura", 988}, {"Z1", "", 519}, {"", "Unsaved", 519}};
+    for (int button : {10, 11}) {
+        for (const auto& entry : refused) {
+            SCOPED_TRACE(std::to_string(button) + " " + entry.code + "_" + entry.name);
+            Global::TabModified[0] = false;
+            t.Click("CmdBtn", 3);
+            t.Type("TxtIn", 0, entry.code);
+            t.Type("TxtIn", 1, entry.name);
+            t.Click("CmdBtn", button);
+            EXPECT_EQ(t.TakeMessages(), QStringList{Ui(entry.box)});
+            EXPECT_FALSE(ArraySetForm() && ArraySetForm()->isVisible());
+            EXPECT_TRUE(t.opened.isEmpty());
+        }
+    }
+    // The chosen customer's opens, whatever its boxes hold meanwhile.
+    Global::TabModified[0] = false;
+    t.ClickCustomer("K001");
+    t.Type("TxtIn", 1, "Renamed");
+    t.Dialogs().answer(vbNo);
     t.Click("CmdBtn", 10);
-    EXPECT_EQ(t.TakeMessages(), QStringList{Ui(519)});
+    EXPECT_EQ(t.TakeMessages(), QStringList{Ui(578)});
+    ASSERT_TRUE(ArraySetForm());
+    EXPECT_TRUE(ArraySetForm()->isVisible());
+    ArraySetForm()->hide();
+
+    // A new customer's opens before its first save.
+    Global::TabModified[0] = false;
+    t.Click("CmdBtn", 3);
     t.Type("TxtIn", 0, "Q1");
     t.Type("TxtIn", 1, "Q");
     // Opening the window asks the save question first; No goes on.

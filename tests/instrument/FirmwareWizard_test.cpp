@@ -4,6 +4,7 @@
 
 #include "common/FrmMessWindow.h"
 #include "instrument/FirmwareWizard.h"
+#include "support/WindowShot.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -16,7 +17,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextCursor>
 #include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -370,34 +376,106 @@ TEST_F(FirmwareWizardTest, StartUpWaitsInAnEventLoopUntilTheWizardEnds)
     EXPECT_EQ(Global::FirmwareWizardWaitLoop, nullptr);
 }
 
-// Pictures of every window in both languages and both families, for a look
-// at the layout: set HX_SCREENSHOT_DIR to a folder to get them.
-TEST_F(FirmwareWizardTest, Screenshots)
+// Walks the whole wizard as the user does, through the transfer, handing
+// each window to `look` as it is shown.
+static void WalkTheWizard(const std::function<void(QWidget*)>& look)
 {
-    const QString dir = qEnvironmentVariable("HX_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        GTEST_SKIP() << "HX_SCREENSHOT_DIR not set";
-    QDir().mkpath(dir);
+    ShowFirmwareWizard();
+    auto* s = shown<WMenuS>("WMenuS");
+    look(s);
+    s->CmdBtn->click();
+    auto* w1 = shown<WMenu1>("WMenu1");
+    look(w1);
+    w1->Command1->click();
+    auto* w2 = shown<WMenu2>("WMenu2");
+    look(w2);
+    w2->Command1->click();
+    auto* w3 = shown<WMenu3>("WMenu3");
+    w3->Timer1->stop();
+    w3->ProgressBar1->setValue(42);
+    look(w3);
+    w3->Timer1_Timer();
+    auto* w4 = shown<WMenu4>("WMenu4");
+    look(w4);
+    w4->Command1->click();
+    auto* w5 = shown<WMenu5>("WMenu5");
+    look(w5);
+    w5->Command1->click();
+}
+
+// Each window shows its whole text at once, in both languages and for both
+// families: no text box has anything to scroll to, the title, the options
+// and the buttons show their whole captions, and the window fits a 1366 by
+// 768 screen.
+TEST_F(FirmwareWizardTest, EveryWindowShowsItsWholeTextWithoutScrolling)
+{
     for (const char* language : {"English", "Japanese"}) {
         TestEnv::loadUiText(QString::fromLatin1(language));
         for (int family : {0, 1}) {
+            SCOPED_TRACE(std::string(language) + " family " + std::to_string(family));
             Global::InstrumentFamily = std::uint8_t(family);
-            QList<QWidget*> windows{new WMenuS, new WMenu1, new WMenu2, new WMenu3, new WMenu4, new WMenu5};
-            for (QWidget* w : windows) {
-                if (auto* w3 = qobject_cast<WMenu3*>(w)) {
-                    w3->Timer1->stop();
-                    w3->ProgressBar1->setValue(42);
-                }
-                w->show();
+            Global::FirmwareWizardActive = true;
+            // An instrument fresh for each update.
+            SimulatedLink instrument;
+            ASSERT_TRUE(IV_TRACER_DEVICE_OPEN(false));
+            int boxes = 0;
+            WalkTheWizard([&](QWidget* w) {
+                ASSERT_TRUE(w);
+                SCOPED_TRACE(w->objectName().toStdString());
                 settle();
-                const QString file = QStringLiteral("%1/%2-%3-%4.png")
-                                         .arg(dir, w->objectName(), QString::fromLatin1(language))
-                                         .arg(family);
-                EXPECT_TRUE(w->grab().save(file));
-                EXPECT_LE(w->width(), 1366);
-                EXPECT_LE(w->height(), 768);
-                delete w;
-            }
+                EXPECT_LE(w->frameGeometry().width(), 1366);
+                EXPECT_LE(w->frameGeometry().height(), 768);
+                for (QPlainTextEdit* t : w->findChildren<QPlainTextEdit*>()) {
+                    SCOPED_TRACE(t->objectName().toStdString());
+                    ++boxes;
+                    EXPECT_FALSE(t->toPlainText().isEmpty());
+                    EXPECT_FALSE(t->verticalScrollBar()->isVisible());
+                    EXPECT_EQ(t->verticalScrollBar()->maximum(), 0);
+                    // The last line stands inside the box.
+                    QTextCursor end(t->document());
+                    end.movePosition(QTextCursor::End);
+                    EXPECT_LE(t->cursorRect(end).bottom(), t->viewport()->height());
+                    EXPECT_TRUE(w->rect().contains(QRect(t->mapTo(w, QPoint(0, 0)), t->size())));
+                }
+                for (QLineEdit* e : w->findChildren<QLineEdit*>())
+                    EXPECT_LE(e->fontMetrics().horizontalAdvance(e->text()) + 8, e->width()) << e->text().toStdString();
+                for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+                    EXPECT_LE(b->sizeHint().width(), b->width()) << b->text().toStdString();
+            });
+            EXPECT_EQ(boxes, 9);
+            EXPECT_FALSE(Global::FirmwareWizardActive);
         }
     }
+    TestEnv::loadUiText();
+}
+
+// The windows as the window system shows them, in both languages, for
+// docs/screens: firmware-update-<step>-<en|ja>.png, steps 1 to 6 (run under
+// Xvfb with QT_QPA_PLATFORM=xcb and HX_SCREENS_DIR set).
+TEST_F(FirmwareWizardTest, Screens)
+{
+    const QString dir = qEnvironmentVariable("HX_SCREENS_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "HX_SCREENS_DIR not set";
+    QDir().mkpath(dir);
+    for (const char* language : {"English", "Japanese"}) {
+        TestEnv::loadUiText(QString::fromLatin1(language));
+        const QString suffix = QString::fromLatin1(language) == QLatin1String("English") ? QStringLiteral("en")
+                                                                                         : QStringLiteral("ja");
+        Global::FirmwareWizardActive = true;
+        SimulatedLink instrument;
+        ASSERT_TRUE(IV_TRACER_DEVICE_OPEN(false));
+        int step = 0;
+        WalkTheWizard([&](QWidget* w) {
+            ASSERT_TRUE(w);
+            // Let the window manager map and frame it before the picture.
+            for (int i = 0; i < 20; ++i) {
+                settle();
+                QTest::qWait(25);
+            }
+            EXPECT_TRUE(SaveWindowShot(*w, dir, QStringLiteral("firmware-update-%1-%2").arg(++step).arg(suffix)));
+        });
+        EXPECT_EQ(step, 6);
+    }
+    TestEnv::loadUiText();
 }

@@ -19,6 +19,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -405,16 +406,19 @@ TEST_F(PrintPages, EveryTextIsWholeInItsBoxInBothLanguages)
             EXPECT_LE(logo->twips.height(), 450);
             EXPECT_TRUE(page.frame.contains(logo->twips));
 
+            const std::vector<FittedText> fits = FitPage(page, &device, sx);
+            ASSERT_EQ(fits.size(), page.items.size());
             // What each item prints on its line: a text its text's span in
             // its fitted box and font, anything else its box.
             std::vector<QRect> printed;
-            for (const PageItem& it : page.items) {
+            for (std::size_t k = 0; k < page.items.size(); ++k) {
+                const PageItem& it = page.items[k];
                 const bool text = it.kind == PageItem::Text && !it.wrap && !it.border && !it.backColor;
                 if (!it.visible || (it.kind == PageItem::Text && it.text.isEmpty()) || !text) {
-                    printed.push_back(it.twips);
+                    printed.push_back(it.kind == PageItem::Text ? fits[k].twips : it.twips);
                     continue;
                 }
-                const FittedText fit = FitPageText(page, it, &device, sx);
+                const FittedText& fit = fits[k];
                 const QFontMetricsF fm(fit.font, &device);
                 double width = 0;
                 for (const QString& line :
@@ -433,7 +437,7 @@ TEST_F(PrintPages, EveryTextIsWholeInItsBoxInBothLanguages)
                     (it.kind != PageItem::Text && it.kind != PageItem::Frame))
                     continue;
                 SCOPED_TRACE(it.name.toStdString() + " " + it.text.toStdString());
-                const FittedText fit = FitPageText(page, it, &device, sx);
+                const FittedText& fit = fits[k];
                 fitted += fit.twips != it.twips || fit.font.pointSizeF() < it.font.points;
                 const QFontMetricsF fm(fit.font, &device);
                 double width = 0;
@@ -445,8 +449,9 @@ TEST_F(PrintPages, EveryTextIsWholeInItsBoxInBothLanguages)
                 EXPECT_GE(fit.font.pointSizeF(), 3.0);
                 if (fit.twips == it.twips)
                     continue;
-                EXPECT_FALSE(it.border);
                 EXPECT_TRUE(page.frame.contains(fit.twips));
+                EXPECT_EQ(fit.twips.top(), it.twips.top());
+                EXPECT_EQ(fit.twips.height(), it.twips.height());
                 // Nothing printed on its line runs into its text, unless
                 // the two were designed one over the other.
                 for (std::size_t o = 0; o < page.items.size(); ++o) {
@@ -461,5 +466,120 @@ TEST_F(PrintPages, EveryTextIsWholeInItsBoxInBothLanguages)
         // The narrow captions of the Parts are among those fitted.
         EXPECT_GT(fitted, 5);
     }
+    TestEnv::loadUiText();
+}
+
+namespace {
+
+// The headings, captions and frame titles of the pages: texts of the
+// language file, not of the data.
+bool IsCaption(const PageItem& it)
+{
+    static const QRegularExpression names(QStringLiteral(
+        "^(Fra.*|LblRepoMess_\\d+|LblTitle_\\d+|LblJudgeView|LblStamp_\\d|LblMemo|LblLineTitle_\\d|LblStringPm_\\d+|"
+        "Lbl\\w+Title_\\d+|LblReportTitle)$"));
+    return it.visible && !it.text.isEmpty() && names.match(it.name).hasMatch();
+}
+
+} // namespace
+
+// Every heading, caption and frame title prints whole at the size it was
+// designed in, the size of its neighbours, in both languages, whatever is
+// filled in beside it: nothing, short values or long ones. A table's
+// heading too narrow for its column widens the column out of what its
+// neighbours spare; the table keeps its outer edges, its columns stay
+// columns and the judgement heading spans the judgement columns.
+TEST_F(PrintPages, HeadingsAndCaptionsKeepTheirSizeWhateverIsBesideThem)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter device(&buffer);
+    device.setResolution(1200);
+    const double sx = 1200.0 / 1440;
+
+    const struct Fill {
+        const char* name;
+        int rows;
+        QString groupNo, maker, model, ratedPm, series, coefficient;
+    } fills[] = {
+        {"nothing", 0, {}, {}, {}, {}, {}, {}},
+        {"short values", 3, QStringLiteral("1"), QStringLiteral("PcMaker"), QStringLiteral("PC-55"),
+         QStringLiteral("5160"), QStringLiteral("8"), QStringLiteral("-0.45")},
+        {"long values", 20, QStringLiteral("10"), QStringLiteral("Sanrise Power Electronics Co., Ltd."),
+         QStringLiteral("SR-5500-HV-OUTDOOR-TYPE"), QStringLiteral("12345.67"), QStringLiteral("12"),
+         QStringLiteral("-0.0123456")},
+    };
+    for (const char* language : {"English", "Japanese"}) {
+        TestEnv::loadUiText(QString::fromLatin1(language));
+        for (const Fill& fill : fills) {
+            SCOPED_TRACE(std::string(language) + ", " + fill.name);
+            ArrayConfigurationType& a = Global::ArrayConfiguration;
+            a = {};
+            a.TotalPm = fill.ratedPm;
+            for (int g = 0; g < Customer::GroupCount; ++g) {
+                const auto at = std::size_t(g);
+                a.GroupMaker[at] = fill.maker;
+                a.GroupPowCon[at] = {fill.groupNo, fill.maker, fill.model};
+                a.GroupRatedPm[at] = fill.ratedPm;
+                for (auto* c : {&a.GroupPmTempCoef, &a.GroupAlpha, &a.GroupBeta, &a.GroupRs, &a.GroupK})
+                    (*c)[at] = fill.coefficient;
+                a.StringRows[5 * at] = {fill.model, fill.series, fill.series, fill.ratedPm, fill.ratedPm, fill.ratedPm};
+            }
+            const PrintInputs in = Inputs(MakeView(std::max(1, fill.rows), fill.rows));
+            const PageModel pages[3] = {PrintReportPage(in, ReportPageLabel(true)),
+                                        PrintEquipmentPage(in, EquipmentPageLabel()), PrintWavePage(in)};
+            for (const PageModel& page : pages) {
+                SCOPED_TRACE(page.jobName.toStdString());
+                const std::vector<FittedText> fits = FitPage(page, &device, sx);
+                int captions = 0;
+                for (std::size_t k = 0; k < page.items.size(); ++k) {
+                    const PageItem& it = page.items[k];
+                    if (!IsCaption(it))
+                        continue;
+                    ++captions;
+                    EXPECT_DOUBLE_EQ(fits[k].font.pointSizeF(), it.font.points)
+                        << it.name.toStdString() << " " << it.text.toStdString();
+                }
+                EXPECT_GT(captions, page.orientation == QPageLayout::Portrait ? 20 : 15);
+
+                // The row table: its columns under their headings, side by
+                // side within the designed outer edges.
+                const auto fitOf = [&](const QString& name) {
+                    const PageItem* it = page.item(name);
+                    return it ? fits[std::size_t(it - page.items.data())].twips : QRect();
+                };
+                const QRect first = fitOf(QStringLiteral("LblTitle_0"));
+                if (first.isNull())
+                    continue;
+                // The swatches' columns (P-V, I-V), then the measurements'.
+                const std::pair<QString, const char*> columns[] = {
+                    {QStringLiteral("LblLineTitle_1"), "PicPV"}, {QStringLiteral("LblLineTitle_0"), "PicIV"},
+                    {Arr("LblTitle", 0), "LblDate"},      {Arr("LblTitle", 1), "LblTime"},
+                    {Arr("LblTitle", 2), "LblCode"},      {Arr("LblTitle", 3), "LblPoint"},
+                    {Arr("LblTitle", 4), "LblPm"},        {Arr("LblTitle", 5), "LblVoc"},
+                    {Arr("LblTitle", 6), "LblIsc"},       {Arr("LblTitle", 16), "LblFF"},
+                    {Arr("LblTitle", 7), "LblCellT"},     {Arr("LblTitle", 8), "LblOutT"},
+                    {Arr("LblTitle", 9), "LblE"},         {Arr("LblTitle", 10), "LblDust"},
+                    {Arr("LblTitle", 11), "LblDeg"},      {Arr("LblTitle", 13), "LblCapa"},
+                    {Arr("LblTitle", 14), "LblDataMeas"}, {Arr("LblTitle", 15), "LblDataJudge"}};
+                int left = page.item(columns[0].first)->twips.left();
+                for (const auto& [heading, cells] : columns) {
+                    const QRect head = fitOf(heading);
+                    EXPECT_EQ(head.left(), left) << heading.toStdString();
+                    left += head.width();
+                    for (int r : {0, 19}) {
+                        const QRect cell = fitOf(Arr(cells, r));
+                        EXPECT_EQ(cell.left(), head.left()) << cells << r;
+                        EXPECT_EQ(cell.width(), head.width()) << cells << r;
+                    }
+                }
+                const PageItem* last = page.item(Arr("LblTitle", 15));
+                EXPECT_EQ(left, last->twips.left() + last->twips.width());
+                const QRect judge = fitOf(QStringLiteral("LblJudgeView"));
+                EXPECT_EQ(judge.left(), fitOf(QStringLiteral("LblTitle_13")).left());
+            }
+        }
+    }
+    Global::ArrayConfiguration = {};
     TestEnv::loadUiText();
 }
