@@ -150,12 +150,21 @@ void MnuInport_Click()
         if (!AskToRegisterModelEdits(side, false))
             return;
         bool whole = false;
+        // Names the source holds twice, in UTF-8 and as code page 932
+        // bytes: only the UTF-8 one is copied.
+        QStringList twins;
         {
             LongWorkProgress progress(MainWindow(), 1);
-            whole = CopyFolderTree(chosen, target, mode, refused);
+            whole = CopyFolderTree(chosen, target, mode, refused, &twins);
             progress.setValue(1);
         }
         CatalogReload(side, passedOver);
+        if (!twins.isEmpty()) {
+            twins.sort(Qt::CaseInsensitive);
+            MsgBox(ui(UiTextTwinsNotImported) + QStringLiteral("\r\n\r\n") + chosen +
+                       QStringLiteral("\r\n\r\n") + NameLines(twins),
+                   vbOKOnly | vbExclamation);
+        }
         // What was left out or failed was named; the import is not called
         // complete. Nor is it while a maker or model it copied is not in
         // the catalogue read again: those are named.

@@ -64,5 +64,10 @@ bool ImportNameAccepted(const QString& chosen, const QString& folderName);
 bool ImportOntoItself(const QString& source, const QString& target);
 // The files of `source` (below it, links passed over) that `target`
 // already holds under the same relative name (a name held in the other
-// spelling counts, as the copy goes into it), as relative paths.
+// spelling counts, as the copy goes into it), as relative paths. A code
+// page 932 name the source holds in UTF-8 as well is no part of the import
+// (CopyFolderTree leaves it out and gives it for the import to name), so
+// nothing in it clashes.
 QStringList ImportClashes(const QString& source, const QString& target);
+// UI text of the names an import source holds twice, which it leaves out.
+inline constexpr int UiTextTwinsNotImported = 801;

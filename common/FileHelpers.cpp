@@ -167,9 +167,10 @@ bool FolCopy(const QString& source, const QString& destination, bool overwrite)
 }
 
 bool CopyFolderTree(const QString& source, const QString& destination, ExistingFiles mode,
-                    const CopyPassOver& passOver)
+                    const CopyPassOver& passOver, QStringList* twins)
 {
-    return Guarded(QStringLiteral("FolCopy"), [&] {
+    QStringList leftOut;
+    const bool copied = Guarded(QStringLiteral("FolCopy"), [&] {
         checkName(source);
         checkName(destination);
         const QString src = chopOneSlash(source);
@@ -187,8 +188,12 @@ bool CopyFolderTree(const QString& source, const QString& destination, ExistingF
             throw FileError(76, parent);
         // A large tree takes a while: the windows repaint meanwhile when
         // the copy is long work (a backup, an import).
-        CopyTreeOrThrow(src, dst, mode, passOver, [] { LongWork::Pump(); });
+        const std::function<void()> pump = [] { LongWork::Pump(); };
+        CopyTreeOrThrow(src, dst, mode, passOver, pump, &leftOut);
     });
+    if (twins)
+        *twins << leftOut;
+    return copied && leftOut.isEmpty();
 }
 
 TreeCopy CopyTreePlainly(const QString& source, const QString& destination)

@@ -27,12 +27,16 @@ int DlFol(const QString& path);
 // the report titled "FolCopy". Links inside the tree are never followed.
 // Names are copied byte for byte, whatever they hold; a name the
 // destination holds in the other spelling is copied into that entry
-// (CopyTreeOrThrow). True when the whole tree was copied.
+// (CopyTreeOrThrow); a code page 932 name the source holds in UTF-8 as
+// well is not copied. True when the whole tree was copied.
 bool FolCopy(const QString& source, const QString& destination, bool overwrite);
 // The same with the choice of what happens to existing files
-// (ExistingFiles), and of entries not to copy (CopyPassOver).
+// (ExistingFiles), and of entries not to copy (CopyPassOver). The source's
+// names held twice that were left out go to `twins` (paths below the
+// source, as shown), for the caller to name them; the tree is not whole
+// then.
 bool CopyFolderTree(const QString& source, const QString& destination, ExistingFiles mode,
-                    const CopyPassOver& passOver = {});
+                    const CopyPassOver& passOver = {}, QStringList* twins = nullptr);
 // The plain copy of a tree of platform/FileIo (for the backup): its first
 // failure is reported titled "FolCopy", the copy goes on with the next
 // entry, and the windows repaint meanwhile.

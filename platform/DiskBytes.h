@@ -54,7 +54,16 @@ QString ShownPath(const QString& path);
 // True when the name's bytes are code page 932 text that is not UTF-8.
 bool IsAnsiName(const QByteArray& raw);
 
+// True when the temporary files that killed writes left in the open folder
+// `dirFd`, named `folder`, may be removed: when the folder lies below the
+// data folder both by its path and where it really is (inside the working
+// folder of its path, as every write below the data folder stays). Nowhere
+// else: a folder outside is the user's (one picked through a dialog, such
+// as an import source), and nothing in it is removed.
+bool LeftOversRemovableIn(const QString& folder, int dirFd);
+
 // Every entry of the open folder `dirFd` (the descriptor stays open),
-// `shownFolder` naming it in the listing.
+// `shownFolder` naming it in the listing; with LeftOvers::Remove, the
+// temporary files of killed writes go where LeftOversRemovableIn allows.
 FolderListing ListFolderAt(int dirFd, const QString& shownFolder, bool withTargets = true,
                            LeftOvers leftOvers = LeftOvers::Remove);

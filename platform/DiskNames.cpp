@@ -246,13 +246,18 @@ FolderListing ListFolderAt(int dirFd, const QString& shownFolder, bool withTarge
     listing.opened = true;
     listing.leftOut.folder = shownFolder;
     QList<qsizetype> ansiNamed; // entries shown from code page 932
+    std::optional<bool> removable; // whether left-overs may be removed here
     while (const dirent* e = ::readdir(dir)) {
         const char* name = e->d_name;
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
             continue;
         const QByteArray raw(name);
         if (const TemporaryState temporary = temporaryFile(dirFd, e, raw); temporary != TemporaryState::None) {
-            if (temporary == TemporaryState::LeftOver && leftOvers == LeftOvers::Remove &&
+            // Where the folder lies is looked at once, and only when there
+            // is something to remove.
+            if (temporary == TemporaryState::LeftOver && leftOvers == LeftOvers::Remove && !removable)
+                removable = LeftOversRemovableIn(shownFolder, dirFd);
+            if (temporary == TemporaryState::LeftOver && removable.value_or(false) &&
                 ::unlinkat(dirFd, name, 0) == 0) {
                 ++listing.leftOversRemoved;
                 qInfo().noquote() << "removed the temporary file of a killed write"

@@ -81,9 +81,9 @@ struct FolderListing {
 };
 // What a listing does with the temporary files of the write path
 // (platform/TemporaryNames.h), which it never gives as entries: remove
-// those a killed write left (in the program's own folders), or keep them
-// (in a folder that is the user's, such as one to import from or a
-// documents folder, which the program only reads).
+// those a killed write left, where the folder lies below the data folder
+// (Global::DataFolder) and nowhere else, or keep them (a listing that only
+// reads, such as that of a tree being copied).
 enum class LeftOvers { Remove, Keep };
 // Every entry of `folder`, in the order the system gives them (sort them
 // before showing). With `withTargets`, links are followed to tell what

@@ -15,10 +15,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -384,24 +386,21 @@ bool inside(const QByteArray& place, const QByteArray& folder)
     return place == folder || folder == "/" || place.startsWith(folder + '/');
 }
 
-// A change below the data folder stays inside it. The path names, as
-// text, an entry below the data folder; `rawPlace` is where the change
-// happens on disk (the folder a file is written, made, renamed or removed
-// in, or a folder about to be written into). A working folder (a folder
-// directly in the data folder) may itself be a link, as when the user
-// keeps it on another disk; nothing below it is reached through a link
-// that leads out of it: a linked customer, history, maker or picture
-// folder or data file is not written through. EACCES when the change
-// would land outside, 0 otherwise (also for every path not below the data
-// folder, and while there is no data folder).
-int outsideDataFolder(const QString& path, const QByteArray& rawPlace)
+// The real place that a change of `path` must stay inside: that of the
+// working folder (a folder directly in the data folder) the path lies in,
+// or of the data folder for a path directly in it. A working folder may
+// itself be a link, as when the user keeps it on another disk; nothing
+// below it is reached through a link that leads out of it. Nullopt for
+// every path not below the data folder (and while there is none), and
+// when not even the data folder's place can be told.
+std::optional<QByteArray> dataFolderBoundary(const QString& path)
 {
     if (Global::DataFolder.isEmpty() || path.isEmpty())
-        return 0;
+        return std::nullopt;
     const QString root = AbsolutePath(Global::DataFolder);
     const QString full = AbsolutePath(path);
     if (root == u"/" || !full.startsWith(root + u'/'))
-        return 0;
+        return std::nullopt;
     const QString below = full.mid(root.size() + 1);
     const qsizetype slash = below.indexOf(u'/');
     QByteArray boundary = realPlace(nativePath(root));
@@ -412,8 +411,23 @@ int outsideDataFolder(const QString& path, const QByteArray& rawPlace)
             boundary = realPlace(working);
     }
     if (boundary.isEmpty())
+        return std::nullopt;
+    return boundary;
+}
+
+// A change below the data folder stays inside it. The path names, as
+// text, an entry below the data folder; `rawPlace` is where the change
+// happens on disk (the folder a file is written, made, renamed or removed
+// in, or a folder about to be written into). A linked customer, history,
+// maker or picture folder or data file is not written through. EACCES when
+// the change would land outside, 0 otherwise (also for every path not
+// below the data folder, and while there is no data folder).
+int outsideDataFolder(const QString& path, const QByteArray& rawPlace)
+{
+    const std::optional<QByteArray> boundary = dataFolderBoundary(path);
+    if (!boundary)
         return 0;
-    return inside(realPlace(rawPlace), boundary) ? 0 : EACCES;
+    return inside(realPlace(rawPlace), *boundary) ? 0 : EACCES;
 }
 
 // The file a write replaces: a link is written through to the file it
@@ -555,6 +569,19 @@ int writeBytes(const QString& path, const QByteArray& bytes)
 }
 
 } // namespace
+
+bool LeftOversRemovableIn(const QString& folder, int dirFd)
+{
+    const std::optional<QByteArray> boundary = dataFolderBoundary(folder);
+    if (!boundary || dirFd < 0)
+        return false;
+    // Where the open folder itself lies: the folder listed, whatever its
+    // path's text says.
+    char buffer[PATH_MAX];
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(dirFd);
+    const ssize_t n = ::readlink(link.constData(), buffer, sizeof buffer);
+    return n > 0 && size_t(n) < sizeof buffer && inside(QByteArray(buffer, n), *boundary);
+}
 
 bool WriteFileAtomic(const QString& path, const QByteArray& bytes)
 {
@@ -1076,6 +1103,7 @@ struct TreeWalk {
     const CopyPassOver* passOver = nullptr;
     const std::function<void()>* each = nullptr;
     QStringList* clashes = nullptr; // set: only the clashes are looked for, nothing is written
+    QStringList* twins = nullptr;   // the source's names held twice, left out
 
     // The name in `destination` that the source entry `e` goes to.
     static QString targetName(const FolderListing& destination, const DiskEntry& e)
@@ -1121,7 +1149,8 @@ struct TreeWalk {
         const FolderListing destination = d == DiskKind::Folder ? ListFolder(dst, false) : FolderListing();
         // The source may be the user's own (a folder to import from): the
         // temporary files of writes in it are neither copied nor removed.
-        QList<DiskEntry> entries = ListFolder(src, false, LeftOvers::Keep).entries;
+        const FolderListing source = ListFolder(src, false, LeftOvers::Keep);
+        QList<DiskEntry> entries = source.entries;
         std::sort(entries.begin(), entries.end(), shownLess);
         for (const DiskEntry& e : entries) {
             // A link is never followed, to a folder (it may loop) or to a
@@ -1130,6 +1159,15 @@ struct TreeWalk {
             if (e.link)
                 continue;
             const QString below = relative.isEmpty() ? e.name : relative + u'/' + e.name;
+            // A code page 932 name the source holds in UTF-8 as well would
+            // go into the same entry as its namesake (and replace what that
+            // copied), or beside it as a second entry of one shown name:
+            // it is left out, with everything in it, for the caller to name.
+            if (source.leftOut.twins.contains(e.exact)) {
+                if (twins)
+                    *twins << below;
+                continue;
+            }
             if (passOver && *passOver && (*passOver)(below, e.kind == DiskKind::Folder))
                 continue;
             const QString from = src + u'/' + ExactText(DiskBytesAccess::bytes(e.exact));
@@ -1156,9 +1194,9 @@ struct TreeWalk {
 } // namespace
 
 void CopyTreeOrThrow(const QString& source, const QString& destination, ExistingFiles mode,
-                     const CopyPassOver& passOver, const std::function<void()>& each)
+                     const CopyPassOver& passOver, const std::function<void()>& each, QStringList* twins)
 {
-    TreeWalk walk{mode, &passOver, &each, nullptr};
+    TreeWalk walk{mode, &passOver, &each, nullptr, twins};
     walk.folder(source, destination, QString());
 }
 

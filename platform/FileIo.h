@@ -165,15 +165,20 @@ using CopyPassOver = std::function<bool(const QString& relative, bool folder)>;
 // into), each file through the write path; names are kept byte for byte.
 // A source entry whose shown name is an entry of the destination's in the
 // other spelling (platform/DiskNames.h) goes into that entry: one folder
-// of a name, never a second beside it. Links in the source are never
-// followed, nor is a linked folder of the destination written through (58).
-// `each` runs after every file. Throws the classic error of the first
-// failure, naming the entry as the lists show it; what was copied before
-// stays.
+// of a name, never a second beside it. A code page 932 name the source
+// holds in UTF-8 as well (a twin, platform/DiskNames.h) is not copied, nor
+// anything in it: it would land on its namesake's entry, or beside it as a
+// second entry of one shown name; such names are added to `twins` (paths
+// below the source, as shown). Links in the source are never followed,
+// nor is a linked folder of the destination written through (58). `each`
+// runs after every file. Throws the classic error of the first failure,
+// naming the entry as the lists show it; what was copied before stays.
 void CopyTreeOrThrow(const QString& source, const QString& destination, ExistingFiles mode,
-                     const CopyPassOver& passOver = {}, const std::function<void()>& each = {});
-// The files of `source` (below it, links passed over) that a copy into
-// `destination` would find there already, as paths below the source.
+                     const CopyPassOver& passOver = {}, const std::function<void()>& each = {},
+                     QStringList* twins = nullptr);
+// The files of `source` (below it, links and twins passed over) that a
+// copy into `destination` would find there already, as paths below the
+// source.
 QStringList TreeClashes(const QString& source, const QString& destination);
 // True when both paths name one file on disk (also when they differ only
 // in letter case on a file system that ignores it); false when either is

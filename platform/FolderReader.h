@@ -5,7 +5,7 @@
 // list, the catalogue); single files go through FileIo. Names are taken to
 // and from the disk as platform/DiskNames.h says; the temporary files of
 // writes are never listed, and those of killed writes are removed as the
-// folder is listed.
+// folder is listed, where it lies below the data folder.
 #include "platform/DiskNames.h"
 
 #include <QByteArray>

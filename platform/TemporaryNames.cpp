@@ -1,10 +1,7 @@
 #include "platform/TemporaryNames.h"
 
-#include "platform/DiskBytes.h"
-
 #include <QMutex>
 #include <QMutexLocker>
-#include <QRegularExpression>
 #include <QSet>
 
 #include <atomic>
@@ -101,60 +98,6 @@ qint64 markedWriter(const QByteArray& name)
     return base36(name, kMarkSize, pidEnd, 13);
 }
 
-// A measurement file's name: "<date>_<time>_<number>.csv".
-bool isMeasurementName(const QByteArray& leaf)
-{
-    if (!leaf.endsWith(".csv"))
-        return false;
-    static const QRegularExpression measurement(QStringLiteral("^.{6}_.{6}_.{4}-.{2}-.{2}\\.csv$"));
-    const std::optional<QString> shown = ShownName(leaf);
-    return shown && measurement.match(*shown).hasMatch();
-}
-
-// A name the earlier versions' writer wrote, as far as it can be told by
-// the name alone: a measurement file, a customer's, history's or tick file
-// of fixed name, or a model file.
-bool isWrittenName(const QByteArray& leaf)
-{
-    const QByteArray lower = leaf.toLower();
-    for (const char* name : {"userdata.csv", "makerdata.csv", "measdata.csv", "picturedata.csv",
-                             "constructioncontractor.csv", "checkmemory.csv"})
-        if (lower == name)
-            return true;
-    return (lower.size() > 4 && lower.endsWith(".dat")) || isMeasurementName(leaf);
-}
-
-// "<name>" "." <pid> "." <counter> (base 36) for a name of isWrittenName:
-// the process id, or -1.
-qint64 earlierWriter(const QByteArray& name)
-{
-    const qsizetype last = name.lastIndexOf('.');
-    if (last <= 0 || base36(name, last + 1, name.size(), 7) < 0)
-        return -1;
-    const qsizetype middle = name.lastIndexOf('.', last - 1);
-    if (middle <= 0)
-        return -1;
-    const qint64 pid = base36(name, middle + 1, last, 5);
-    return pid >= 1 && pid <= kPidMax && isWrittenName(name.left(middle)) ? pid : -1;
-}
-
-bool isAsciiAlnum(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-// "<measurement file name>.XXXXXX", as the oldest versions left them.
-bool earliestLeftOver(const QByteArray& name)
-{
-    const qsizetype dot = name.size() - 7;
-    if (dot <= 0 || name.at(dot) != '.')
-        return false;
-    for (qsizetype i = dot + 1; i < name.size(); ++i)
-        if (!isAsciiAlnum(name.at(i)))
-            return false;
-    return isMeasurementName(name.left(dot));
-}
-
 } // namespace
 
 TemporaryName::TemporaryName(const QByteArray& target) : leaf(target)
@@ -198,9 +141,5 @@ TemporaryState TemporaryStateOf(const QByteArray& name)
         }
         return programMayRun(pid) ? TemporaryState::Running : TemporaryState::LeftOver;
     }
-    if (const qint64 pid = earlierWriter(name); pid >= 0)
-        return programMayRun(pid) ? TemporaryState::Running : TemporaryState::LeftOver;
-    if (earliestLeftOver(name))
-        return TemporaryState::LeftOver;
     return TemporaryState::None;
 }

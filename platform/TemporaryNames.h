@@ -8,17 +8,13 @@
 //   ".heliodex~" <process id> "~" <counter> "~" <the target's name>
 //
 // (the id and the counter in base 36, the target's name cut where the whole
-// would be too long for the file system). The listings (DiskNames,
-// FolderReader, the plain tree copy) never show, count or copy such a file,
-// and remove one left by a write that can no longer be running.
-//
-// Left-overs of earlier versions are recognised on names those versions
-// wrote through this path only, so that no file of a user's is taken for
-// one: a measurement file's name followed by "." and six letters or digits;
-// a measurement file's, a customer's, history's or tick file's fixed name
-// (UserData.csv, MakerData.csv, MeasData.csv, PictureData.csv,
-// ConstructionContractor.csv, CheckMemory.csv) or a model file's name
-// (".dat") followed by "." <process id> "." <counter> (base 36, lower case).
+// would be too long for the file system). No user names a file so, and no
+// other name is taken for one, however much it looks like a copy of a data
+// file ("MeasData.csv.bak.2", "GM-300.dat.2024.1", ...): such a file is the
+// user's, listed, counted and backed up as any other. The listings
+// (DiskNames, FolderReader, the plain tree copy) never show, count or copy
+// a temporary file, and remove one left by a write that can no longer be
+// running, but only inside the data folder (platform/DiskNames.h).
 #include <QByteArray>
 
 // A name for one temporary file of this process's writes, held as running

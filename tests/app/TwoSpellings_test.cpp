@@ -192,17 +192,7 @@ class SpelledFolder : public CustomerTabEnv {
     // spelled `s`, as a copy from Windows writes them.
     void put(const QString& relative, const QByteArray& bytes, std::optional<Spelling> s = {}) const
     {
-        const QList<QByteArray> names = Spelled(relative, s.value_or(spelling)).split('/');
-        QByteArray path = QFile::encodeName(data());
-        for (qsizetype i = 0; i + 1 < names.size(); ++i) {
-            path += '/' + names[i];
-            ::mkdir(path.constData(), 0755);
-        }
-        path += '/' + names.last();
-        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ASSERT_GE(fd, 0) << path.constData();
-        ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
-        ::close(fd);
+        PutRawTestFile(QFile::encodeName(data()), Spelled(relative, s.value_or(spelling)).split('/'), bytes);
     }
     void putLines(const QString& relative, const QStringList& lines) const
     {

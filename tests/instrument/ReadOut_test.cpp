@@ -8,6 +8,7 @@
 #include "instrument/MeasFile.h"
 #include "platform/AnsiCodec.h"
 #include "platform/FileIo.h"
+#include "support/ChildProcess.h"
 
 #include <QFile>
 #include <QMap>
@@ -712,12 +713,17 @@ TEST(ReadOut, TemporaryFilesOfAnInterruptedWriteAreRemovedAtTheNextLoadOrReadOut
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(4000, 'x'));
     };
-    const QStringList leftovers = {QStringLiteral("240101_080000_0001-01-01.csv.Ab3xQ9"),
-                                   QStringLiteral("240101_080000_0002----01.csv.zzzzzz")};
-    // Not the writer's: kept.
+    // Left by writes of a process that has ended.
+    const QString ended = QStringLiteral(".heliodex~") + QString::number(EndedProcessId(), 36);
+    const QStringList leftovers = {ended + QStringLiteral("~1~240101_080000_0001-01-01.csv"),
+                                   ended + QStringLiteral("~2~240101_080000_0002----01.csv")};
+    // Not the writer's, however much they look like a copy being made: the
+    // user's, kept.
     const QStringList others = {QStringLiteral("240101_080000_0003-01-01.csv"), QStringLiteral("notes.csv.Ab3xQ9"),
                                 QStringLiteral("240101_080000_0004-01-01.csv.tmp"),
-                                QStringLiteral("240101_080000_0005-01-01.csv.Ab3xQ")};
+                                QStringLiteral("240101_080000_0005-01-01.csv.Ab3xQ"),
+                                QStringLiteral("240101_080000_0001-01-01.csv.Ab3xQ9"),
+                                QStringLiteral("240101_080000_0002----01.csv.zzzzzz")};
     for (const QString& n : leftovers + others) {
         touch(forward + u'/' + n);
         touch(oldBackup + u'/' + n);
@@ -728,7 +734,7 @@ TEST(ReadOut, TemporaryFilesOfAnInterruptedWriteAreRemovedAtTheNextLoadOrReadOut
     QStringList kept = others;
     kept.sort();
     EXPECT_EQ(ForwardWindow::files(forward), kept);
-    EXPECT_EQ(ForwardWindow::files(oldBackup).size(), 6);
+    EXPECT_EQ(ForwardWindow::files(oldBackup).size(), leftovers.size() + others.size());
     EXPECT_EQ(f.grid()->Rows(), 2); // the readable-named file, without values
 
     // A read-out cleans every backup folder too.

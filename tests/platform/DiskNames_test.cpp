@@ -236,6 +236,51 @@ TEST_F(DiskNames, ATreeCopyGoesIntoTheEntryOfTheOtherSpelling)
     EXPECT_EQ(::stat(model.constData(), &st), 0);
 }
 
+// A source holding one name in both spellings: the code page 932 one would
+// land on its namesake's entry (its file replacing the one just copied) or
+// beside it as a twin. It is left out with everything in it, and given to
+// the caller; no clash is looked for in it.
+TEST_F(DiskNames, ATreeCopyLeavesOutANameTheSourceHoldsTwice)
+{
+    const QString maker = QStringLiteral("ミナモ電工");
+    const QByteArray utf8 = maker.toUtf8();
+    const QByteArray ansi = AnsiCodec::encode(maker);
+    const QByteArray model = AnsiCodec::encode(QStringLiteral("陽光.dat"));
+    for (const QByteArray& destination : {utf8, ansi}) {
+        SCOPED_TRACE(destination == utf8 ? "UTF-8 destination" : "code page 932 destination");
+        std::filesystem::remove_all(QFile::encodeName(base).toStdString());
+        mkdirRaw("");
+        for (const QByteArray& folder :
+             {QByteArray("from"), "from/" + utf8, "from/" + ansi, QByteArray("to"), "to/" + destination})
+            mkdirRaw(folder);
+        putRaw("from/" + utf8 + "/A.dat", "UTF-8 A");
+        putRaw("from/" + utf8 + "/" + QStringLiteral("陽光.dat").toUtf8(), "UTF-8 model");
+        putRaw("from/" + utf8 + "/" + model, "code page 932 model");
+        putRaw("from/" + ansi + "/A.dat", "code page 932 A");
+        putRaw("from/" + ansi + "/B.dat", "code page 932 B");
+        putRaw("to/" + destination + "/B.dat", "kept B");
+
+        EXPECT_TRUE(TreeClashes(base + QStringLiteral("/from"), base + QStringLiteral("/to")).isEmpty());
+        QStringList twins;
+        CopyTreeOrThrow(base + QStringLiteral("/from"), base + QStringLiteral("/to"), ExistingFiles::Refuse,
+                        {}, {}, &twins);
+        twins.sort();
+        EXPECT_EQ(twins, (QStringList{maker, maker + QStringLiteral("/陽光.dat")}));
+        const FolderListing to = ListFolder(base + QStringLiteral("/to"));
+        ASSERT_EQ(to.entries.size(), 1) << "no second maker folder beside the first";
+        EXPECT_EQ(DiskBytesAccess::bytes(to.entries[0].exact), destination);
+        QList<QByteArray> files;
+        for (const DiskEntry& e : ListFolder(base + QStringLiteral("/to/") + maker).entries)
+            files << DiskBytesAccess::bytes(e.exact);
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, (QList<QByteArray>{"A.dat", "B.dat", QStringLiteral("陽光.dat").toUtf8()}));
+        EXPECT_EQ(ReadFileBytes(base + QStringLiteral("/to/") + maker + QStringLiteral("/A.dat")),
+                  QByteArray("UTF-8 A"));
+        EXPECT_EQ(ReadFileBytes(base + QStringLiteral("/to/") + maker + QStringLiteral("/B.dat")),
+                  QByteArray("kept B"));
+    }
+}
+
 TEST_F(DiskNames, ADialogsPathWithNamesItCouldNotReadIsReachedByTheirBytes)
 {
     // The file dialog reads names as UTF-8 and shows a byte it cannot read

@@ -1,7 +1,9 @@
 // The temporary files of the write path: those a killed write leaves are
-// never listed, counted or copied, and go where their folder is next
-// listed; a write still running keeps its own, and no user's file is
-// taken for one.
+// never listed, counted or copied, and go where their folder below the
+// data folder is next listed; a write still running keeps its own, no
+// user's file is taken for one, and nothing is removed outside the data
+// folder.
+#include "platform/AppPaths.h"
 #include "platform/DiskNames.h"
 #include "platform/FileIo.h"
 #include "platform/FolderReader.h"
@@ -11,9 +13,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 
@@ -64,19 +68,8 @@ class Temporaries : public ::testing::Test {
     }
 
     TestEnv env;
-    QString folder = env.root() + QStringLiteral("/history");
+    QString folder = env.dataFolder() + QStringLiteral("/USER_DATA/K001_Kimura/1_East");
 };
-
-// A process id that no process has (one that has ended and been waited for).
-pid_t endedProcess()
-{
-    const pid_t pid = ::fork();
-    if (pid == 0)
-        ::_exit(0);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return pid;
-}
 
 QString base36(qint64 n)
 {
@@ -173,24 +166,28 @@ TEST_F(Temporaries, AWriteStillRunningKeepsItsTemporaryFile)
     ::close(hold[1]);
 }
 
-// What earlier versions left is recognised by the names they wrote; a
-// user's file with a name much like them is never taken for one.
-TEST_F(Temporaries, EarlierVersionsLeftOversGoAndUsersFilesStay)
+// Only the name the present writer gives is a temporary file. Names in the
+// shapes earlier development builds of the writer used ("<name>.<id>.<n>",
+// "<measurement>.XXXXXX") are what users call their own copies every day:
+// they are listed and kept, even with the id of a process that has ended.
+TEST_F(Temporaries, OnlyThePresentWritersNamesAreTemporaryFiles)
 {
-    const QString ended = base36(endedProcess());
+    const QString ended = base36(EndedProcessId());
     const QStringList leftOvers{
+        QStringLiteral(".heliodex~") + ended + QStringLiteral("~3~MakerData.csv"),
+        QStringLiteral(".heliodex~") + ended + QStringLiteral("~0~240503_000001_0001-01-01.csv"),
+    };
+    QStringList users{
         QStringLiteral("240503_000001_0001-01-01.csv.AbC123"),
+        QStringLiteral("240503_000001_0001-01-01.csv.241201"),
         QStringLiteral("MeasData.csv.") + ended + QStringLiteral(".1k"),
         QStringLiteral("UserData.csv.") + ended + QStringLiteral(".0"),
         QStringLiteral("AS-250.dat.") + ended + QStringLiteral(".7"),
-        QStringLiteral(".heliodex~") + ended + QStringLiteral("~3~MakerData.csv"),
-    };
-    QStringList users{
+        QStringLiteral("UserData.csv.old.1"),
+        QStringLiteral("MakerData.csv.2024.1"),
         QStringLiteral("MeasData.csv.backup"),
         QStringLiteral("UserData.csv.AbC123"),
-        QStringLiteral("240503_000001_0001-01-01.csv.backup1"),
         QStringLiteral("report.csv.") + ended + QStringLiteral(".1"),
-        QStringLiteral("photo.jpg.") + ended + QStringLiteral(".2"),
         QStringLiteral("MeasData.csv.") + ended + QStringLiteral(".FINAL"),
         QStringLiteral("heliodex~") + ended + QStringLiteral("~3~x"),
         QStringLiteral(".heliodex~"),
@@ -199,6 +196,8 @@ TEST_F(Temporaries, EarlierVersionsLeftOversGoAndUsersFilesStay)
     };
     for (const QString& name : leftOvers + users)
         put(name);
+    for (const QString& name : users)
+        EXPECT_EQ(TemporaryStateOf(name.toUtf8()), TemporaryState::None) << name.toStdString();
     // A folder is never a temporary file, whatever its name.
     const QString folderNamed = QStringLiteral(".heliodex~") + ended + QStringLiteral("~4~x");
     ASSERT_TRUE(QDir(folder).mkdir(folderNamed));
@@ -208,4 +207,57 @@ TEST_F(Temporaries, EarlierVersionsLeftOversGoAndUsersFilesStay)
     EXPECT_EQ(listed(), users);
     EXPECT_EQ(ListFolder(folder).leftOversRemoved, leftOvers.size());
     EXPECT_EQ(onDisk(folder), users);
+}
+
+// A left-over goes only where the folder lies below the data folder, by its
+// path and where it really is; a folder outside it (one picked to import
+// from, a documents folder) is the user's, and nothing in it is removed.
+TEST_F(Temporaries, NothingIsRemovedOutsideTheDataFolder)
+{
+    const QString data = env.dataFolder();
+    const QString disk = env.root() + QStringLiteral("/disk");
+    // USER_DATA kept on another disk; a history folder linked out of it.
+    ASSERT_TRUE(QDir(data + QStringLiteral("/USER_DATA")).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(disk + QStringLiteral("/USER_DATA/K001_Kimura")));
+    ASSERT_TRUE(QDir().mkpath(disk + QStringLiteral("/elsewhere")));
+    ASSERT_TRUE(QFile::link(disk + QStringLiteral("/USER_DATA"), data + QStringLiteral("/USER_DATA")));
+    ASSERT_TRUE(QFile::link(disk + QStringLiteral("/elsewhere"),
+                            data + QStringLiteral("/USER_DATA/K001_Kimura/2_Linked")));
+    const struct {
+        const char* what;
+        QString place;
+        QString dataFolder;
+        bool removed;
+    } cases[] = {
+        {"a maker folder", data + QStringLiteral("/MODULE_DATA/Alpha"), data, true},
+        {"FORWARD_DATA", data + QStringLiteral("/FORWARD_DATA"), data, true},
+        {"a working folder on another disk", data + QStringLiteral("/USER_DATA/K001_Kimura"), data, true},
+        {"a folder linked out of its working folder",
+         data + QStringLiteral("/USER_DATA/K001_Kimura/2_Linked"), data, false},
+        {"the other disk by its own path", disk + QStringLiteral("/USER_DATA/K001_Kimura"), data, false},
+        {"an import source", env.root() + QStringLiteral("/import/MODULE_DATA/Alpha"), data, false},
+        {"the data folder itself", data, data, false},
+        {"a maker folder while no data folder is chosen", data + QStringLiteral("/MODULE_DATA/Alpha"),
+         QString(), false},
+    };
+    const QString name =
+        QStringLiteral(".heliodex~") + base36(EndedProcessId()) + QStringLiteral("~0~GM-300.dat");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QDir().mkpath(c.place));
+        const QString leftOver = c.place + u'/' + name;
+        QFile f(leftOver);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+        Global::DataFolder = c.dataFolder;
+        // The listings and the folder reader alike; neither lists it.
+        const FolderListing listing = ListFolder(c.place);
+        EXPECT_EQ(listing.leftOversRemoved, c.removed ? 1 : 0);
+        EXPECT_TRUE(std::none_of(listing.entries.begin(), listing.entries.end(),
+                                 [&](const DiskEntry& e) { return e.name == name; }));
+        EXPECT_FALSE(FolderReader(c.place).files().contains(name));
+        EXPECT_EQ(QFileInfo::exists(leftOver), !c.removed);
+        QFile::remove(leftOver);
+    }
+    Global::DataFolder = data;
 }

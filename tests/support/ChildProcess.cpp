@@ -114,6 +114,17 @@ ChildResult RunInChild(const ChildLimits& limits,
     return result;
 }
 
+qint64 EndedProcessId()
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(0);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return qint64(pid);
+}
+
 bool RunningAsRoot()
 {
     return ::geteuid() == 0;

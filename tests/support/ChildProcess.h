@@ -36,6 +36,10 @@ constexpr unsigned ChildTimeLimitSeconds = 60;
 ChildResult RunInChild(const ChildLimits& limits,
                        const std::function<int(const std::function<void(const QByteArray&)>& send)>& body);
 
+// The id of a process that has ended and been waited for: no process has
+// it now (the system gives it again only after many others).
+qint64 EndedProcessId();
+
 // True when the test runs as root (permissions alone refuse it nothing).
 bool RunningAsRoot();
 // Opens `path` and every folder above it for reading and entering by

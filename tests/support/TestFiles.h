@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QMap>
 #include <QString>
 
@@ -22,6 +23,23 @@ inline void PutTestFile(const QString& path, const QByteArray& bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
     f.write(bytes);
+}
+
+// Writes `bytes` to the file `names` (names on disk, whatever bytes they
+// hold) below the existing folder `root`, making the folders on its way.
+// For names Qt's file classes cannot reach (code page 932 bytes).
+inline void PutRawTestFile(const QByteArray& root, const QList<QByteArray>& names, const QByteArray& bytes)
+{
+    QByteArray path = root;
+    for (qsizetype i = 0; i + 1 < names.size(); ++i) {
+        path += '/' + names[i];
+        ::mkdir(path.constData(), 0755);
+    }
+    path += '/' + names.last();
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0) << path.constData();
+    ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+    ::close(fd);
 }
 
 // The bytes of `path`, or "<missing>" when it cannot be read.
