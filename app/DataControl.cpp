@@ -89,10 +89,12 @@ void DeleteTickedMeasFiles(FrmMain& form)
     const QStringList paths = TickedMeasFiles(form.MfgMeasList);
     if (paths.isEmpty())
         return;
-    // The folder the listed history was loaded from.
+    // The folder the listed history was loaded from; one that has gone
+    // since is named, and nothing is asked or deleted.
     const QString folder = Global::MeasHistoryFolder;
-    if (folder.isEmpty() || KindOf(folder) != DiskKind::Folder)
+    if (folder.isEmpty())
         return;
+    CheckLoadedHistoryFolder();
     if (MsgBox(Ui(UiDeleteTickedMeasQuestion), vbYesNo | vbExclamation | vbDefaultButton2) != vbYes)
         return;
     WalkThenReload(
@@ -183,10 +185,14 @@ void MoveTickedReadOut(FrmMain& form)
     if (MsgBox(Ui(UiMoveQuestion), vbYesNo | vbQuestion | vbDefaultButton2) != vbYes)
         return;
     // The chosen history's own folder, as its customer was read.
-    const QString folder = ChosenHistoryFolder();
+    const QString folder = ChosenHistoryFolder(1);
     const MoveTarget target = ChosenMoveTarget(form);
-    if (folder.isEmpty() || KindOf(folder) != DiskKind::Folder)
+    if (folder.isEmpty())
         return;
+    // A history whose folder has gone since its customer was read is named;
+    // nothing moves.
+    if (KindOf(folder) != DiskKind::Folder)
+        throw FileError(76, folder);
     if (ticked.size() + FileCount(folder) > MaxHistoryFolderFiles) {
         MsgBox(Ui(UiHistoryFull), vbOKOnly | vbExclamation);
         return;

@@ -221,9 +221,18 @@ QString MeasEditTarget(const QString& oldPath, const MeasRecord& rec)
     if (name.size() != 28 || name[6] != u'_' || name[13] != u'_' || name[18] != u'-' || name[21] != u'-' ||
         !name.endsWith(QLatin1String(".csv")))
         throw FileError(52, name);
-    const QString path = PathFolder(oldPath) + u'/' + name;
+    const QString folder = PathFolder(oldPath);
+    const QString path = folder + u'/' + name;
     if (KindOf(path, false) != DiskKind::Missing && path != oldPath && !SameFile(path, oldPath))
         throw FileError(58, path);
+    // A name that differs from another entry's only in letter case is taken
+    // as well: a Windows disk holds only one of the two, and the lists find
+    // a file without regard to case.
+    const QString oldName = PathFileName(oldPath);
+    for (const DiskEntry& e : ListFolder(folder, false).entries)
+        if (e.name != name && e.name != oldName && e.name.compare(name, Qt::CaseInsensitive) == 0 &&
+            !SameFile(folder + u'/' + e.name, oldPath))
+            throw FileError(58, folder + u'/' + e.name);
     return path;
 }
 

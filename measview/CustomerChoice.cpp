@@ -5,7 +5,6 @@
 #include "common/Global.h"
 #include "customers/CustomerGlobals.h"
 #include "customers/UserData.h"
-#include "measview/HistoryLoad.h"
 #include "measview/MeasTabSupport.h"
 #include "measview/MeasViewGlobals.h"
 #include "measview/MeasViewTab.h"
@@ -16,6 +15,7 @@
 
 #include <QComboBox>
 #include <QSignalBlocker>
+#include <QStandardItemModel>
 #include <QStringList>
 #include <QTabWidget>
 
@@ -58,13 +58,44 @@ void Refill(QComboBox* combo, const QStringList& items)
     combo->setCurrentIndex(-1);
 }
 
-QStringList HistoryNames()
+// The history list of a measurement tab: one entry per page of the
+// customer tab, in page order, so that entry j is history record j (the
+// report and the tab switch go by that index). The pages run to the one
+// after the last history counted, which shows a history read after a gap in
+// the numbering (folders 1 and 3 without 2). Each entry carries its
+// history's own folder, by which it is reached: two histories may show one
+// name. A page without a folder (a gap) is an entry without a name that
+// cannot be chosen. Filled without running its handler; nothing chosen.
+void FillHistoryList(QComboBox* combo, const QString& customerFolder)
 {
-    QStringList names;
-    const int count = std::clamp<int>(Global::HistoryCount, 0, int(Global::HistoryRecords.size()));
-    for (int j = 0; j < count; ++j)
-        names << Global::HistoryRecords[std::size_t(j)].HistoryName;
-    return names;
+    if (!combo)
+        return;
+    const int recordSlots = int(Global::HistoryRecords.size());
+    const int count = std::clamp<int>(Global::HistoryCount, 0, recordSlots);
+    int entries = count;
+    if (count < recordSlots && !Global::HistoryRecords[std::size_t(count)].FolderName.isEmpty())
+        ++entries;
+    Refill(combo, {});
+    const QSignalBlocker block(combo);
+    auto* model = qobject_cast<QStandardItemModel*>(combo->model());
+    for (int j = 0; j < entries; ++j) {
+        const HistoryRecord& h = Global::HistoryRecords[std::size_t(j)];
+        const QString folder = h.FolderName.isEmpty() ? QString() : customerFolder + u'/' + h.FolderName;
+        combo->addItem(h.HistoryName, folder);
+        if (folder.isEmpty() && model)
+            if (QStandardItem* item = model->item(j))
+                item->setEnabled(false);
+    }
+    combo->setCurrentIndex(-1);
+}
+
+// The folder of the entry chosen in `combo`; empty when none is chosen or
+// the entry has no folder.
+QString ChosenFolder(const QComboBox* combo)
+{
+    if (!combo || combo->currentIndex() < 0)
+        return QString();
+    return combo->currentData().toString();
 }
 
 void SelectGroupTab(int g)
@@ -163,25 +194,15 @@ void LeaveListedHistory(const QString& chosenFolder)
 }
 
 // The entry of `histories` (the histories of the customer in
-// `customerFolder`) that names the history the list shows, or showed before
-// another customer was chosen; -1 when there is none.
+// `customerFolder`) that holds the folder of the history the list shows, or
+// showed before another customer was chosen; -1 when there is none.
 int ListedHistoryEntry(const QComboBox* histories, const QString& customerFolder)
 {
     const QString folder =
         Global::MeasHistoryFolder.isEmpty() ? Global::MeasHistoryBeforeChoice : Global::MeasHistoryFolder;
     if (!histories || folder.isEmpty() || CustomerFolderOf(folder) != customerFolder)
         return -1;
-    // A history folder is named "number_name"; its name is what the list offers.
-    const QString folderName = folder.section(u'/', -1);
-    const qsizetype cut = folderName.indexOf(u'_');
-    if (cut < 0)
-        return -1;
-    const QString name = folderName.mid(cut + 1);
-    const int at = histories->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    // Choosing the entry must load that very folder.
-    if (at < 0 || FindHistoryFolder(customerFolder, name) != folder)
-        return -1;
-    return at;
+    return histories->findData(folder);
 }
 
 // The history list of page 0 on the history the list shows: no load when it
@@ -252,21 +273,20 @@ void CmbCodeName_Click(int index)
             DeriveGroups();
             ShowArraySummary();
             QComboBox* histories = Combo("CmbHistorySel", 0);
-            Refill(histories, HistoryNames());
+            FillHistoryList(histories, folder);
             Global::CurMeasRow = -1;
             SelectListedHistory(histories, folder);
         } else {
             QComboBox* histories = Combo("CmbHistorySel", 1);
-            Refill(histories, HistoryNames());
-            // Each entry remembers its history's own folder, so that a move
-            // goes into the history chosen whatever the names of the others.
+            FillHistoryList(histories, UserDataFolder(key));
+            // The destination of moved read-out files, the first history
+            // there is; choosing it loads nothing.
             if (histories)
                 for (int j = 0; j < histories->count(); ++j)
-                    histories->setItemData(j, UserDataFolder(key) + u'/' +
-                                                  HistoryFolderOf(Global::HistoryRecords[std::size_t(j)], j));
-            // The destination of moved read-out files; choosing it loads nothing.
-            if (histories && histories->count() > 0)
-                histories->setCurrentIndex(0);
+                    if (!histories->itemData(j).toString().isEmpty()) {
+                        histories->setCurrentIndex(j);
+                        break;
+                    }
         }
     });
 }
@@ -311,10 +331,7 @@ void DataViewDisplayInitial()
     });
 }
 
-QString ChosenHistoryFolder()
+QString ChosenHistoryFolder(int index)
 {
-    const QComboBox* history = Combo("CmbHistorySel", 1);
-    if (!history || history->currentIndex() < 0)
-        return QString();
-    return history->currentData().toString();
+    return index == 0 || index == 1 ? ChosenFolder(Combo("CmbHistorySel", index)) : QString();
 }

@@ -30,18 +30,6 @@ constexpr int FilesPerSlice = 16;
 
 } // namespace
 
-QString FindHistoryFolder(const QString& customerFolder, const QString& historyName)
-{
-    if (historyName.isEmpty() || customerFolder.isEmpty())
-        return QString();
-    for (const QString& name : ListFolderNames(customerFolder, ListedKind::Folders, QString(), false)) {
-        const qsizetype cut = name.indexOf(u'_');
-        if (cut >= 0 && name.mid(cut + 1) == historyName)
-            return customerFolder + u'/' + name;
-    }
-    return QString();
-}
-
 QStringList HistoryMeasFiles(const QString& historyFolder)
 {
     if (historyFolder.isEmpty())

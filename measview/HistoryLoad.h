@@ -21,12 +21,6 @@
 #include <optional>
 #include <vector>
 
-// The folder of the history named `historyName` in `customerFolder`: of its
-// folders, sorted by name without regard to case, the first whose name after
-// its first "_" is `historyName` exactly (case counts). Empty when there is
-// none (also when the customer folder is missing or the name is empty).
-QString FindHistoryFolder(const QString& customerFolder, const QString& historyName);
-
 // The measurement files of a history folder (names YYMMDD_HHNNSS_NNNN-AA-SS.csv,
 // one character per "?"), sorted by character codes: the first 800 of them,
 // as full paths.

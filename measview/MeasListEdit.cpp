@@ -54,6 +54,8 @@ MeasEditEnd MeasListEditCommit(const QString& typed)
     const QString oldPath = Global::MeasFilePaths[std::size_t(r - 1)];
     if (oldPath.isEmpty())
         return MeasEditEnd::Closed;
+    // A history whose folder has gone is named before anything is taken.
+    CheckLoadedHistoryFolder();
 
     const std::optional<MeasRecord> edited =
         TakeMeasEdit(Global::MeasRawRecords[std::size_t(r)], column, typed, grid->TextMatrix(r + 1, column));
@@ -81,6 +83,8 @@ MeasEditEnd MeasListEditCommit(const QString& typed)
     if (groupChanged)
         CorrectAgain(r);
     Global::MeasFilePaths[std::size_t(r - 1)] = newPath;
+    if (newPath != oldPath)
+        Global::MeasFilesRenamed = true;
     grid->setTextMatrix(r + 1, column, ForwardEditText(rec, column));
 
     // The view shown is chosen again: its rows, ticks, totals and curves.

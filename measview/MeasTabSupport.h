@@ -5,20 +5,12 @@
 #include "common/Controls.h"
 #include "platform/FlexGrid.h"
 
-#include <QComboBox>
 #include <QString>
 
 // The measurement list MfgMeasList of the main window (nullptr before it).
 inline FlexGrid* MeasGrid()
 {
     return MainControl<FlexGrid>(QStringLiteral("MfgMeasList"));
-}
-
-// The shown text of a combo box of the main window.
-inline QString MainComboText(const QString& name)
-{
-    const auto* combo = MainControl<QComboBox>(name);
-    return combo ? combo->currentText() : QString();
 }
 
 // Sets a guard flag for the life of the object and puts it back as it was on

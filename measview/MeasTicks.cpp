@@ -54,6 +54,13 @@ void ChkDspSel_Click(int row, bool ticked)
     const int r = row - 1;
     if (r < 0 || r > LastTickedRecord(nullptr))
         return;
+    // A tick of a history whose folder has gone is taken back: its tick
+    // memory and totals could not follow it.
+    if (!Global::TickRestoring && !Guarded(QStringLiteral("ChkDspSel_Click"), [] { CheckLoadedHistoryFolder(); })) {
+        if (grid)
+            grid->setTicks(1, Global::DisplayTick);
+        return;
+    }
     SetFlags(r, ticked);
     // The total row keeps its own colour.
     if (r != 0 && grid && row < grid->Rows()) {
@@ -67,6 +74,7 @@ void CmdDspAll_Click()
 {
     FlexGrid* grid = MeasGrid();
     Guarded(QStringLiteral("CmdDspAll_Click"), [&] {
+        CheckLoadedHistoryFolder();
         const ListHidden hidden(grid);
         {
             const FlagScope all(Global::TickAllRunning);

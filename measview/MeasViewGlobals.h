@@ -23,6 +23,9 @@ inline constexpr int MaxHistoryMeasFiles = 800;
 inline std::vector<QString> MeasFilePaths;
 // Number of measurements loaded, 0 to 800.
 inline std::int32_t MeasFileCount = 0;
+// An in-place edit has renamed a file of the loaded history since its load:
+// the next load may list other files (past the 800th) in another order.
+inline bool MeasFilesRenamed = false;
 // The folder the loaded history was read from; the totals write its
 // MeasData.csv and CheckMemory.csv there. Empty when no history is loaded.
 inline QString MeasHistoryFolder;

@@ -5,7 +5,6 @@
 #include "common/FrmMessWindow.h"
 #include "common/Global.h"
 #include "customers/CustomerGlobals.h"
-#include "customers/UserData.h"
 #include "instrument/MeasRecordGlobals.h"
 #include "measview/HistoryLoad.h"
 #include "measview/MeasList.h"
@@ -72,6 +71,7 @@ void ForgetLoadedHistory()
     Global::ModuleCompFlags = {};
     Global::MeasFilePaths.assign(std::size_t(Global::MaxHistoryMeasFiles) + 1, QString());
     Global::MeasFileCount = 0;
+    Global::MeasFilesRenamed = false;
     Global::MeasHistoryFolder.clear();
     Global::CurMeasRow = -1;
     ResetTicks(0);
@@ -281,13 +281,16 @@ void CmbHistorySel_Click(int index)
         // Until the ticks are restored, no total is written anywhere.
         Global::MeasHistoryFolder.clear();
 
-        const QString key =
-            MainComboText(QStringLiteral("CmbCodeName_0")) + u'_' + MainComboText(QStringLiteral("CmbUserName_0"));
-        const QString folder =
-            IsSafeNamePart(key) ? FindHistoryFolder(UserDataFolder(key), history->currentText()) : QString();
+        // The history of the entry chosen, by its own folder: two histories
+        // may show one name.
+        const QString folder = ChosenHistoryFolder(0);
         if (folder.isEmpty()) {
             UnloadMeasHistory();
             return;
+        }
+        if (KindOf(folder) != DiskKind::Folder) {
+            UnloadMeasHistory();
+            throw FileError(76, folder);
         }
 
         Global::PmCorrectedTotal.forget();
@@ -311,6 +314,7 @@ void CmbHistorySel_Click(int index)
         Global::MeasFilePaths.assign(std::size_t(Global::MaxHistoryMeasFiles) + 1, QString());
         std::copy(loaded.paths.begin(), loaded.paths.end(), Global::MeasFilePaths.begin());
         Global::MeasFileCount = count;
+        Global::MeasFilesRenamed = false;
 
         MeasListIni();
         if (count == 0) {
@@ -350,6 +354,13 @@ void CmbHistorySel_Click(int index)
     // Told once the list shows what could be read.
     if (unreadable)
         ShowErrorReport(QStringLiteral("CmbHistorySel_Click"), *unreadable);
+}
+
+void CheckLoadedHistoryFolder()
+{
+    const QString& folder = Global::MeasHistoryFolder;
+    if (!folder.isEmpty() && KindOf(folder) != DiskKind::Folder)
+        throw FileError(76, folder);
 }
 
 void DataViewTotalCalc()

@@ -38,17 +38,27 @@ void DataViewDisplayInitial();
 // UserData.csv says so (UI text 890).
 void CmbCodeName_Click(int index);
 void CmbUserName_Click(int index);
-// The folder of the history chosen on the instrument-data tab, as its
-// customer was read when the list was filled; empty when none is chosen.
-QString ChosenHistoryFolder();
-// Index 0 loads the history chosen in `CmbHistorySel_0` of the customer in
-// `CmbCodeName_0` / `CmbUserName_0`: its measurement files (the first 800 in
-// name order) into the four views, the list with its total row, the ticks
-// from the history's CheckMemory.csv, the totals (DataViewTotalCalc), an
-// empty graph, and the as-measured view. A history whose folder is not found
-// empties the list, the paths, the count and the ticks. Index 1 (the
-// instrument-data tab's destination history) does nothing.
+// The folder of the history chosen in `CmbHistorySel_<index>` (0 the
+// measurement-data tab, 1 the instrument-data tab), as its customer was read
+// when the list was filled: each entry of a history list is one page of the
+// customer tab (entry j history record j, a gap in the numbering an entry
+// that cannot be chosen) and carries its history's own folder. Empty when
+// none is chosen.
+QString ChosenHistoryFolder(int index);
+// Index 0 loads the history chosen in `CmbHistorySel_0`, from the folder its
+// entry carries: its measurement files (the first 800 in name order) into
+// the four views, the list with its total row, the ticks from the history's
+// CheckMemory.csv, the totals (DataViewTotalCalc), an empty graph, and the
+// as-measured view. An entry without a folder, or one whose folder has gone
+// (which the standard error report names, error 76), empties the list, the
+// paths, the count and the ticks. Index 1 (the instrument-data tab's
+// destination history) does nothing.
 void CmbHistorySel_Click(int index);
+// Throws error 76 naming the folder of the loaded history when it has gone
+// (moved or removed outside the program), so that what acts on the history
+// shown stops before it changes anything; nothing when no history is
+// loaded.
+void CheckLoadedHistoryFolder();
 // The judgement switch `ChkJudgeOff` (the user's click): hides or shows the
 // judgement columns, reloads the history and shows the view shown before.
 void ChkJudgeOff_Click();

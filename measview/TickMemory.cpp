@@ -103,6 +103,13 @@ NamedTicks LoadedTicksByName()
 
 QByteArray LoadedTickMemoryBytes()
 {
+    // Once an edit has renamed a file, the next load lists the files in
+    // another order, and of a history of more than 800 files perhaps other
+    // ones (a name moved past the 800th leaves the list, the next one comes
+    // in): the memory is written for the files the folder lists then, each
+    // tick on its file.
+    if (Global::MeasFilesRenamed && !Global::MeasHistoryFolder.isEmpty())
+        return TickMemoryBytesFor(LoadedTicksByName(), HistoryMeasFiles(Global::MeasHistoryFolder));
     const QStringList paths = LoadedMeasFiles();
     // Rows still in the order of their names (as loaded, none renamed out
     // of it since) have their ticks in the order the file lists them.

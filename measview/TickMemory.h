@@ -45,10 +45,12 @@ void RewriteTickMemory(const QString& historyFolder, const NamedTicks& ticks);
 // and its ticks by name (DisplayTickMemory over them).
 QStringList LoadedMeasFiles();
 NamedTicks LoadedTicksByName();
-// The tick memory of the loaded history (TickMemoryBytesFor its files and
-// ticks). The rows stay where the load put them while an in-place edit
-// renames a file, but the memory follows the files' name order, which the
-// next load lists the rows in.
+// The tick memory of the loaded history, written for the files the next
+// load of its folder lists, each tick on its file (TickMemoryBytesFor). The
+// rows stay where the load put them while an in-place edit renames a file,
+// but the memory follows the files' name order, which the next load lists
+// the rows in; after such a rename the folder is listed again, as the next
+// load takes its first 800 names.
 QByteArray LoadedTickMemoryBytes();
 
 // Runs `change`, which renames, adds or removes files of `historyFolder`,

@@ -221,8 +221,10 @@ TEST(DataControlMove, RefusalsAndAnswersThatMoveNothing)
         QList<int> messages; // UI texts; FileNotFound for the error report
         int shown;           // the tab shown afterwards
     };
-    // The error report of a missing file, in place of a UI text.
+    // The error report of a missing file, in place of a UI text, and of
+    // the chosen history's folder gone.
     constexpr int FileNotFound = -53;
+    constexpr int HistoryGone = -76;
     const Case cases[] = {
         {"nothing ticked", [](MeasTabsEnv&) {}, {}, {}, 2},
         {"No to the question", [](MeasTabsEnv& t) { MeasTabsEnv::tick(t.forwardList(), {1}); }, {vbNo},
@@ -250,6 +252,14 @@ TEST(DataControlMove, RefusalsAndAnswersThatMoveNothing)
          {vbYes},
          {UiMoveQuestion, FileNotFound},
          2},
+        {"the history's folder moved away",
+         [](MeasTabsEnv& t) {
+             ASSERT_TRUE(QDir().rename(t.history(West), t.history(QStringLiteral("elsewhere"))));
+             MeasTabsEnv::tick(t.forwardList(), {1});
+         },
+         {vbYes},
+         {UiMoveQuestion, HistoryGone},
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -266,7 +276,9 @@ TEST(DataControlMove, RefusalsAndAnswersThatMoveNothing)
                 m = m.left(QStringLiteral("ERROR No:53 File not found: ").size());
         QStringList expected;
         for (int key : c.messages)
-            expected << (key == FileNotFound ? QStringLiteral("ERROR No:53 File not found: ") : Ui(key));
+            expected << (key == FileNotFound  ? QStringLiteral("ERROR No:53 File not found: ")
+                         : key == HistoryGone ? QStringLiteral("ERROR No:76 Path not found: ") + t.history(West)
+                                              : Ui(key));
         EXPECT_EQ(shown, expected);
         EXPECT_EQ(t.filesIn(t.forward()), ReadOutNames);
         EXPECT_EQ(t.Tabs().currentIndex(), c.shown);

@@ -152,9 +152,8 @@ TEST_F(WindowsNames, EveryListShowsCodePage932NamesAndReportsTheOthersOnce)
     EXPECT_TRUE(shown[0].contains(QStringLiteral("2_") + badShown));
 
     // The history's measurement files, read by their shown paths.
-    const QString history = FindHistoryFolder(customer, QStringLiteral("東面"));
+    const QString history = customer + u'/' + HistoryFolderOf(Global::HistoryRecords[0], 0);
     EXPECT_EQ(history, customer + u'/' + kHistory);
-    EXPECT_TRUE(boxes().isEmpty()) << "a lookup is no list";
     const QStringList files = HistoryMeasFiles(history);
     EXPECT_EQ(files, QStringList{history + u'/' + kMeasFile});
     EXPECT_EQ(boxes().size(), 1);

@@ -228,6 +228,27 @@ TEST(ForwardEdit, AnotherMeasurementsFileIsNotReplaced)
     EXPECT_EQ(t.box()->text(), QStringLiteral("10:00:02"));
 }
 
+TEST(ForwardEdit, ANameThatDiffersFromAnothersOnlyInLetterCaseIsRefused)
+{
+    EditTab t;
+    // Record 2 numbered ABCD, record 1 abcd: record 1 at record 2's time
+    // would take its name but for the letter case.
+    t.edit(2, 2, QStringLiteral("ABCD"));
+    t.edit(1, 2, QStringLiteral("abcd"));
+    ASSERT_TRUE(t.boxes().isEmpty()) << t.boxes().join(u'\n').toStdString();
+    const QString other = ForwardWindow::forwardFolder() + QStringLiteral("/240503_100002_ABCD-02-03.csv");
+    ASSERT_TRUE(QFileInfo::exists(other));
+    const QStringList files = ForwardWindow::files(ForwardWindow::forwardFolder());
+    const QStringList backups = ForwardWindow::files(EditTab::backupFolder());
+
+    t.edit(1, 1, QStringLiteral("10:00:02"));
+    EXPECT_EQ(t.boxes(), QStringList{QStringLiteral("TxtPoinrIn_KeyPress|ERROR No:58 File already exists: ") + other});
+    EXPECT_EQ(ForwardWindow::files(ForwardWindow::forwardFolder()), files);
+    EXPECT_EQ(ForwardWindow::files(EditTab::backupFolder()), backups);
+    EXPECT_EQ(Global::ForwardRecords[0].F[2], QStringLiteral("10:00:01"));
+    EXPECT_TRUE(t.box()->isVisible());
+}
+
 namespace {
 
 // The edit of record 1's group to 05, from the box as the double-click

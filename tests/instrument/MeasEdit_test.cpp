@@ -211,6 +211,30 @@ TEST(MeasEditFiles, AnotherMeasurementsFileIsNeverReplaced)
     EXPECT_EQ(f.files(), before);
 }
 
+TEST(MeasEditFiles, ANameThatDiffersFromAnothersOnlyInLetterCaseIsTaken)
+{
+    EditFolder f;
+    MeasRecord lower = Sample();
+    lower.F[0] = QStringLiteral("abcd-03-05");
+    MeasRecord upper = lower;
+    upper.F[0] = QStringLiteral("ABCD-03-05");
+    const QString lowerPath = f.dir + QStringLiteral("/240503_101500_abcd-03-05.csv");
+    EditFolder::write(lowerPath, "lower");
+    const auto before = f.files();
+    try {
+        MeasEditTarget(f.oldPath, upper);
+        ADD_FAILURE() << "no error";
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.number, 58);
+        EXPECT_TRUE(e.description.endsWith(lowerPath)) << e.description.toStdString();
+    }
+    EXPECT_EQ(f.files(), before);
+
+    // The measurement's own file under another case is no other file.
+    EXPECT_EQ(MeasEditTarget(lowerPath, upper), f.dir + QStringLiteral("/240503_101500_ABCD-03-05.csv"));
+    EXPECT_EQ(MeasEditTarget(lowerPath, lower), lowerPath);
+}
+
 TEST(MeasEditFiles, AMissingOldFileWritesNothing)
 {
     EditFolder f;

@@ -95,14 +95,16 @@ struct HistoryWindow {
         combo->addItems(items);
         combo->setCurrentIndex(items.isEmpty() ? -1 : 0);
     }
-    // Chooses the history `name` as the user does: its selection loads it.
-    void choose(const char* name = "Roof")
+    // Chooses the history `name` of the folder `folder` (none: an entry
+    // without a folder) as the user does: its selection loads it.
+    void choose(const char* name = "Roof", const char* folder = "1_Roof")
     {
         auto* combo = control<QComboBox>("CmbHistorySel_0");
         {
             const QSignalBlocker block(combo);
             combo->clear();
-            combo->addItem(QString::fromUtf8(name));
+            combo->addItem(QString::fromUtf8(name),
+                           folder ? customer + u'/' + QString::fromUtf8(folder) : QString());
             combo->setCurrentIndex(-1);
         }
         combo->setCurrentIndex(0);
@@ -399,9 +401,10 @@ TEST(HistoryLoad, AHistoryNotFoundOrEmptyLeavesNothingLoaded)
     ASSERT_EQ(Global::MeasFileCount, 8);
     const QByteArray measData = FileBytes(h.measData());
 
-    // A name no folder carries (nor a folder named without "_").
-    QDir().mkpath(h.customer + QStringLiteral("/Attic"));
-    h.choose("Attic");
+    // An entry whose folder has gone: named, and nothing is left loaded.
+    h.choose("Attic", "3_Attic");
+    EXPECT_EQ(h.boxes(), QStringList({"CmbHistorySel_Click|ERROR No:76 Path not found: " + h.customer +
+                                      QStringLiteral("/3_Attic")}));
     EXPECT_EQ(h.grid()->Rows(), 1);
     EXPECT_EQ(Global::MeasFileCount, 0);
     EXPECT_TRUE(std::all_of(Global::MeasFilePaths.begin(), Global::MeasFilePaths.end(),
@@ -415,7 +418,7 @@ TEST(HistoryLoad, AHistoryNotFoundOrEmptyLeavesNothingLoaded)
     Global::DisplayTick.assign(1, 1);
     DataViewTotalCalc();
     EXPECT_EQ(FileBytes(h.measData()), measData);
-    EXPECT_FALSE(QFile::exists(h.customer + QStringLiteral("/Attic/CheckMemory.csv")));
+
 
     // A history without measurement files.
     h.choose();
@@ -423,7 +426,7 @@ TEST(HistoryLoad, AHistoryNotFoundOrEmptyLeavesNothingLoaded)
     Global::CurMeasRow = 3;
     QDir().mkpath(h.customer + QStringLiteral("/2_Shed"));
     ASSERT_TRUE(WriteFileAtomic(h.customer + QStringLiteral("/2_Shed/MeasData.csv"), Cp932({"Shed"})));
-    h.choose("Shed");
+    h.choose("Shed", "2_Shed");
     EXPECT_EQ(h.grid()->Rows(), 1);
     EXPECT_EQ(Global::MeasFileCount, 0);
     EXPECT_EQ(Global::DisplayTick, std::vector<std::uint8_t>(1, 0));
@@ -652,22 +655,11 @@ TEST(HistoryLoad, FoldersAndFiles)
 {
     QTemporaryDir dir;
     const QString c = dir.path();
-    for (const char* name : {"3_Roof", "1_Roof", "2_roof", "4_Roof_East", "Roof", "5_Shed"})
-        QDir().mkpath(c + u'/' + QString::fromLatin1(name));
-    QFile file(c + QStringLiteral("/0_Roof"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.close();
-    // The first folder by name; case counts; everything after the first "_".
-    EXPECT_EQ(FindHistoryFolder(c, QStringLiteral("Roof")), c + QStringLiteral("/1_Roof"));
-    EXPECT_EQ(FindHistoryFolder(c, QStringLiteral("roof")), c + QStringLiteral("/2_roof"));
-    EXPECT_EQ(FindHistoryFolder(c, QStringLiteral("Roof_East")), c + QStringLiteral("/4_Roof_East"));
-    EXPECT_TRUE(FindHistoryFolder(c, QStringLiteral("Attic")).isEmpty());
-    EXPECT_TRUE(FindHistoryFolder(c, QString()).isEmpty());
-    EXPECT_TRUE(FindHistoryFolder(c + QStringLiteral("/missing"), QStringLiteral("Roof")).isEmpty());
 
     // Of 805 measurement files, the first 800 by name, whatever the order
     // they were made in; other names are not taken.
     const QString h = c + QStringLiteral("/1_Roof");
+    ASSERT_TRUE(QDir().mkpath(h));
     for (int i = 805; i >= 1; --i) {
         QFile f(h + QStringLiteral("/240503_%1_%2-01-01.csv")
                         .arg(i, 6, 10, QLatin1Char('0'))

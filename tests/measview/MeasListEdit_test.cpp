@@ -16,6 +16,7 @@
 #include "support/WriteFaults.h"
 
 #include <QKeyEvent>
+#include <QTime>
 
 namespace {
 
@@ -218,21 +219,88 @@ TEST(MeasListEdit, ATickedMeasurementMovedInNameOrderKeepsItsTick)
     EXPECT_TRUE(t.boxes().isEmpty()) << t.boxes().join(u'\n').toStdString();
 }
 
+// Another measurement's file bears the name an edit of record 2 would give,
+// or that name but for the letter case (a Windows disk holds one of the two).
 TEST(MeasListEdit, AnotherMeasurementsFileIsNotReplaced)
 {
-    EditWindow t;
-    const QString other = t.file(QStringLiteral("240503_101600_0001-01-01.csv"));
-    ASSERT_TRUE(WriteFileAtomic(other, "another measurement"));
-    const auto contents = t.contents();
-    t.edit(3, 1, QStringLiteral("10:16:00"));
-    ASSERT_EQ(t.boxes().size(), 1);
-    EXPECT_TRUE(t.boxes()[0].startsWith(QStringLiteral("TxtPoinrIn_KeyPress|ERROR No:58 ")));
-    EXPECT_EQ(t.contents(), contents);
-    EXPECT_EQ(Global::MeasRawRecords[2].F[MeasRecord::Time], QStringLiteral("10:15:00"));
-    EXPECT_EQ(t.grid()->TextMatrix(3, 1), QStringLiteral("10:15:00"));
-    // The time typed waits in the box for another one.
-    EXPECT_TRUE(t.box()->isVisible());
-    EXPECT_EQ(t.box()->text(), QStringLiteral("10:16:00"));
+    const struct {
+        const char* what;
+        const char* other; // the other measurement's file
+        int col;
+        const char* typed;
+        const char* cell; // what the cell keeps
+    } cases[] = {
+        {"the same name", "240503_101600_0001-01-01.csv", 1, "10:16:00", "10:15:00"},
+        {"the same name but for the case", "240503_101500_abcd-01-01.csv", 2, "ABCD", "0001"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EditWindow t;
+        const QString other = t.file(QLatin1String(c.other));
+        ASSERT_TRUE(WriteFileAtomic(other, "another measurement"));
+        const auto contents = t.contents();
+        const MeasRecord before = Global::MeasRawRecords[2];
+        t.edit(3, c.col, QLatin1String(c.typed));
+        EXPECT_EQ(t.boxes(), QStringList{QStringLiteral("TxtPoinrIn_KeyPress|ERROR No:58 File already exists: ") + other});
+        EXPECT_EQ(t.contents(), contents);
+        EXPECT_EQ(Global::MeasRawRecords[2], before);
+        EXPECT_EQ(Global::MeasFilePaths[1], t.file(Record2));
+        EXPECT_EQ(t.grid()->TextMatrix(3, c.col), QLatin1String(c.cell));
+        // The value typed waits in the box for another one.
+        EXPECT_TRUE(t.box()->isVisible());
+        EXPECT_EQ(t.box()->text(), QLatin1String(c.typed));
+    }
+}
+
+// A history of 805 files lists the first 800 by name. An edit that moves a
+// ticked measurement's name past the 800th takes it out of the next load's
+// list and brings the 801st in: no tick goes over to that one, and the
+// totals stored are those of the rows ticked.
+TEST(MeasListEdit, ARenamePastThe800thMovesNoTickOntoAnotherMeasurement)
+{
+    EditWindow t(false);
+    MeasRecord rec = ReadMeasFile(t.file(Record2), MeasFileVariant::History);
+    // 797 more, measured on 25/01/01 one second apart, each of its own Pm;
+    // after the fixture's eight, the first 792 of them are listed.
+    constexpr int Added = 797;
+    const auto numberOf = [](int i) { return QStringLiteral("%1-01-01").arg(1000 + i, 4, 10, QLatin1Char('0')); };
+    for (int i = 0; i < Added; ++i) {
+        rec.F[MeasRecord::Number] = numberOf(i);
+        rec.F[MeasRecord::Date] = QStringLiteral("25/01/01");
+        rec.F[MeasRecord::Time] = QTime(0, 0).addSecs(i).toString(QStringLiteral("HH:mm:ss"));
+        rec.F[15] = QString::number(1000 + i);
+        QFile f(t.file(MeasFileName(rec)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(HistoryBytes(rec));
+    }
+    t.open(0);
+    ASSERT_TRUE(t.boxes().isEmpty()) << t.boxes().join(u'\n').toStdString();
+    ASSERT_EQ(Global::MeasFileCount, 800);
+    ASSERT_EQ(Global::MeasFilePaths[1], t.file(Record2));
+    ASSERT_EQ(Global::MeasRawRecords[800].F[0], numberOf(791));
+
+    // Record 2 and the last row ticked; record 2 dated after every other.
+    t.grid()->setTick(3, true);
+    t.grid()->setTick(801, true);
+    t.edit(3, 0, QStringLiteral("26/01/01"));
+    ASSERT_TRUE(t.boxes().isEmpty()) << t.boxes().join(u'\n').toStdString();
+
+    t.chooseHistory(QStringLiteral("空き"));
+    t.chooseHistory();
+    ASSERT_EQ(Global::MeasFileCount, 800);
+    // The 801st came in unticked; the edited measurement left the list.
+    EXPECT_EQ(Global::MeasRawRecords[800].F[0], numberOf(792));
+    EXPECT_EQ(Global::DisplayTick[800], 0);
+    QStringList ticked;
+    for (int i = 0; i <= 800; ++i)
+        if (Global::DisplayTick[std::size_t(i)] == 1)
+            ticked << Global::MeasRawRecords[std::size_t(i)].F[0];
+    EXPECT_EQ(ticked, QStringList{numberOf(791)});
+    QByteArray memory = QByteArray("False\r\n").repeated(800 - 1);
+    memory += "True\r\nFalse\r\n";
+    EXPECT_EQ(FileBytes(t.file(QStringLiteral("CheckMemory.csv"))), memory);
+    EXPECT_EQ(FileBytes(t.file(QStringLiteral("MeasData.csv"))).split('\n').value(2), QByteArray("SEL_OK,1791.00\r"));
+    EXPECT_TRUE(t.boxes().isEmpty()) << t.boxes().join(u'\n').toStdString();
 }
 
 namespace {
