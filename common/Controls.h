@@ -19,8 +19,9 @@ QWidget* MainWindow();
 // Hides the main window (while the report window stands in for it) and
 // keeps where it stood; false when it was not shown.
 bool HideMainWindow();
-// Shows the main window again where it stood when it was hidden: the window
-// system would otherwise place it anew, shifted by its frame.
+// Shows the main window again where it stood when it was hidden, frame and
+// contents: the window manager would otherwise place it anew by its own
+// rule, as it does a window it has never seen.
 void ShowMainWindowAgain();
 // A control of the main window by name; nullptr when there is none.
 QObject* MainControlObject(const QString& name);

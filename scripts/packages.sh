@@ -20,15 +20,16 @@ HELIODEX_RUN_PACKAGES=(
 # Testing it: GoogleTest, Google Benchmark, Qt's window-system interface for
 # the close tests, clang for the fuzz targets, a real printer for the
 # print tests (CUPS with a CUPS-PDF queue, poppler-utils to read its PDFs),
-# and a window manager that frames windows (openbox, run on Xvfb) for the
-# test of where the main window comes back.
+# and a window manager that frames windows (openbox, run on Xvfb) with the X
+# protocol library (libxcb1-dev) that reads where the X server has a window,
+# for the tests of where the main window comes back.
 # shellcheck disable=SC2034
 HELIODEX_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-private-dev
   clang libclang-rt-14-dev
   cups cups-client printer-driver-cups-pdf poppler-utils
-  openbox
+  openbox libxcb1-dev
 )
 
 # heliodex_install_packages PACKAGE...

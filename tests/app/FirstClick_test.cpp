@@ -3,22 +3,14 @@
 // language change, and the header row is never chosen. With HX_SCREENS_DIR
 // set, the catalogue tab with its first maker chosen is saved there as
 // catalogue-first-maker-<en|ja>.png (run under Xvfb with QT_QPA_PLATFORM=xcb).
-#include "instrument/UsbTestSupport.h"
+#include "ProgramStartEnv.h"
 
-#include "app/FrmMain.h"
-#include "app/Startup.h"
 #include "catalog/CatalogGlobals.h"
-#include "common/FileHelpers.h"
-#include "common/Global.h"
-#include "common/Language.h"
 #include "platform/FlexGrid.h"
-#include "platform/Registry.h"
 #include "support/WindowShot.h"
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QPixmap>
-#include <QPointer>
 #include <QScreen>
 #include <QTabWidget>
 #include <QtTest/QTest>
@@ -29,48 +21,13 @@ namespace {
 
 constexpr quint32 Navy = 0x00800000;
 
-class FirstClick : public ::testing::Test {
+class FirstClick : public ::testing::Test, protected ProgramStartEnv {
   protected:
-    void SetUp() override
-    {
-        env.installLanguageFiles();
-        link.sim->openFailures = -1; // no instrument
-        Global::ShowMainWindowHook = nullptr; // the real main window, shown
-        Global::InstanceLock.reset();
-        Global::SystemLocaleOverride = QLocale(QLocale::English, QLocale::UnitedStates);
-        for (const char* side : {"MODULE_DATA", "POWER_CONDITIONER_DATA"})
-            FolCopy(QStringLiteral(HX_FIXTURES "/catalog/data/") + QLatin1String(side),
-                    env.dataFolder() + u'/' + QLatin1String(side), true);
-        FolCopy(QStringLiteral(HX_FIXTURES "/customer/input/USER_DATA"), env.dataFolder() + QStringLiteral("/USER_DATA"),
-                true);
-        RegStrSet(RegKeySystem, QStringLiteral("Language"), QStringLiteral("1"));
-        RegStrSet(RegKeySystem, QStringLiteral("SaveFolder"), env.dataFolder());
-    }
-    void TearDown() override
-    {
-        Global::InstanceLock.reset();
-        Global::SystemLocaleOverride.reset();
-        // Windows owned by another go with it.
-        QList<QPointer<QWidget>> windows;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            windows << w;
-        for (const QPointer<QWidget>& w : windows)
-            delete w.data();
-    }
-
     // The program's start, as main() runs it, up to the shown main window.
     FrmMain* start()
     {
-        bool open = false;
-        try {
-            open = Main();
-        } catch (const ProgramEnded&) {
-            ADD_FAILURE() << "the start ended the program";
-            return nullptr;
-        }
-        EXPECT_TRUE(open);
+        FrmMain* f = startProgram();
         EXPECT_TRUE(env.dialogs->log.isEmpty());
-        FrmMain* f = Global::MainForm;
         if (f)
             settle();
         return f;
@@ -146,9 +103,6 @@ class FirstClick : public ::testing::Test {
         settle();
         EXPECT_TRUE(SaveWindowShot(f, dir, name));
     }
-
-    TestEnv env;
-    SimulatedLink link;
 };
 
 } // namespace
