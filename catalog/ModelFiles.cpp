@@ -187,9 +187,9 @@ std::vector<QList<QByteArray>> fieldLines(const QByteArray& bytes, const int (&f
 // layout), every text the model holds unchanged keeps the bytes it was read
 // from (DataFileBytes).
 template <class Model, std::size_t N, std::size_t L, std::size_t B>
-QByteArray writeLayout(const Model& model, const QStringList& head, const std::array<QString Model::*, N>& table,
-                       const int (&fields)[L], int memoField, const QByteArray& before, const int (&beforeFields)[B],
-                       bool beforeVersioned)
+QByteArray writeLayout(const Model& model, const QStringList& head,
+                       const std::array<QString Model::*, N>& table, const int (&fields)[L], int memoField,
+                       const QByteArray& before, const int (&beforeFields)[B], bool beforeVersioned)
 {
     QStringList lines = head;
     for (int f : fields)
@@ -198,7 +198,8 @@ QByteArray writeLayout(const Model& model, const QStringList& head, const std::a
     const QString& memo = model.*table[std::size_t(memoField)];
     if (before.isEmpty())
         return DataFileBytes(lines, memo);
-    const std::vector<QList<QByteArray>> was = fieldLines(before, beforeFields, int(N), memoField, beforeVersioned);
+    const std::vector<QList<QByteArray>> was =
+        fieldLines(before, beforeFields, int(N), memoField, beforeVersioned);
     QList<QByteArray> kept;
     if (!head.isEmpty())
         kept << (beforeVersioned ? AnsiCodec::splitLineBytes(before).value(0) : QByteArray());
@@ -375,7 +376,8 @@ QByteArray ModuleModelBytes(const ModuleModelRecord& model, const QByteArray& be
     if (isVersionedModuleFile(before))
         return writeLayout(model, {kVersionLine}, ModuleFields, kVersionedLines, kModuleMemo, before,
                            kVersionedLines, true);
-    return writeLayout(model, {kVersionLine}, ModuleFields, kVersionedLines, kModuleMemo, before, kOldLines, false);
+    return writeLayout(model, {kVersionLine}, ModuleFields, kVersionedLines, kModuleMemo, before, kOldLines,
+                       false);
 }
 
 QByteArray PowConModelBytes(const PowConModelRecord& model, const QByteArray& before)

@@ -63,6 +63,7 @@ struct ShippedName {
     const char16_t* english;
     const char16_t* japanese;
 };
+// clang-format off
 constexpr ShippedName ShippedNames[] = {
     {520, u"Documents", u"資料"},
     {521, u"Customer documents.txt", u"顧客資料.txt"},
@@ -74,6 +75,7 @@ constexpr ShippedName ShippedNames[] = {
     {541, u"Pictures", u"写真"},
     {542, u"Pictures", u"写真"},
 };
+// clang-format on
 
 const ShippedName* shippedName(int key)
 {

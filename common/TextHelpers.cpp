@@ -169,7 +169,8 @@ QByteArray DataFileBytes(const QStringList& fields, const QString& memo, const Q
     lines.replace(u'\r', u'\n');
     lines.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
     const QList<QByteArray> memoBefore = before.mid(std::min(fields.size(), before.size()));
-    appendHeld(out, lines, memoBefore.isEmpty() ? QByteArray() : AnsiCodec::joinLineBytes(memoBefore).chopped(2));
+    appendHeld(out, lines,
+               memoBefore.isEmpty() ? QByteArray() : AnsiCodec::joinLineBytes(memoBefore).chopped(2));
     return out;
 }
 

@@ -163,8 +163,8 @@ QString StoreCopy(const QString& folder, const QString& name, const QByteArray& 
 bool IsStoredAsCopy(const QString& path, const QString& name, const DecodedPicture& picture)
 {
     return picture.format == "jpeg" && picture.image.width() <= Pictures::BoxWidth &&
-           picture.image.height() <= Pictures::BoxHeight && !name.startsWith(u'.') && HeldFileName(name) == name &&
-           KindOf(path, false) == DiskKind::File;
+           picture.image.height() <= Pictures::BoxHeight && !name.startsWith(u'.') &&
+           HeldFileName(name) == name && KindOf(path, false) == DiskKind::File;
 }
 
 } // namespace
@@ -238,7 +238,8 @@ bool PicCopySizeDown(const QString& source, const QString& folder, QString* copy
         // under a name the data files hold) is that copy: it is used where
         // it lies, and nothing is renamed or written beside it.
         const QString sourceFolder = CanonicalFolder(PathFolder(AbsolutePath(source)));
-        if (!sourceFolder.isEmpty() && sourceFolder == CanonicalFolder(target) && IsStoredAsCopy(source, name, picture)) {
+        if (!sourceFolder.isEmpty() && sourceFolder == CanonicalFolder(target) &&
+            IsStoredAsCopy(source, name, picture)) {
             if (copyName)
                 *copyName = name;
             return true;

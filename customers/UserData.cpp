@@ -254,8 +254,9 @@ QString FindHistoryFolder(const QString& customer, const QString& knownName, int
     return QString();
 }
 
-void SaveHistory(const QString& customer, int index, HistoryRecord& record, const ContractorRecord& contractors,
-                 bool keepPictureData, const QStringList& pictureFolderNames, QStringList& gone)
+void SaveHistory(const QString& customer, int index, HistoryRecord& record,
+                 const ContractorRecord& contractors, bool keepPictureData,
+                 const QStringList& pictureFolderNames, QStringList& gone)
 {
     const int number = index + 1;
     const QString target = QString::number(number) + u'_' + record.HistoryName;
@@ -379,8 +380,8 @@ QString FindHistoryPicture(const QString& historyFolder, const QString& name,
     return QString();
 }
 
-QString HistoryPictureName(const QString& historyFolder, QString& reference, const QStringList& pictureFolderNames,
-                           QStringList& gone)
+QString HistoryPictureName(const QString& historyFolder, QString& reference,
+                           const QStringList& pictureFolderNames, QStringList& gone)
 {
     if (reference.isEmpty())
         return QString();
@@ -388,8 +389,9 @@ QString HistoryPictureName(const QString& historyFolder, QString& reference, con
     const QString file = FileNameOfPath(reference);
     // The reference's own picture folder first, under the history's
     // present name (a renamed history's references name the old one).
-    const QString referenced =
-        reference.size() > file.size() ? FileNameOfPath(reference.left(reference.size() - file.size() - 1)) : QString();
+    const QString referenced = reference.size() > file.size()
+                                   ? FileNameOfPath(reference.left(reference.size() - file.size() - 1))
+                                   : QString();
     const QString preferred = IsSafeNamePart(referenced) ? h + u'/' + referenced : QString();
     const QString found = FindHistoryPicture(h, file, pictureFolderNames, preferred);
     if (!found.isEmpty()) {
@@ -409,7 +411,8 @@ void ReportPicturesGone(const QStringList& gone)
 {
     if (gone.isEmpty())
         return;
-    MsgBox(Global::UiText.value(UiPicturesGone) + QStringLiteral("\r\n\r\n") + gone.join(QStringLiteral("\r\n")),
+    MsgBox(Global::UiText.value(UiPicturesGone) + QStringLiteral("\r\n\r\n") +
+               gone.join(QStringLiteral("\r\n")),
            vbOKOnly | vbExclamation);
 }
 
@@ -734,7 +737,8 @@ bool UserDataSave(const QString& key, bool keepPictureData)
         for (int i = 0; i < MaxHistories; ++i) {
             HistoryRecord& record = Global::HistoryRecords[i];
             if (!record.HistoryName.isEmpty())
-                SaveHistory(c, i, record, Global::ContractorRecords[i], keepPictureData, pictureFolderNames, gone);
+                SaveHistory(c, i, record, Global::ContractorRecords[i], keepPictureData, pictureFolderNames,
+                            gone);
         }
 
         // Last: a customer is listed only once this file is there.

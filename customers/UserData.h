@@ -64,8 +64,8 @@ QString FindHistoryPicture(const QString& historyFolder, const QString& name,
 // file anywhere (not one an older version kept outside the picture folder)
 // it is gone: its reference is emptied and "{history folder}: {file name}"
 // is added to `gone`. An empty reference gives an empty name.
-QString HistoryPictureName(const QString& historyFolder, QString& reference, const QStringList& pictureFolderNames,
-                           QStringList& gone);
+QString HistoryPictureName(const QString& historyFolder, QString& reference,
+                           const QStringList& pictureFolderNames, QStringList& gone);
 // UI text telling of pictures whose references were removed because their
 // files are gone.
 inline constexpr int UiPicturesGone = 830;

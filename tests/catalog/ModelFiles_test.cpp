@@ -257,7 +257,8 @@ TEST(ModelFileWrite, AModelSavedWithoutAnEditIsWrittenBackByteForByte)
     for (int n = 4; n <= 26; ++n)
         lines << QByteArray();
     lines << "\xEE\xEE\xFB"
-          << "\x87\x90 \xEE\xFB" << "";
+          << "\x87\x90 \xEE\xFB"
+          << "";
     const QByteArray versioned = AnsiCodec::joinLineBytes(lines);
     ModuleModelRecord m = ParseModuleModel(versioned, QStringLiteral("M"));
     EXPECT_NE(ModuleModelBytes(m), versioned) << "encoding alone changes the file";

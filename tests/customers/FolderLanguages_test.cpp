@@ -219,7 +219,8 @@ const Damage PictureNameDamages[] = {
     {"the English file shorter, as an older one", "1",
      [](CustomerTabEnv& t) {
          const QString file = LanguageFolderOf(t) + "English.txt";
-         CustomerFixture::Put(file, AnsiCodec::joinLineBytes(AnsiCodec::splitLineBytes(Bytes(file)).mid(0, 500)));
+         CustomerFixture::Put(file,
+                              AnsiCodec::joinLineBytes(AnsiCodec::splitLineBytes(Bytes(file)).mid(0, 500)));
      }},
     {"the Japanese line empty", "81", Line("Japanese.txt", 540, "")},
     {"the Japanese line naming another folder", "81", Line("Japanese.txt", 540, AnsiCodec::encode("画像"))},

@@ -76,7 +76,8 @@ TEST_F(UserDataSaveTest, FixtureIsWrittenBackByteForByte)
     const QString c = Load();
     ASSERT_TRUE(UserDataSave(Key(), false));
     // The one picture whose file is gone is named; its line is emptied.
-    EXPECT_EQ(env.dialogs->messages(), QStringList{Global::UiText.value(UiPicturesGone) + "\r\n\r\n2_西面屋根: west.jpg"});
+    EXPECT_EQ(env.dialogs->messages(),
+              QStringList{Global::UiText.value(UiPicturesGone) + "\r\n\r\n2_西面屋根: west.jpg"});
 
     auto actual = Snapshot(c);
     const QString copy = "3_旧形式/Pictures/old1.jpg";
@@ -359,11 +360,11 @@ TEST_F(UserDataSaveTest, TextsKeepTheBytesTheyWereReadFrom)
          << "\xEE\xFB";
     QList<QByteArray> maker{"\x87\x90"};
     for (int g = 0; g < 10; ++g)
-        maker << (g == 0 ? QByteArray("\xFA\x55") : QByteArray()) << ",,,,," << ",,,,," << ",,,,," << ",,,,,"
-              << ",,,,," << "" << "" << "";
+        maker << (g == 0 ? QByteArray("\xFA\x55") : QByteArray()) << QList<QByteArray>(5, ",,,,,")
+              << QList<QByteArray>(3);
     maker << "\xEE\xFB";
-    const QByteArray meas = file({"East", "2024/05/01", "SEL_OK,1", "SEL_OK,2", "SEL_OK,3", "", "", "", "",
-                                  "\xEE\xFB", "\x87\x90"});
+    const QByteArray meas = file(
+        {"East", "2024/05/01", "SEL_OK,1", "SEL_OK,2", "SEL_OK,3", "", "", "", "", "\xEE\xFB", "\x87\x90"});
     QList<QByteArray> contractors{"\xFA\x55", "03", "\xEE\xEF"};
     for (int n = 3; n < 15; ++n)
         contractors << QByteArray();

@@ -220,7 +220,7 @@ TEST(AnsiCodec, ATextIsWrittenBackWithTheBytesItWasReadFrom)
         {"\xEE\xFB", "\xFA\x56"},         // the NEC-selected twin of an IBM extension
         {"\xFA\x4A", "\x87\x54"},         // an IBM extension with an NEC twin
         {"\x87\x90", "\x81\xE0"},         // an NEC special character with a JIS twin
-        {"a\x81\x7F" "b", "a\x81\x7F" "b"},
+        {QByteArray("a\x81\x7F") + 'b', QByteArray("a\x81\x7F") + 'b'}, // a lead byte alone
         {"plain", "plain"},
     };
     for (const auto& k : unchanged) {
