@@ -3,6 +3,7 @@
 #include "catalog/CatalogGlobals.h"
 #include "catalog/ModelFiles.h"
 #include "common/AppGlobals.h"
+#include "common/Language.h"
 
 namespace {
 
@@ -107,5 +108,5 @@ QString* SelectedPictureFile(int side)
 
 QString ModelPictureFolder(int side, const QString& maker)
 {
-    return MakerFolder(side, maker) + u'/' + Global::UiText.value(moduleSide(side) ? 541 : 542);
+    return MakerFolder(side, maker) + u'/' + LanguageFolderName(moduleSide(side) ? 541 : 542);
 }

@@ -26,5 +26,6 @@ bool ModelSelected(int side);
 // The picture field of the selected model; nullptr without a selection.
 QString* SelectedPictureFile(int side);
 
-// {maker folder}/{UI text 541 (modules) or 542 (power conditioners)}.
+// {maker folder}/{UI text 541 (modules) or 542 (power conditioners)}, as
+// LanguageFolderName gives it (common/Language.h).
 QString ModelPictureFolder(int side, const QString& maker);

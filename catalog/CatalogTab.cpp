@@ -496,6 +496,10 @@ bool CmdModuleReg_Click(int index)
             MsgBox(refusal, vbOKOnly | vbExclamation);
             return;
         }
+        // What the user did not change is written back with the bytes it
+        // was read from.
+        const QString path = ModelFileOnDisk(side, makerName, code);
+        const QByteArray before = ReadFileBytes(path).value_or(QByteArray());
         QByteArray bytes;
         if (side == ModuleSide) {
             if (NumText::Val(TextOf(needControl(boxName(13)))) >= 0)
@@ -504,11 +508,11 @@ bool CmdModuleReg_Click(int index)
             takeFields(m, ModuleFields, kModuleBoxes, kModuleMemoField);
             auto* cel = qobject_cast<QComboBox*>(needControl(QStringLiteral("CmbCel")));
             m.CellType = QString::number(cel ? cel->currentIndex() : -1);
-            bytes = ModuleModelBytes(m);
+            bytes = ModuleModelBytes(m, before);
         } else {
             PowConModelRecord m = Global::PowConCatalog[std::size_t(maker)].Models[std::size_t(model)];
             takeFields(m, PowConFields, kPowConBoxes, kPowConMemoField);
-            bytes = PowConModelBytes(m);
+            bytes = PowConModelBytes(m, before);
         }
 
         // The record changes only once its file is written whole; it then
@@ -516,7 +520,7 @@ bool CmdModuleReg_Click(int index)
         const QString folder = MakerFolder(side, makerName);
         if (KindOf(folder) != DiskKind::Folder)
             throw FileError(76, folder);
-        WriteFileOrThrow(ModelFileOnDisk(side, makerName, code), bytes);
+        WriteFileOrThrow(path, bytes);
         if (side == ModuleSide)
             Global::ModuleCatalog[std::size_t(maker)].Models[std::size_t(model)] = ParseModuleModel(bytes, code);
         else

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -133,11 +134,15 @@ void readLayout(Model& model, const QString& code, LineCursor& lines, const std:
         model.*table[std::size_t(memoField)] = restJoined(lines);
 }
 
+bool isVersionedModuleFile(const QByteArray& bytes)
+{
+    return bytes.size() >= 4 && qstrnicmp(bytes.constData(), "VER.", 4) == 0;
+}
+
 void parseModuleInto(ModuleModelRecord& m, const QByteArray& bytes, const QString& code)
 {
     LineCursor lines(bytes);
-    const bool versioned = bytes.size() >= 4 && qstrnicmp(bytes.constData(), "VER.", 4) == 0;
-    if (versioned) {
+    if (isVersionedModuleFile(bytes)) {
         const char* first = nullptr;
         qsizetype size = 0;
         lines.next(first, size);
@@ -153,14 +158,55 @@ void parsePowConInto(PowConModelRecord& m, const QByteArray& bytes, const QStrin
     readLayout(m, code, lines, PowConFields, kPowConLines, kPowConMemo);
 }
 
-template <class Model, std::size_t N, std::size_t L>
-QByteArray writeLayout(const Model& model, QStringList lines, const std::array<QString Model::*, N>& table,
-                       const int (&fields)[L], int memoField)
+// The lines of a model file's bytes as its layout `fields` gives them to
+// the fields: field f's line (reserved lines and those past the end of the
+// file left out), and the memo's lines from `memoField` on.
+template <std::size_t L>
+std::vector<QList<QByteArray>> fieldLines(const QByteArray& bytes, const int (&fields)[L], int fieldCount,
+                                          int memoField, bool versionLine)
 {
+    std::vector<QList<QByteArray>> byField(static_cast<std::size_t>(fieldCount));
+    LineCursor lines(bytes);
+    const char* line = nullptr;
+    qsizetype size = 0;
+    if (versionLine)
+        lines.next(line, size);
+    for (int f : fields) {
+        if (!lines.next(line, size))
+            return byField;
+        if (f >= 0)
+            byField[std::size_t(f)] = {QByteArray(line, size)};
+    }
+    while (lines.next(line, size))
+        byField[std::size_t(memoField)] << QByteArray(line, size);
+    return byField;
+}
+
+// The file of `model` in the layout `fields` after the lines `head`. With
+// `before`, the model's file as it stands read by `beforeFields` (its own
+// layout), every text the model holds unchanged keeps the bytes it was read
+// from (DataFileBytes).
+template <class Model, std::size_t N, std::size_t L, std::size_t B>
+QByteArray writeLayout(const Model& model, const QStringList& head,
+                       const std::array<QString Model::*, N>& table, const int (&fields)[L], int memoField,
+                       const QByteArray& before, const int (&beforeFields)[B], bool beforeVersioned)
+{
+    QStringList lines = head;
     for (int f : fields)
         lines << (f >= 0 ? model.*table[std::size_t(f)] : QString());
     // The memo's own lines become file lines; an empty memo is one empty line.
-    return DataFileBytes(lines, model.*table[std::size_t(memoField)]);
+    const QString& memo = model.*table[std::size_t(memoField)];
+    if (before.isEmpty())
+        return DataFileBytes(lines, memo);
+    const std::vector<QList<QByteArray>> was =
+        fieldLines(before, beforeFields, int(N), memoField, beforeVersioned);
+    QList<QByteArray> kept;
+    if (!head.isEmpty())
+        kept << (beforeVersioned ? AnsiCodec::splitLineBytes(before).value(0) : QByteArray());
+    for (int f : fields)
+        kept << (f >= 0 ? was[std::size_t(f)].value(0) : QByteArray());
+    kept << was[std::size_t(memoField)];
+    return DataFileBytes(lines, memo, kept);
 }
 
 // The entries of one kind of an open folder (`path`), hidden ones left out,
@@ -336,14 +382,18 @@ PowConModelRecord ParsePowConModel(const QByteArray& bytes, const QString& code)
     return m;
 }
 
-QByteArray ModuleModelBytes(const ModuleModelRecord& model)
+QByteArray ModuleModelBytes(const ModuleModelRecord& model, const QByteArray& before)
 {
-    return writeLayout(model, {kVersionLine}, ModuleFields, kVersionedLines, kModuleMemo);
+    if (isVersionedModuleFile(before))
+        return writeLayout(model, {kVersionLine}, ModuleFields, kVersionedLines, kModuleMemo, before,
+                           kVersionedLines, true);
+    return writeLayout(model, {kVersionLine}, ModuleFields, kVersionedLines, kModuleMemo, before, kOldLines,
+                       false);
 }
 
-QByteArray PowConModelBytes(const PowConModelRecord& model)
+QByteArray PowConModelBytes(const PowConModelRecord& model, const QByteArray& before)
 {
-    return writeLayout(model, {}, PowConFields, kPowConLines, kPowConMemo);
+    return writeLayout(model, {}, PowConFields, kPowConLines, kPowConMemo, before, kPowConLines, false);
 }
 
 QByteArray NewModelBytes(int side)

@@ -40,9 +40,13 @@ PowConModelRecord ParsePowConModel(const QByteArray& bytes, const QString& code)
 // The whole file of a record: the module file always in the versioned
 // layout ("VER.8"). A value other than the memo is written on one line
 // whatever it holds (OneLineText); a character code page 932 cannot hold
-// throws AppError 5 (common/TextHelpers.h, DataFileBytes).
-QByteArray ModuleModelBytes(const ModuleModelRecord& model);
-QByteArray PowConModelBytes(const PowConModelRecord& model);
+// throws AppError 5 (common/TextHelpers.h, DataFileBytes). `before` is the
+// model's file as it stands (empty for none): every text the record holds
+// as that file gives it keeps its bytes exactly, whichever layout the file
+// had, so that a model read and saved without an edit is written back byte
+// for byte (code page 932 may encode a text read from it otherwise).
+QByteArray ModuleModelBytes(const ModuleModelRecord& model, const QByteArray& before = QByteArray());
+QByteArray PowConModelBytes(const PowConModelRecord& model, const QByteArray& before = QByteArray());
 // The file of a new model of `side`: only empty lines.
 QByteArray NewModelBytes(int side);
 

@@ -34,8 +34,8 @@ QLabel* pictureBox(int side)
 }
 
 // The chosen maker's picture folders: the one named in the language in use
-// first, then those other language files name (a switch of language renames
-// nothing on disk).
+// first, then those other languages name (a switch of language renames
+// nothing on disk, and a damaged language file loses no folder).
 QStringList chosenMakerFolders(int side)
 {
     const QString maker = MakerNameAt(side, CurMaker(side));

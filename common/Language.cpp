@@ -1,6 +1,7 @@
 #include "common/Language.h"
 
 #include "common/AppGlobals.h"
+#include "common/TextHelpers.h"
 #include "platform/AnsiCodec.h"
 #include "platform/AppError.h"
 #include "platform/FileIo.h"
@@ -52,6 +53,87 @@ QStringList LanguageTexts(int key)
             add(lines->value(key));
     }
     return texts;
+}
+
+namespace {
+
+// The shipped language files' names of folders and files.
+struct ShippedName {
+    int key;
+    const char16_t* english;
+    const char16_t* japanese;
+};
+// clang-format off
+constexpr ShippedName ShippedNames[] = {
+    {520, u"Documents", u"資料"},
+    {521, u"Customer documents.txt", u"顧客資料.txt"},
+    {535, u"Documents", u"資料"},
+    {536, u"Maker documents.txt", u"メーカー資料.txt"},
+    {537, u"Documents", u"資料"},
+    {538, u"Maker documents.txt", u"メーカー資料.txt"},
+    {540, u"Pictures", u"写真"},
+    {541, u"Pictures", u"写真"},
+    {542, u"Pictures", u"写真"},
+};
+// clang-format on
+
+const ShippedName* shippedName(int key)
+{
+    for (const ShippedName& n : ShippedNames)
+        if (n.key == key)
+            return &n;
+    return nullptr;
+}
+
+// A text that can name one entry of a folder: not empty, not "." or "..",
+// no path separator or NUL, and no byte the code page does not decode.
+bool namesOneEntry(const QString& text)
+{
+    return !text.isEmpty() && text != QStringLiteral(".") && text != QStringLiteral("..") &&
+           !text.contains(u'/') && !text.contains(u'\\') && !text.contains(QChar(0)) &&
+           !text.contains(QChar::ReplacementCharacter);
+}
+
+} // namespace
+
+QStringList ShippedFolderNames(int key)
+{
+    const ShippedName* n = shippedName(key);
+    if (!n)
+        return {};
+    return {QString::fromUtf16(n->english), QString::fromUtf16(n->japanese)};
+}
+
+int LanguageCodeInUse()
+{
+    const QString line = Global::UiText.value(1);
+    const QString code = line.isEmpty() ? RegStrGet(RegKeySystem, QStringLiteral("Language")) : line;
+    try {
+        return NumText::CLng(NumText::Val(code));
+    } catch (const AppError&) {
+        return 0;
+    }
+}
+
+QString LanguageFolderName(int key)
+{
+    const QString text = Global::UiText.value(key);
+    if (IsPortableName(text))
+        return text;
+    const ShippedName* n = shippedName(key);
+    if (!n)
+        return namesOneEntry(text) ? text : QString();
+    return QString::fromUtf16(LanguageCodeInUse() == JapaneseLanguageCode ? n->japanese : n->english);
+}
+
+QStringList LanguageFolderNames(int key)
+{
+    QStringList names = LanguageTexts(key);
+    for (const QString& shipped : ShippedFolderNames(key))
+        if (!names.contains(shipped))
+            names << shipped;
+    names.removeIf([](const QString& n) { return !namesOneEntry(n); });
+    return names;
 }
 
 QString LanguageGet()

@@ -31,6 +31,30 @@ QString LanguageGet();
 // a documents folder) are looked up under all of these, so that a folder
 // named in one language is found again after a switch to another.
 QStringList LanguageTexts(int key);
+// Folders and files named by the language files (documents folders and
+// their marker files, picture folders: UI texts 520, 521, 535 to 538, 540
+// to 542). The names the shipped language files give them are known to the
+// program itself, so that such a folder is found whatever the installed
+// language files hold (a file removed, shortened, of an older version, or
+// with its line emptied or damaged).
+//
+// The name the program ships for `key` in each language: English first,
+// then Japanese; empty for any other key.
+QStringList ShippedFolderNames(int key);
+// The name under which such a folder or file is made: the text of the
+// language in use when it can be a name on every system (IsPortableName),
+// else the shipped name of the language in use (Japanese for code 81,
+// English otherwise); empty for a key that names no folder or file and
+// has no such text.
+QString LanguageFolderName(int key);
+// Every name under which such a folder may lie: the language in use first,
+// then every language file's (LanguageTexts), then the shipped names, each
+// once; texts that could name no folder of their own (".", "..", holding
+// "/", "\", NUL, or a byte the code page does not decode) are left out.
+QStringList LanguageFolderNames(int key);
+// The language code of the language in use: that of the UI text table's
+// file (its line 1), or the stored setting while no table is loaded.
+int LanguageCodeInUse();
 // The text of `key` in the language in use; where the language file has
 // none (a file made before the key was), `english`, the shipped English
 // text.

@@ -128,13 +128,13 @@ QString TextNotHeldRefusal(const QList<NamedText>& texts)
 
 namespace {
 
-void appendHeld(QByteArray& out, const QString& line)
+void appendHeld(QByteArray& out, const QString& line, const QByteArray& before)
 {
     const QString ch = CharNotHeld(line);
     if (!ch.isEmpty())
         throw AppError(5, AppError::standardText(5) + QStringLiteral(": \"") + ch +
                               QStringLiteral("\" cannot be held in code page 932"));
-    out.append(AnsiCodec::encode(line));
+    out.append(AnsiCodec::encodeKeeping(line, before));
     out.append("\r\n");
 }
 
@@ -142,21 +142,35 @@ void appendHeld(QByteArray& out, const QString& line)
 
 QByteArray DataFileBytes(const QStringList& fields)
 {
-    QByteArray out;
-    for (const QString& field : fields)
-        appendHeld(out, OneLineText(field));
-    return out;
+    return DataFileBytes(fields, QList<QByteArray>());
 }
 
 QByteArray DataFileBytes(const QStringList& fields, const QString& memo)
 {
-    QByteArray out = DataFileBytes(fields);
-    // The memo's lines end where the box ended them, CR LF or not.
+    return DataFileBytes(fields, memo, QList<QByteArray>());
+}
+
+QByteArray DataFileBytes(const QStringList& fields, const QList<QByteArray>& before)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        appendHeld(out, OneLineText(fields[i]), before.value(i));
+    return out;
+}
+
+QByteArray DataFileBytes(const QStringList& fields, const QString& memo, const QList<QByteArray>& before)
+{
+    QByteArray out = DataFileBytes(fields, before);
+    // The memo's lines end where the box ended them, CR LF or not; they are
+    // written as one text, so that an unchanged start and end keep their
+    // bytes whatever line was added or removed between them.
     QString lines = memo;
     lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     lines.replace(u'\r', u'\n');
-    for (const QString& line : lines.split(u'\n'))
-        appendHeld(out, line);
+    lines.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    const QList<QByteArray> memoBefore = before.mid(std::min(fields.size(), before.size()));
+    appendHeld(out, lines,
+               memoBefore.isEmpty() ? QByteArray() : AnsiCodec::joinLineBytes(memoBefore).chopped(2));
     return out;
 }
 

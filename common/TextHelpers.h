@@ -60,6 +60,15 @@ QString TextNotHeldRefusal(const QList<NamedText>& texts);
 // file is never written with a character lost.
 QByteArray DataFileBytes(const QStringList& fields);
 QByteArray DataFileBytes(const QStringList& fields, const QString& memo);
+// The same for a file rewritten in place: `before` holds the lines of the
+// file as it stands (bytes without their line ends), in the places these
+// fields and the memo's lines take. A text the user did not change keeps
+// its bytes exactly: a field that reads as its line of `before` is written
+// with that line's bytes, and the memo keeps the bytes of its unchanged
+// start and end (AnsiCodec::encodeKeeping), so that a file read and saved
+// without an edit is written back byte for byte.
+QByteArray DataFileBytes(const QStringList& fields, const QList<QByteArray>& before);
+QByteArray DataFileBytes(const QStringList& fields, const QString& memo, const QList<QByteArray>& before);
 
 // The text without leading and trailing blanks (spaces only; tabs stay).
 QString TrimBlanks(const QString& text);

@@ -40,15 +40,20 @@ QLabel* PictureBox()
 }
 
 // Writes the history's PictureData.csv from its picture references: the
-// file name of each slot whose picture exists, else an empty line.
-void WritePictureData(const QString& historyFolder, const HistoryRecord& h)
+// file name of each slot's picture where a picture folder of the history
+// holds it, else an empty line; the user is told of pictures gone.
+void WritePictureData(const QString& historyFolder, HistoryRecord& h)
 {
     PictureNames names;
+    QStringList gone;
+    const QStringList pictureFolderNames = PictureFolderNames();
     for (int k = 0; k < PictureSlots; ++k)
-        names[std::size_t(k)] = FileCheck(h.PicturePaths[std::size_t(k)]);
+        names[std::size_t(k)] =
+            HistoryPictureName(historyFolder, h.PicturePaths[std::size_t(k)], pictureFolderNames, gone);
     const QString path = historyFolder + QStringLiteral("/PictureData.csv");
     if (!WriteFileAtomic(path, PictureDataBytes(names)))
         throw AppError(75, AppError::standardText(75) + QStringLiteral(": ") + path);
+    ReportPicturesGone(gone);
 }
 
 void RegisterHistoryPicture()
@@ -76,9 +81,7 @@ void RegisterHistoryPicture()
     const QString historyFolder = UserDataFolder(Global::LoadedCustomerKey) + u'/' + folderName;
     // The history's picture folder whichever language named it; a new one
     // under the name of the language in use.
-    QString pictureFolder = NamedFolderIn(historyFolder, PictureFolderNames(), PictureFolderName());
-    if (pictureFolder.isEmpty())
-        pictureFolder = historyFolder + u'/' + PictureFolderName();
+    const QString pictureFolder = NamedFolderIn(historyFolder, PictureFolderNames(), PictureFolderName());
     MakeFolder(pictureFolder);
     if (!FolderCheck(historyFolder).isEmpty())
         h.FolderName = folderName;

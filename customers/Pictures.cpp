@@ -41,17 +41,31 @@ class AllocationLimit {
     int old;
 };
 
-QImage DecodePicture(const QByteArray& bytes)
+// A decoded picture and the format its bytes are in ("jpeg", "png", ...).
+struct DecodedPicture {
+    QImage image;
+    QByteArray format;
+};
+
+DecodedPicture DecodePicture(const QByteArray& bytes)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     const AllocationLimit limit;
+    const QByteArray format = QImageReader::imageFormat(&buffer);
     QImageReader reader(&buffer);
-    QImage image = reader.read();
-    if (image.isNull() || image.width() <= 0 || image.height() <= 0)
+    DecodedPicture picture{reader.read(), format};
+    if (picture.image.isNull() || picture.image.width() <= 0 || picture.image.height() <= 0)
         throw AppError(481);
-    return image;
+    return picture;
+}
+
+DecodedPicture ReadDecodedPicture(const QString& path)
+{
+    if (const std::optional<DiskStatus> status = StatusOf(path); status && status->size > MaxPictureFileSize)
+        throw AppError(481);
+    return DecodePicture(ReadFileOrThrow(path));
 }
 
 // The picture as it is stored: unchanged when it fits the box, else scaled
@@ -143,6 +157,16 @@ QString StoreCopy(const QString& folder, const QString& name, const QByteArray& 
     throw FileError(58, folder + name);
 }
 
+// Whether the picture file `path` (named `name`, decoded as `picture`) is
+// what a copy of it would be: a JPEG that fits the box, a plain file (no
+// link to somewhere else) under a name the data files hold, not hidden.
+bool IsStoredAsCopy(const QString& path, const QString& name, const DecodedPicture& picture)
+{
+    return picture.format == "jpeg" && picture.image.width() <= Pictures::BoxWidth &&
+           picture.image.height() <= Pictures::BoxHeight && !name.startsWith(u'.') &&
+           HeldFileName(name) == name && KindOf(path, false) == DiskKind::File;
+}
+
 } // namespace
 
 QString HeldFileName(const QString& name)
@@ -163,9 +187,7 @@ QString HeldFileName(const QString& name)
 
 QImage ReadPicture(const QString& path)
 {
-    if (const std::optional<DiskStatus> status = StatusOf(path); status && status->size > MaxPictureFileSize)
-        throw AppError(481);
-    return DecodePicture(ReadFileOrThrow(path));
+    return ReadDecodedPicture(path).image;
 }
 
 QString PicCopyName(const QString& fileName)
@@ -206,49 +228,26 @@ bool PicCopySizeDown(const QString& source, const QString& folder, QString* copy
         if (copy.isEmpty())
             throw AppError(5);
 
-        // Decode first: nothing is renamed or written for a file that is no
-        // picture. A path read from an old file may name anything, so no
-        // file larger than any picture is read whole.
-        const QImage picture = ReadPicture(source);
-        const QByteArray jpeg = EncodeJpeg(ShrinkIntoBox(picture));
+        // Decode first: nothing is written for a file that is no picture. A
+        // path read from an old file may name anything, so no file larger
+        // than any picture is read whole.
+        const DecodedPicture picture = ReadDecodedPicture(source);
 
-        const QString copyPath = target + copy;
-        const QString sourceDir = PathFolder(AbsolutePath(source));
-        const QString sourceFolder = CanonicalFolder(sourceDir);
-        QString renamedTo;
-        if (!sourceFolder.isEmpty() && sourceFolder == CanonicalFolder(target)) {
-            // A picture taken from the picture folder itself keeps its
-            // original under a "_" name, and its copy takes the name.
-            const QString dir = sourceDir + u'/';
-            const bool copyHitsSource = CanonicalFolder(copyPath) == CanonicalFolder(source);
-            const auto free = [](const QString& path) { return KindOf(path, false) == DiskKind::Missing; };
-            QString kept = u'_' + name;
-            bool rename = free(dir + kept);
-            while (!rename && copyHitsSource) {
-                kept.prepend(u'_');
-                if (kept.size() > 200)
-                    throw AppError(58);
-                rename = free(dir + kept);
-            }
-            if (rename) {
-                RenameOrThrow(source, dir + kept);
-                renamedTo = dir + kept;
-            }
+        // A picture chosen from the very folder its copy would go into and
+        // already stored as a copy is (a JPEG within the box, a plain file
+        // under a name the data files hold) is that copy: it is used where
+        // it lies, and nothing is renamed or written beside it.
+        const QString sourceFolder = CanonicalFolder(PathFolder(AbsolutePath(source)));
+        if (!sourceFolder.isEmpty() && sourceFolder == CanonicalFolder(target) &&
+            IsStoredAsCopy(source, name, picture)) {
+            if (copyName)
+                *copyName = name;
+            return true;
         }
 
-        QString stored;
-        try {
-            stored = StoreCopy(target, copy, jpeg);
-        } catch (...) {
-            // Another slot or model may name the original by its own name:
-            // without a copy in its place it gets that name back.
-            if (!renamedTo.isEmpty())
-                try {
-                    RenameOrThrow(renamedTo, source);
-                } catch (const AppError&) {
-                }
-            throw;
-        }
+        // Any other picture, one of that folder too, is copied once; the
+        // source stays as it is.
+        const QString stored = StoreCopy(target, copy, EncodeJpeg(ShrinkIntoBox(picture.image)));
         if (copyName)
             *copyName = stored;
         // The user finds the picture under the name the program gave it.

@@ -51,9 +51,10 @@ QString PictureFileName(const QString& folder, const QString& name);
 // it is. A file of the name that holds the very same bytes (the same
 // picture stored before) is taken as the copy. When the name had to be
 // changed for the data files (HeldFileName), the user is told the name.
-// A source lying in `folder` itself is first renamed to "_" & its name
-// (when no file of that name exists yet), so that the copy takes its
-// name; when the copy then fails it gets its own name back.
+// A source lying in `folder` itself that is already what a copy would be
+// (a JPEG within the box, under a name the data files hold) is used where
+// it is: its own name is given and nothing is written. Any other source is
+// copied once and never renamed or changed.
 // Returns true when the copy is there; `copyName` then gets its name.
 // A missing source gives false without a message; any other failure shows
 // the error report titled "PicCopySizeDown" with the exclamation icon and

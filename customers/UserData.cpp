@@ -8,6 +8,7 @@
 #include "customers/Pictures.h"
 #include "platform/AnsiCodec.h"
 #include "platform/AppError.h"
+#include "platform/Dialogs.h"
 #include "platform/FileIo.h"
 
 #include <algorithm>
@@ -28,6 +29,7 @@ const QString CrLf = QStringLiteral("\r\n");
 
 // Language file texts naming folders of a customer.
 constexpr int UiDocumentsFolderKey = 520;
+constexpr int UiDocumentsMarkerKey = 521;
 constexpr int UiPictureFolderKey = 540;
 
 constexpr int MeasDataPictureLine = 5; // 0-based index of line 6
@@ -66,6 +68,14 @@ bool IsDataFile(const QString& path)
 bool IsPlainFolder(const QString& path)
 {
     return KindOf(path, false) == DiskKind::Folder;
+}
+
+// The file a save writes anew as it stands, for the texts it keeps to keep
+// their bytes (empty when there is none or it cannot be read: the file is
+// then written from its texts alone).
+QByteArray BytesBefore(const QString& path)
+{
+    return IsDataFile(path) ? ReadFileBytes(path).value_or(QByteArray()) : QByteArray();
 }
 
 // The sub-folders of `folder` whose names hold "_", sorted by name without
@@ -245,7 +255,8 @@ QString FindHistoryFolder(const QString& customer, const QString& knownName, int
 }
 
 void SaveHistory(const QString& customer, int index, HistoryRecord& record,
-                 const ContractorRecord& contractors, bool keepPictureData)
+                 const ContractorRecord& contractors, bool keepPictureData,
+                 const QStringList& pictureFolderNames, QStringList& gone)
 {
     const int number = index + 1;
     const QString target = QString::number(number) + u'_' + record.HistoryName;
@@ -260,8 +271,9 @@ void SaveHistory(const QString& customer, int index, HistoryRecord& record,
     const QString measPath = h + MeasDataFile;
     bool marked = false;
     PictureNames olderKept;
+    QByteArray before;
     if (IsDataFile(measPath)) {
-        const QByteArray before = ReadFileOrThrow(measPath);
+        before = ReadFileOrThrow(measPath);
         marked = MeasDataTotalsMarked(before);
         // An older picture path whose picture could not be copied into the
         // picture folder yet is written back as it was read, for the next
@@ -271,33 +283,23 @@ void SaveHistory(const QString& customer, int index, HistoryRecord& record,
             if (!older[j].isEmpty() && older[j] == record.PicturePaths[j])
                 olderKept[j] = older[j];
     }
-    WriteFileOrThrow(measPath, MeasDataBytes(record, marked, olderKept));
+    WriteFileOrThrow(measPath, MeasDataBytes(record, marked, olderKept, before));
 
     if (!keepPictureData) {
         // Written from the pictures as they lie in this folder now, so that a
         // renamed history keeps them, whichever language named their picture
-        // folder (the folder the reference names is looked in first).
+        // folder. A reference is dropped only when its file is gone from
+        // every picture folder of the history, and the user is told.
         PictureNames names;
-        const QStringList pictureFolderNames = PictureFolderNames();
         for (int j = 0; j < PictureSlots; ++j) {
-            const QString& path = record.PicturePaths[j];
-            const QString file = FileNameOfPath(path);
-            if (!olderKept[j].isEmpty() || !IsSafeNamePart(file))
+            if (!olderKept[j].isEmpty())
                 continue;
-            const QString referenced =
-                path.size() > file.size() ? FileNameOfPath(path.left(path.size() - file.size() - 1)) : QString();
-            const QString preferred =
-                pictureFolderNames.contains(referenced) ? h + referenced : QString();
-            const QString found = FindHistoryPicture(h, file, pictureFolderNames, preferred);
-            if (found.isEmpty())
-                continue;
-            names[j] = FileNameOfPath(found);
-            record.PicturePaths[j] = found;
+            names[j] = HistoryPictureName(h, record.PicturePaths[j], pictureFolderNames, gone);
         }
         WriteFileOrThrow(h + PictureDataFile, PictureDataBytes(names));
     }
 
-    WriteFileOrThrow(h + ContractorFile, ContractorBytes(contractors));
+    WriteFileOrThrow(h + ContractorFile, ContractorBytes(contractors, BytesBefore(h + ContractorFile)));
 }
 
 UserListItem ListItemOf(const UserDataRecordType& u)
@@ -317,17 +319,27 @@ QString UserDataFolder(const QString& key)
 
 QString DocumentsFolderName()
 {
-    return Global::UiText.value(UiDocumentsFolderKey);
+    return LanguageFolderName(UiDocumentsFolderKey);
 }
 
 QString DocumentsMarkerName()
 {
-    return Global::UiText.value(521);
+    return LanguageFolderName(UiDocumentsMarkerKey);
 }
 
 QString PictureFolderName()
 {
-    return Global::UiText.value(UiPictureFolderKey);
+    return LanguageFolderName(UiPictureFolderKey);
+}
+
+QStringList PictureFolderNames()
+{
+    return LanguageFolderNames(UiPictureFolderKey);
+}
+
+QStringList DocumentsFolderNames()
+{
+    return LanguageFolderNames(UiDocumentsFolderKey);
 }
 
 namespace {
@@ -340,23 +352,6 @@ QString WithoutClosingSlash(QString path)
 }
 
 } // namespace
-
-QStringList LanguageFolderNames(int key)
-{
-    QStringList names = LanguageTexts(key);
-    names.removeIf([](const QString& n) { return !IsSafeNamePart(n); });
-    return names;
-}
-
-QStringList PictureFolderNames()
-{
-    return LanguageFolderNames(UiPictureFolderKey);
-}
-
-QStringList DocumentsFolderNames()
-{
-    return LanguageFolderNames(UiDocumentsFolderKey);
-}
 
 QString NamedFolderIn(const QString& parent, const QStringList& names, const QString& newName)
 {
@@ -383,6 +378,42 @@ QString FindHistoryPicture(const QString& historyFolder, const QString& name,
         if (const QString onDisk = PictureFileName(folder, name); !onDisk.isEmpty())
             return folder + u'/' + onDisk;
     return QString();
+}
+
+QString HistoryPictureName(const QString& historyFolder, QString& reference,
+                           const QStringList& pictureFolderNames, QStringList& gone)
+{
+    if (reference.isEmpty())
+        return QString();
+    const QString h = WithoutClosingSlash(historyFolder);
+    const QString file = FileNameOfPath(reference);
+    // The reference's own picture folder first, under the history's
+    // present name (a renamed history's references name the old one).
+    const QString referenced = reference.size() > file.size()
+                                   ? FileNameOfPath(reference.left(reference.size() - file.size() - 1))
+                                   : QString();
+    const QString preferred = IsSafeNamePart(referenced) ? h + u'/' + referenced : QString();
+    const QString found = FindHistoryPicture(h, file, pictureFolderNames, preferred);
+    if (!found.isEmpty()) {
+        reference = found;
+        return FileNameOfPath(found);
+    }
+    // A picture an older version kept outside the picture folder, not
+    // copied in yet, is no file of the picture folder, but not gone.
+    if (KindOf(reference) != DiskKind::File) {
+        gone << FileNameOfPath(h) + QStringLiteral(": ") + file;
+        reference.clear();
+    }
+    return QString();
+}
+
+void ReportPicturesGone(const QStringList& gone)
+{
+    if (gone.isEmpty())
+        return;
+    MsgBox(Global::UiText.value(UiPicturesGone) + QStringLiteral("\r\n\r\n") +
+               gone.join(QStringLiteral("\r\n")),
+           vbOKOnly | vbExclamation);
 }
 
 bool IsSafeNamePart(const QString& name)
@@ -527,14 +558,14 @@ ContractorRecord ParseContractors(const QByteArray& bytes)
 
 // ---- Writers ---------------------------------------------------------------
 
-QByteArray UserDataBytes(const UserDataRecordType& u)
+QByteArray UserDataBytes(const UserDataRecordType& u, const QByteArray& before)
 {
     return DataFileBytes({u.CustomerCode, u.CustomerName, u.NameReading, u.SiteName, u.PostalCode, u.Address,
                           u.Phone1, u.Phone2, u.Mail, u.RegistrationDate},
-                         u.CustomerMemo);
+                         u.CustomerMemo, AnsiCodec::splitLineBytes(before));
 }
 
-QByteArray MakerDataBytes(const ArrayConfigurationType& a)
+QByteArray MakerDataBytes(const ArrayConfigurationType& a, const QByteArray& before)
 {
     QStringList lines{a.TotalPm};
     for (int g = 0; g < GroupCount; ++g) {
@@ -548,16 +579,17 @@ QByteArray MakerDataBytes(const ArrayConfigurationType& a)
         const GroupPowConEntry& pc = a.GroupPowCon[g];
         lines << pc.PowConNo << pc.PowConMaker << pc.PowConModel;
     }
-    return DataFileBytes(lines, a.ExtMemo);
+    return DataFileBytes(lines, a.ExtMemo, AnsiCodec::splitLineBytes(before));
 }
 
-QByteArray MeasDataBytes(const HistoryRecord& h, bool marked, const PictureNames& olderPictures)
+QByteArray MeasDataBytes(const HistoryRecord& h, bool marked, const PictureNames& olderPictures,
+                         const QByteArray& before)
 {
     const QString prefix = marked ? MarkedPrefix : QString();
     return DataFileBytes({h.HistoryName, h.MeasDate, prefix + h.HistoryPmTotal, prefix + h.HistoryVocTotal,
                           prefix + h.HistoryIscTotal, olderPictures[0], olderPictures[1], olderPictures[2],
                           olderPictures[3]},
-                         h.HistoryMemo);
+                         h.HistoryMemo, AnsiCodec::splitLineBytes(before));
 }
 
 QByteArray PictureDataBytes(const PictureNames& names)
@@ -568,12 +600,12 @@ QByteArray PictureDataBytes(const PictureNames& names)
     return AnsiCodec::joinLines(lines);
 }
 
-QByteArray ContractorBytes(const ContractorRecord& c)
+QByteArray ContractorBytes(const ContractorRecord& c, const QByteArray& before)
 {
     QStringList lines;
     for (int k = 0; k < ContractorCount; ++k)
         lines << c.ContractorNames[k] << c.ContractorPhones[k] << c.ContractorPersons[k];
-    return DataFileBytes(lines);
+    return DataFileBytes(lines, AnsiCodec::splitLineBytes(before));
 }
 
 // ---- Folder procedures -----------------------------------------------------
@@ -651,7 +683,8 @@ bool UserDataRead2(const QString& folder)
 
 bool UserDataSave(const QString& key, bool keepPictureData)
 {
-    return Guarded(QStringLiteral("UserDataSave"), [&] {
+    QStringList gone;
+    const bool saved = Guarded(QStringLiteral("UserDataSave"), [&] {
         if (!IsSafeNamePart(key))
             throw AppError(52);
         if (Global::UserDataScreenToRecordsHook)
@@ -675,8 +708,11 @@ bool UserDataSave(const QString& key, bool keepPictureData)
 
         // Every text becomes file bytes before anything is written: one that
         // the files cannot hold stops the save with every file as it was.
-        const QByteArray userBytes = UserDataBytes(Global::UserDataRecord);
-        const QByteArray makerBytes = MakerDataBytes(Global::ArrayConfiguration);
+        const QString c = UserDataFolder(key);
+        const QByteArray userBytes =
+            UserDataBytes(Global::UserDataRecord, BytesBefore(c + u'/' + UserDataFile));
+        const QByteArray makerBytes =
+            MakerDataBytes(Global::ArrayConfiguration, BytesBefore(c + u'/' + MakerDataFile));
         for (int i = 0; i < MaxHistories; ++i) {
             if (!Global::HistoryRecords[i].HistoryName.isEmpty()) {
                 MeasDataBytes(Global::HistoryRecords[i], false);
@@ -684,7 +720,6 @@ bool UserDataSave(const QString& key, bool keepPictureData)
             }
         }
 
-        const QString c = UserDataFolder(key);
         MakeFolderOrThrow(c);
 
         WriteFileOrThrow(c + u'/' + MakerDataFile, makerBytes);
@@ -698,13 +733,17 @@ bool UserDataSave(const QString& key, bool keepPictureData)
                 WriteFileOrThrow(documents + u'/' + marker, QByteArrayLiteral("\r\n"));
         }
 
+        const QStringList pictureFolderNames = PictureFolderNames();
         for (int i = 0; i < MaxHistories; ++i) {
             HistoryRecord& record = Global::HistoryRecords[i];
             if (!record.HistoryName.isEmpty())
-                SaveHistory(c, i, record, Global::ContractorRecords[i], keepPictureData);
+                SaveHistory(c, i, record, Global::ContractorRecords[i], keepPictureData, pictureFolderNames,
+                            gone);
         }
 
         // Last: a customer is listed only once this file is there.
         WriteFileOrThrow(c + u'/' + UserDataFile, userBytes);
     });
+    ReportPicturesGone(gone);
+    return saved;
 }

@@ -13,6 +13,7 @@
 // on bytes, so that anything a user or an older version left in a customer
 // folder can be tried without a folder; a file shorter than its layout
 // reads as if padded with empty lines.
+#include "common/Language.h"
 #include "customers/CustomerRecords.h"
 
 #include <QByteArray>
@@ -29,21 +30,19 @@ using PictureSlotFlags = std::array<bool, Customer::PictureSlots>;
 // {DataFolder}/USER_DATA/{key}
 QString UserDataFolder(const QString& key);
 // Names from the language file: the documents folder, its marker file and
-// a history's picture folder.
+// a history's picture folder, as LanguageFolderName (common/Language.h)
+// gives them: never empty, and names the program ships where the language
+// file has no usable one.
 QString DocumentsFolderName();
 QString DocumentsMarkerName();
 QString PictureFolderName();
 // Folders named from the language file are found under the name of any
-// language, as a switch of language leaves them where they are named.
-// The names a history's picture folder (UI text 540) and a customer's
-// documents folder (UI text 520) may have: the language in use first, then
-// the other language files' (LanguageTexts); names that could leave their
-// folder are left out.
+// language, as a switch of language leaves them where they are named, and
+// whatever the installed language files hold: the names a history's picture
+// folder (UI text 540) and a customer's documents folder (UI text 520) may
+// have, as LanguageFolderNames gives them.
 QStringList PictureFolderNames();
 QStringList DocumentsFolderNames();
-// The same for any folder named by UI text `key` (a maker's picture or
-// documents folder).
-QStringList LanguageFolderNames(int key);
 // The full path of the first of `names` that is a folder in `parent`; when
 // there is none, of the one to make, parent/`newName` (the name in the
 // language in use); empty when that is no usable name either. Nothing is
@@ -55,6 +54,24 @@ QString NamedFolderIn(const QString& parent, const QStringList& names, const QSt
 // in order. Empty when none of them holds it.
 QString FindHistoryPicture(const QString& historyFolder, const QString& name,
                            const QStringList& pictureFolderNames, const QString& preferred = QString());
+// The name PictureData.csv holds for a history slot whose reference is
+// `reference` (a full path in a picture folder of the history folder
+// `historyFolder`): the file name as a picture folder of the history holds
+// it now, looked up in the picture folder the reference names first (under
+// the history's present name), then under every name of
+// `pictureFolderNames`; `reference` becomes the path where it lies. A
+// picture in none of them gives an empty name; when the reference names no
+// file anywhere (not one an older version kept outside the picture folder)
+// it is gone: its reference is emptied and "{history folder}: {file name}"
+// is added to `gone`. An empty reference gives an empty name.
+QString HistoryPictureName(const QString& historyFolder, QString& reference,
+                           const QStringList& pictureFolderNames, QStringList& gone);
+// UI text telling of pictures whose references were removed because their
+// files are gone.
+inline constexpr int UiPicturesGone = 830;
+// Tells the user of the pictures in `gone` (HistoryPictureName): UI text
+// UiPicturesGone, then one line each. Nothing when `gone` is empty.
+void ReportPicturesGone(const QStringList& gone);
 // True when `name` can be one entry of a folder: not empty, not "." or
 // "..", and without "/", "\" or NUL. Names read from files pass this before
 // they become part of a path.
@@ -101,17 +118,22 @@ ContractorRecord ParseContractors(const QByteArray& bytes);
 
 // ---- Writers (bytes of one file) -----------------------------------------
 
-QByteArray UserDataBytes(const UserDataRecordType& user);
-QByteArray MakerDataBytes(const ArrayConfigurationType& array);
+// Each writer takes the file as it stands (`before`, empty for none): a
+// line whose text the records hold unchanged keeps its bytes exactly
+// (DataFileBytes), so that code page 932's twin forms of a character stay
+// the form they were read in.
+QByteArray UserDataBytes(const UserDataRecordType& user, const QByteArray& before = QByteArray());
+QByteArray MakerDataBytes(const ArrayConfigurationType& array, const QByteArray& before = QByteArray());
 // MeasData.csv; lines 6 to 9 hold `olderPictures` (older versions' picture
 // paths not yet copied into the picture folder), empty in the usual case.
-QByteArray MeasDataBytes(const HistoryRecord& history, bool marked, const PictureNames& olderPictures = {});
+QByteArray MeasDataBytes(const HistoryRecord& history, bool marked, const PictureNames& olderPictures = {},
+                         const QByteArray& before = QByteArray());
 // PictureData.csv. A name the file cannot hold as it is (a character code
 // page 932 lacks, or a line break) is written as an empty line, never with
 // a "?" that would name another file; the program names its copies so
 // that this never happens (PicCopyName).
 QByteArray PictureDataBytes(const PictureNames& names);
-QByteArray ContractorBytes(const ContractorRecord& contractors);
+QByteArray ContractorBytes(const ContractorRecord& contractors, const QByteArray& before = QByteArray());
 
 // ---- Folder procedures ---------------------------------------------------
 
@@ -144,7 +166,9 @@ bool UserDataRead2(const QString& folder);
 // 0, gets the entry after the listed ones), then writes MakerData.csv, the
 // documents folder, the folder and files of every named history 1 to 99
 // (creating or renaming its folder to {k}_{name}; PictureData.csv only when
-// `keepPictureData` is false) and UserData.csv last. Every file is written
+// `keepPictureData` is false, each reference as HistoryPictureName finds its
+// picture, the gone ones told of once at the end by ReportPicturesGone) and
+// UserData.csv last. Every file is written
 // whole through the one write path, and every file's text is made into
 // bytes first: a character code page 932 cannot hold (common/TextHelpers.h)
 // fails the save (error 5) before anything is written. An older picture path that the read

@@ -102,7 +102,11 @@ namespace AnsiCodec {
 
 namespace {
 
-QString decodeBytes(const char* data, qsizetype size, bool keepBytes)
+// `starts`, when given, gets for each code unit of the text the offset of
+// the byte its character begins at, or -1 for a unit after a character's
+// first (so that a text's characters can be traced back to their bytes).
+template <bool Trace>
+QString decodeBytes(const char* data, qsizetype size, bool keepBytes, QList<qsizetype>* starts = nullptr)
 {
     if (size <= 0)
         return QString();
@@ -111,6 +115,12 @@ QString decodeBytes(const char* data, qsizetype size, bool keepBytes)
     qsizetype ascii = 0;
     while (ascii < size && p[ascii] < 0x80)
         ++ascii;
+    if constexpr (Trace) {
+        starts->clear();
+        starts->reserve(size);
+        for (qsizetype i = 0; i < ascii; ++i)
+            starts->append(i);
+    }
     if (ascii == size)
         return QString::fromLatin1(data, size);
     // No byte gives more than one code unit, except a pair that ICU decodes
@@ -126,6 +136,8 @@ QString decodeBytes(const char* data, qsizetype size, bool keepBytes)
         unsigned char b = p[i];
         // ASCII, control characters included, passes unchanged (ICU's table
         // would swap 0x1A, 0x1C and 0x7F).
+        if constexpr (Trace)
+            starts->append(i);
         if (b < 0x80) {
             w[len++] = b;
             ++i;
@@ -162,6 +174,9 @@ QString decodeBytes(const char* data, qsizetype size, bool keepBytes)
                 }
                 for (int32_t k = 0; k < n; ++k)
                     w[len++] = buf[k];
+                if constexpr (Trace)
+                    for (int32_t k = 1; k < n; ++k)
+                        starts->append(-1);
                 i += 2;
                 continue;
             }
@@ -177,12 +192,12 @@ QString decodeBytes(const char* data, qsizetype size, bool keepBytes)
 
 QString decode(const char* data, qsizetype size)
 {
-    return decodeBytes(data, size, false);
+    return decodeBytes<false>(data, size, false);
 }
 
 QString decodeKeepingBytes(const QByteArray& bytes)
 {
-    return decodeBytes(bytes.constData(), bytes.size(), true);
+    return decodeBytes<false>(bytes.constData(), bytes.size(), true);
 }
 
 void decodeKeepingBytes(const QByteArrayView* parts, QString* const* texts, qsizetype count)
@@ -232,7 +247,7 @@ void decodeKeepingBytes(const QByteArrayView* parts, QString* const* texts, qsiz
 
 QString decodeKeepingBytes(const char* data, qsizetype size)
 {
-    return decodeBytes(data, size, true);
+    return decodeBytes<false>(data, size, true);
 }
 
 QString decode(const QByteArray& bytes)
@@ -321,6 +336,36 @@ QByteArray encode(const QString& text)
         out.append(encodeChar(cp));
     }
     return out;
+}
+
+QByteArray encodeKeeping(const QString& text, const QByteArray& before)
+{
+    if (before.isEmpty())
+        return encode(text);
+    QList<qsizetype> starts;
+    const QString was = decodeBytes<true>(before.constData(), before.size(), true, &starts);
+    if (was == text)
+        return before;
+    // Where a position of `was` lies in `before`; -1 inside a character.
+    const auto byteAt = [&](qsizetype unit) { return unit == was.size() ? before.size() : starts[unit]; };
+    const qsizetype shorter = std::min(text.size(), was.size());
+    qsizetype head = 0;
+    while (head < shorter && text[head] == was[head])
+        ++head;
+    while (head > 0 && byteAt(head) < 0)
+        --head;
+    qsizetype tail = 0;
+    while (tail < shorter - head && text[text.size() - 1 - tail] == was[was.size() - 1 - tail])
+        ++tail;
+    while (tail > 0 && byteAt(was.size() - tail) < 0)
+        --tail;
+    // A text cut inside a surrogate pair is no character of its own.
+    while (head > 0 && text[head - 1].isHighSurrogate())
+        --head;
+    while (tail > 0 && text[text.size() - tail].isLowSurrogate())
+        --tail;
+    return before.left(byteAt(head)) + encode(text.mid(head, text.size() - head - tail)) +
+           before.mid(byteAt(was.size() - tail));
 }
 
 bool holds(char32_t cp)

@@ -39,6 +39,15 @@ QChar byteChar(unsigned char byte);
 // Text to bytes. A character that code page 932 cannot hold becomes "?".
 QByteArray encode(const QString& text);
 
+// The bytes of `text`, keeping those of `before` (bytes it was read from
+// with decodeKeepingBytes) for what the text still shares with them: a text
+// unchanged gives `before` itself, byte for byte, and an edit encodes anew
+// only the part between the unchanged start and the unchanged end. Code
+// page 932 writes some characters in two forms (an IBM extension and its
+// NEC twin) and reads a byte that is no character by what follows it, so
+// encoding again what was read may give other bytes, or another text.
+QByteArray encodeKeeping(const QString& text, const QByteArray& before);
+
 // Whether code page 932 holds the character: it encodes to bytes of its
 // own, not to the "?" that stands in for a character the code page lacks.
 bool holds(char32_t codePoint);

@@ -389,6 +389,29 @@ TEST_F(CatalogTab, APmTemperatureCoefficientNotBelowZeroIsWarnedAboutAndSavedAsT
     FrmMessWindow::Unload();
 }
 
+// A model read and registered without an edit keeps its file byte for
+// byte, however often: characters code page 932 writes in two forms keep
+// the form they were read in, and a stray byte before one of them stays.
+TEST_F(CatalogTab, AModelRegisteredWithoutAnEditKeepsItsFileByteForByte)
+{
+    QList<QByteArray> lines{"VER.8", "1", "\xFA\x4A"};
+    for (int n = 4; n <= 26; ++n)
+        lines << (n == 21 ? QByteArray("-0.4") : QByteArray());
+    lines << "\xEE\xEE\xFB"
+          << "\x87\x90";
+    const QByteArray bytes = AnsiCodec::joinLineBytes(lines);
+    const QString file = alphaFile(QStringLiteral("as-100.dat"));
+    ASSERT_TRUE(WriteFileAtomic(file, bytes));
+    ModuleDataRead();
+    for (int save = 1; save <= 2; ++save) {
+        chooseAlphaModel(RowAs100);
+        EXPECT_TRUE(CmdModuleReg_Click(0));
+        EXPECT_EQ(Bytes(file), bytes) << "save " << save;
+        FrmMessWindow::Unload();
+    }
+    EXPECT_TRUE(d.log.isEmpty());
+}
+
 TEST_F(CatalogTab, NoChosenModelIsRefusedAndNothingWritten)
 {
     t.clickMaker(M, 1);

@@ -247,6 +247,61 @@ TEST(ModelFileWrite, ABytePastTheCodePageIsWrittenBackAsItWasRead)
     EXPECT_EQ(ModuleModelBytes(m), bytes);
 }
 
+// A model read and saved without an edit is written back byte for byte,
+// however often, whichever form code page 932 gave its characters; an edit
+// re-encodes only what it changed.
+TEST(ModelFileWrite, AModelSavedWithoutAnEditIsWrittenBackByteForByte)
+{
+    // A stray byte before a character of two forms, twins of the code page
+    // in a field and the memo, a line end inside the memo.
+    QList<QByteArray> lines{"VER.8", "0", "\xFA\x4A"};
+    for (int n = 4; n <= 26; ++n)
+        lines << QByteArray();
+    lines << "\xEE\xEE\xFB"
+          << "\x87\x90 \xEE\xFB"
+          << "";
+    const QByteArray versioned = AnsiCodec::joinLineBytes(lines);
+    ModuleModelRecord m = ParseModuleModel(versioned, QStringLiteral("M"));
+    EXPECT_NE(ModuleModelBytes(m), versioned) << "encoding alone changes the file";
+
+    QByteArray bytes = versioned;
+    for (int save = 1; save <= 2; ++save) {
+        bytes = ModuleModelBytes(ParseModuleModel(bytes, QStringLiteral("M")), bytes);
+        EXPECT_EQ(bytes, versioned) << "save " << save;
+    }
+
+    // An edit of the Pm and of the memo's end: the rest keeps its bytes.
+    m.Pm = QStringLiteral("250");
+    m.Memo += QStringLiteral("x");
+    QList<QByteArray> edited = lines;
+    edited[2] = "250";
+    edited.last() = "x";
+    EXPECT_EQ(ModuleModelBytes(m, versioned), AnsiCodec::joinLineBytes(edited));
+
+    // A file of the old layout keeps its bytes in the versioned one.
+    QList<QByteArray> old{"0", "\xFA\x4A"};
+    for (int n = 3; n <= 19; ++n)
+        old << QByteArray();
+    old << "p.jpg"
+        << "\xEE\xEE\xFB";
+    const QByteArray oldBytes = AnsiCodec::joinLineBytes(old);
+    QList<QByteArray> relaid{"VER.8", "0", "\xFA\x4A"};
+    for (int n = 4; n <= 25; ++n)
+        relaid << QByteArray();
+    relaid << "p.jpg"
+           << "\xEE\xEE\xFB";
+    EXPECT_EQ(ModuleModelBytes(ParseModuleModel(oldBytes, QStringLiteral("M")), oldBytes),
+              AnsiCodec::joinLineBytes(relaid));
+
+    // A power conditioner likewise.
+    QList<QByteArray> powCon;
+    for (int n = 1; n <= 25; ++n)
+        powCon << (n == 15 ? QByteArray("\xEE\xFB") : QByteArray());
+    powCon << "\xEE\xEE\xFB";
+    const QByteArray powConBytes = AnsiCodec::joinLineBytes(powCon);
+    EXPECT_EQ(PowConModelBytes(ParsePowConModel(powConBytes, QStringLiteral("P")), powConBytes), powConBytes);
+}
+
 TEST(ModelFileWrite, LineBreaksOfOneLineFieldsNeverReachTheFile)
 {
     ModuleModelRecord m;

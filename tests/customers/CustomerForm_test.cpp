@@ -264,7 +264,9 @@ TEST_F(CustomerFormTest, EditsOfTheShownHistoryPageReachItsFilesAndTheRestRoundT
     Type(Ctl("TxtCompanyName", 3), "新電設");
 
     ASSERT_TRUE(UserDataSave(Key(), false));
-    EXPECT_TRUE(Dialogs().log.isEmpty()) << Dialogs().messages().join('\n').toStdString();
+    // Only the fixture's picture whose file is gone is told of.
+    EXPECT_EQ(Dialogs().messages(),
+              QStringList{Global::UiText.value(UiPicturesGone) + "\r\n\r\n2_西面屋根: west.jpg"});
 
     const auto expected = ExpectedAfterSave(w.env);
     EXPECT_EQ(Bytes(c + "/UserData.csv"), expected.value("UserData.csv")) << "shown and taken back unchanged";

@@ -457,3 +457,36 @@ TEST_F(HistoryPagesTest, AMissingPictureIsReportedWithItsPath)
     EXPECT_TRUE(qobject_cast<QLabel*>(t.Ctl("ImgPic", 0))->pixmap().isNull());
     EXPECT_EQ(t.Text("TxtIn", 11), "Job1") << "the rest is shown";
 }
+
+// A photo picked from the history's own picture folder (a copy registered
+// before) is used where it lies: both slots name it, and no second file
+// is left beside it, then or after a save.
+TEST_F(HistoryPagesTest, APhotoPickedFromTheHistorysOwnPictureFolderLeavesNoOrphan)
+{
+    Open(1);
+    const QString camera = t.w.env.root() + "/camera/IMG_0001.JPG";
+    QDir().mkpath(t.w.env.root() + "/camera");
+    WritePicture(camera, 1600, 1200);
+    const QString pictures = customer + "/1_Job1/Pictures";
+    t.Click("OpPicSel", 0);
+    t.Dialogs().answerText(camera);
+    t.Click("CmdPicReg", 0);
+    const QByteArray copy = Bytes(pictures + "/IMG_0001.jpg");
+    ASSERT_FALSE(copy.isEmpty());
+
+    t.Click("OpPicSel", 1);
+    t.Dialogs().answerText(pictures + "/IMG_0001.jpg");
+    t.Click("CmdPicReg", 0);
+    EXPECT_TRUE(t.TakeMessages().isEmpty());
+    EXPECT_EQ(QDir(pictures).entryList(QDir::Files | QDir::Hidden), QStringList{"IMG_0001.jpg"});
+    EXPECT_EQ(Bytes(pictures + "/IMG_0001.jpg"), copy);
+    EXPECT_EQ(Bytes(customer + "/1_Job1/PictureData.csv"), Lines({"IMG_0001.jpg", "IMG_0001.jpg", "", ""}));
+    EXPECT_FALSE(qobject_cast<QLabel*>(t.Ctl("ImgPic", 0))->pixmap().isNull());
+
+    t.Type("TxtIn", 3, "Farm 2");
+    t.Click("CmdBtn", 0);
+    FrmMessWindow::Unload();
+    EXPECT_TRUE(t.TakeMessages().isEmpty());
+    EXPECT_EQ(QDir(pictures).entryList(QDir::Files | QDir::Hidden), QStringList{"IMG_0001.jpg"});
+    EXPECT_EQ(Bytes(customer + "/1_Job1/PictureData.csv"), Lines({"IMG_0001.jpg", "IMG_0001.jpg", "", ""}));
+}

@@ -120,31 +120,48 @@ TEST_F(PicturesTest, CopyNames)
     EXPECT_EQ(PicCopyName("none"), "");
 }
 
-TEST_F(PicturesTest, SourceInsideTheTargetFolderIsNeverOverwritten)
+// A picture chosen from the folder its copy would go into: one that is
+// already stored as a copy would be is used where it lies; any other is
+// copied once beside it. Nothing is renamed, nothing is left behind.
+TEST_F(PicturesTest, APictureFromItsOwnFolderIsUsedWhereItIsOrCopiedOnce)
 {
-    // A JPEG chosen from the picture folder: kept as "_" & its name, the copy
-    // takes the name.
-    MakePicture(target + "/a.jpg", 1600, 1200, "JPEG");
-    QString copyName;
-    ASSERT_TRUE(PicCopySizeDown(target + "/a.jpg", target, &copyName));
-    EXPECT_EQ(copyName, "a.jpg");
-    EXPECT_EQ(QImage(target + "/_a.jpg").size(), QSize(1600, 1200));
-    EXPECT_EQ(QImage(target + "/a.jpg").size(), QSize(640, 480));
+    MakePicture(target + "/IMG_0001.jpg", 640, 480, "JPEG");
+    MakePicture(target + "/small.JPG", 200, 100, "JPEG");
+    MakePicture(target + "/big.jpg", 1600, 1200, "JPEG");
+    MakePicture(target + "/plan.png", 50, 40, "PNG");
+    MakePicture(target + "/fake.jpg", 60, 40, "PNG"); // a PNG under a JPEG name
+    MakePicture(env.root() + "/elsewhere.jpg", 30, 20, "JPEG");
+    ASSERT_TRUE(QFile::link(env.root() + "/elsewhere.jpg", target + "/link.jpg"));
+    QMap<QString, QByteArray> before;
+    for (const QString& name : QDir(target).entryList(QDir::Files))
+        before.insert(name, Bytes(target + "/" + name));
 
-    // "_a.jpg" taken: the source moves one "_" further instead of being
-    // replaced by its own copy.
-    MakePicture(target + "/a.jpg", 800, 600, "JPEG");
-    ASSERT_TRUE(PicCopySizeDown(target + "/a.jpg", target, &copyName));
-    EXPECT_EQ(QImage(target + "/_a.jpg").size(), QSize(1600, 1200));
-    EXPECT_EQ(QImage(target + "/__a.jpg").size(), QSize(800, 600));
-    EXPECT_EQ(QImage(target + "/a.jpg").size(), QSize(640, 480));
-
-    // A bitmap from the folder is renamed as well; its copy has another name.
-    MakePicture(target + "/b.bmp", 50, 50, "BMP");
-    ASSERT_TRUE(PicCopySizeDown(target + "/b.bmp", target + "/", &copyName));
-    EXPECT_EQ(copyName, "b.jpg");
-    EXPECT_TRUE(QFile::exists(target + "/_b.bmp"));
-    EXPECT_FALSE(QFile::exists(target + "/b.bmp"));
+    const struct {
+        const char* chosen;
+        const char* copy;
+        QSize size;
+    } cases[] = {
+        {"IMG_0001.jpg", "IMG_0001.jpg", {640, 480}}, // a stored copy: itself
+        {"small.JPG", "small.JPG", {200, 100}},
+        {"big.jpg", "big_2.jpg", {640, 480}}, // shrunk once, beside it
+        {"big.jpg", "big_2.jpg", {640, 480}}, // again: the same copy
+        {"plan.png", "plan.jpg", {50, 40}},
+        {"fake.jpg", "fake_2.jpg", {60, 40}},
+        {"link.jpg", "link_2.jpg", {30, 20}}, // a link is no file of the folder
+    };
+    for (const auto& k : cases) {
+        for (const QString& folder : {target, target + "/"}) {
+            QString copyName;
+            ASSERT_TRUE(PicCopySizeDown(target + "/" + k.chosen, folder, &copyName)) << k.chosen;
+            EXPECT_EQ(copyName, k.copy) << k.chosen;
+            EXPECT_EQ(QImage(target + "/" + copyName).size(), k.size) << k.chosen;
+        }
+    }
+    EXPECT_EQ(QDir(target).entryList(QDir::Files),
+              (QStringList{"big.jpg", "big_2.jpg", "fake.jpg", "fake_2.jpg", "IMG_0001.jpg", "link.jpg",
+                           "link_2.jpg", "plan.jpg", "plan.png", "small.JPG"}));
+    for (auto it = before.begin(); it != before.end(); ++it)
+        EXPECT_EQ(Bytes(target + "/" + it.key()), it.value()) << it.key().toStdString() << " stays as it was";
     EXPECT_TRUE(env.dialogs->log.isEmpty());
 }
 

@@ -1,9 +1,11 @@
 // Writing the loaded customer: the fixture written back byte for byte, a
 // new customer, renamed and new histories, the totals' marker, the
 // PictureData.csv flag, and failures that must not pass for success.
+#include "common/Global.h"
 #include "customers/CustomerGlobals.h"
 #include "customers/UserData.h"
 #include "customers/support/CustomerFixture.h"
+#include "platform/AnsiCodec.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -73,7 +75,9 @@ TEST_F(UserDataSaveTest, FixtureIsWrittenBackByteForByte)
 {
     const QString c = Load();
     ASSERT_TRUE(UserDataSave(Key(), false));
-    EXPECT_TRUE(env.dialogs->log.isEmpty()) << env.dialogs->messages().join('\n').toStdString();
+    // The one picture whose file is gone is named; its line is emptied.
+    EXPECT_EQ(env.dialogs->messages(),
+              QStringList{Global::UiText.value(UiPicturesGone) + "\r\n\r\n2_西面屋根: west.jpg"});
 
     auto actual = Snapshot(c);
     const QString copy = "3_旧形式/Pictures/old1.jpg";
@@ -342,4 +346,48 @@ TEST_F(UserDataSaveTest, ATextTheFilesCannotHoldFailsTheSaveBeforeAnythingIsWrit
             << k.what;
         EXPECT_EQ(Snapshot(c), before) << k.what;
     }
+}
+
+// Characters code page 932 writes in two forms keep the form they were read
+// in: a customer read and saved is written back byte for byte, however
+// often, and an edit re-encodes only what it changed.
+TEST_F(UserDataSaveTest, TextsKeepTheBytesTheyWereReadFrom)
+{
+    const QString c = MakeCustomer(env, "T1_Twin");
+    const auto file = [](QList<QByteArray> lines) { return AnsiCodec::joinLineBytes(lines); };
+    QList<QByteArray> user{"T1", "Twin", "", "\x87\x90", "", "", "", "", "", ""};
+    user << "\xFA\x4A"
+         << "\xEE\xFB";
+    QList<QByteArray> maker{"\x87\x90"};
+    for (int g = 0; g < 10; ++g)
+        maker << (g == 0 ? QByteArray("\xFA\x55") : QByteArray()) << QList<QByteArray>(5, ",,,,,")
+              << QList<QByteArray>(3);
+    maker << "\xEE\xFB";
+    const QByteArray meas = file(
+        {"East", "2024/05/01", "SEL_OK,1", "SEL_OK,2", "SEL_OK,3", "", "", "", "", "\xEE\xFB", "\x87\x90"});
+    QList<QByteArray> contractors{"\xFA\x55", "03", "\xEE\xEF"};
+    for (int n = 3; n < 15; ++n)
+        contractors << QByteArray();
+    Put(c + "/UserData.csv", file(user));
+    Put(c + "/MakerData.csv", file(maker));
+    Put(c + "/1_East/MeasData.csv", meas);
+    Put(c + "/1_East/ConstructionContractor.csv", file(contractors));
+    Put(c + "/1_East/PictureData.csv", Lines({"", "", "", ""}));
+    Put(c + "/Documents/Customer documents.txt", "\r\n");
+    const auto before = Snapshot(c);
+
+    for (int save = 1; save <= 2; ++save) {
+        ASSERT_TRUE(UserDataRead("T1_Twin"));
+        ASSERT_TRUE(UserDataSave("T1_Twin", false));
+        EXPECT_EQ(Snapshot(c), before) << "save " << save;
+    }
+
+    // An edit keeps the bytes of the line's unchanged start; new text is
+    // written as the code page writes it.
+    Global::UserDataRecord.SiteName = QString::fromUtf8("≒ ≒");
+    ASSERT_TRUE(UserDataSave("T1_Twin", false));
+    user[3] = "\x87\x90 \x81\xE0";
+    EXPECT_EQ(Bytes(c + "/UserData.csv"), file(user));
+    EXPECT_EQ(Bytes(c + "/1_East/MeasData.csv"), meas);
+    EXPECT_TRUE(env.dialogs->log.isEmpty());
 }

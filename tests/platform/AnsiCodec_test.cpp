@@ -206,3 +206,52 @@ TEST(AnsiCodec, TextsDecodedTogetherStandAlone)
         t = QString();
     EXPECT_EQ(kept, QStringLiteral("x"));
 }
+
+// Code page 932 writes some characters in two forms and reads a byte that
+// is no character by what follows it: a text written back where it was
+// read keeps the bytes of every part that did not change.
+TEST(AnsiCodec, ATextIsWrittenBackWithTheBytesItWasReadFrom)
+{
+    const struct {
+        QByteArray before;
+        QByteArray encoded; // what encoding the text alone gives
+    } unchanged[] = {
+        {"\xEE\xEE\xFB", "\xEE\xFA\x56"}, // a stray byte before a NEC-selected character
+        {"\xEE\xFB", "\xFA\x56"},         // the NEC-selected twin of an IBM extension
+        {"\xFA\x4A", "\x87\x54"},         // an IBM extension with an NEC twin
+        {"\x87\x90", "\x81\xE0"},         // an NEC special character with a JIS twin
+        {QByteArray("a\x81\x7F") + 'b', QByteArray("a\x81\x7F") + 'b'}, // a lead byte alone
+        {"plain", "plain"},
+    };
+    for (const auto& k : unchanged) {
+        const QString text = AnsiCodec::decodeKeepingBytes(k.before);
+        EXPECT_EQ(AnsiCodec::encode(text), k.encoded) << k.before.toHex().toStdString();
+        EXPECT_EQ(AnsiCodec::encodeKeeping(text, k.before), k.before) << k.before.toHex().toStdString();
+    }
+    // The stray byte's text stays itself however often it is written back.
+    const QByteArray once = AnsiCodec::encode(AnsiCodec::decodeKeepingBytes("\xEE\xEE\xFB"));
+    EXPECT_NE(AnsiCodec::decodeKeepingBytes(once), AnsiCodec::decodeKeepingBytes("\xEE\xEE\xFB"))
+        << "encoding alone reads back as another text";
+
+    // An edit encodes the changed part alone; the start and end keep their
+    // bytes, a character cut in two included.
+    const QByteArray before = "\xEE\xFB-a-\xFA\x4A";
+    const QString text = AnsiCodec::decodeKeepingBytes(before);
+    const struct {
+        QString edited;
+        QByteArray bytes;
+    } edits[] = {
+        {QString(text).replace(u'a', u'b'), "\xEE\xFB-b-\xFA\x4A"},
+        {text + "!", "\xEE\xFB-a-\xFA\x4A!"},
+        {"!" + text, "!\xEE\xFB-a-\xFA\x4A"},
+        {text.mid(1), "-a-\xFA\x4A"},
+        {text.left(3), "\xEE\xFB-a"},
+        {QString::fromUtf8("あ"), "\x82\xA0"},
+        {QString(), ""},
+    };
+    for (const auto& k : edits)
+        EXPECT_EQ(AnsiCodec::encodeKeeping(k.edited, before), k.bytes) << k.edited.toStdString();
+    EXPECT_EQ(AnsiCodec::encodeKeeping(QString::fromUtf8("あう"), "\x82\xA0\x82\xA2"), "\x82\xA0\x82\xA4");
+    EXPECT_EQ(AnsiCodec::encodeKeeping(QString::fromUtf8("いい"), "\x82\xA0\x82\xA2"), "\x82\xA2\x82\xA2");
+    EXPECT_EQ(AnsiCodec::encodeKeeping(text, QByteArray()), AnsiCodec::encode(text));
+}
