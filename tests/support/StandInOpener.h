@@ -2,8 +2,8 @@
 // Stand-ins for the desktop opener (xdg-open): small scripts in a folder of
 // their own that write down what they were given and end as told.
 #include "platform/Shell.h"
+#include "support/EventWait.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -57,12 +57,8 @@ class StandInOpener {
     // whether it holds.
     static bool waitUntil(const std::function<bool()>& done, int seconds = 60)
     {
-        QDeadlineTimer deadline(qint64(seconds) * 1000);
-        while (!done()) {
-            if (deadline.hasExpired())
-                return false;
-            QTest::qWait(20);
-        }
+        if (!PollUntil(done, seconds))
+            return false;
         // What the last event started (a box that waited) has its turn too.
         QCoreApplication::processEvents();
         return true;

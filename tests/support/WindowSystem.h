@@ -4,6 +4,7 @@
 // arrives as a spontaneous close event; QWidget::close() sends one that is
 // not), and where a window stands as the X server has it under a window
 // manager that frames windows.
+#include "support/EventWait.h"
 #include "support/TestEnv.h"
 
 #include <QCoreApplication>
@@ -53,18 +54,6 @@ constexpr const char* UnderWindowManagerVariable = "HX_UNDER_WINDOW_MANAGER";
 inline bool UnderWindowManager()
 {
     return qEnvironmentVariableIsSet(UnderWindowManagerVariable);
-}
-
-// Lets window events run until `done` holds or `seconds` have passed.
-inline bool PollUntil(const std::function<bool()>& done, int seconds = 60)
-{
-    QDeadlineTimer deadline(qint64(seconds) * 1000);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
 }
 
 // Runs the current test once more under Xvfb with openbox; the failures of
