@@ -8,6 +8,7 @@
 #include "platform/NumText.h"
 
 #include <QDir>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -77,6 +78,19 @@ inline QStringList WriteHistory(const QString& folder, const QString& name)
         ticks << QStringLiteral("True");
     WriteLinesAtomic(folder + QStringLiteral("/CheckMemory.csv"), ticks);
     return paths;
+}
+
+// The files a load of the history in `folder` reads, for the floors: its
+// measurement files `paths` (WriteHistory's), MeasData.csv and the tick
+// memory.
+inline BenchFloor::HistoryFiles FloorFiles(const QString& folder, const QStringList& paths)
+{
+    BenchFloor::HistoryFiles files;
+    for (const QString& path : paths)
+        files.measFiles.push_back(QFile::encodeName(path).toStdString());
+    files.totals = QFile::encodeName(folder + QStringLiteral("/MeasData.csv")).toStdString();
+    files.tickMemory = QFile::encodeName(folder + QStringLiteral("/CheckMemory.csv")).toStdString();
+    return files;
 }
 
 } // namespace BenchHistory

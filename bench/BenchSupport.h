@@ -1,7 +1,8 @@
 #pragma once
 // What the benchmarks that compare a procedure with a baseline share: dialogs
-// that answer without showing anything, repetitions run interleaved, and the
-// medians of each benchmark's repetitions for the closing "ratio: X".
+// that answer without showing anything, repetitions run interleaved, the
+// medians of each benchmark's repetitions for the closing "ratio: X", and
+// the closing line of a step against both floors of bench/BenchFloor.h.
 #include "common/AppGlobals.h"
 #include "platform/Dialogs.h"
 #include "platform/MemoryReuse.h"
@@ -12,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <utility>
@@ -109,4 +111,22 @@ inline std::pair<double, double> RunAndCompare(int argc, char** argv, const std:
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     return {reporter.median(whole), reporter.median(baseline)};
+}
+
+// One step's median against the medians of both floors (bench/BenchFloor.h)
+// in one line, its limit judged against the parsing floor, then that
+// ratio's "ratio: X" line. False when a figure is missing or over the limit.
+inline bool ReportStep(const char* step, double program, double plainReads, double parsing, double limit)
+{
+    if (program <= 0 || plainReads <= 0 || parsing <= 0) {
+        std::printf("%s: not every figure was measured\n", step);
+        return false;
+    }
+    const double ratio = program / parsing;
+    std::printf("%s: %.2f ms; plain reads %.2f ms (%.2f times); reads, parsing and decoding %.2f ms (%.2f times, "
+                "limit %g)%s\n",
+                step, program, plainReads, program / plainReads, parsing, ratio, limit,
+                ratio <= limit ? "" : "  OVER THE LIMIT");
+    std::printf("ratio: %.3f\n", ratio);
+    return ratio <= limit;
 }

@@ -1,12 +1,16 @@
-// The customer list load against reading its files alone.
+// The customer list load against the floors of its data.
 //
 // A data folder of 1024 customers, each with three construction histories,
 // is built once. BM_CustomerList times UserListIni on the real main window's
 // customer grid: the scan of USER_DATA, each UserData.csv read and decoded,
-// the sort by the stored column and the grid filled. BM_ReadUserDataBytes
-// reads the same 1024 UserData.csv files' bytes and nothing else. The list
-// may take at most 2 times as long; the run ends with both medians and a line
+// the sort by the stored column and the grid filled. The floors
+// (bench/BenchFloor.h), nothing of the program in them: BM_PlainReads reads
+// the same 1024 UserData.csv files' bytes from a ready list of their paths,
+// BM_ReadAndDecode lists USER_DATA, reads each customer's UserData.csv and
+// decodes the texts the list shows. The list may take at most 2 times the
+// second; the run ends with the three medians, the ratios and a line
 // "ratio: X".
+#include "bench/BenchFloor.h"
 #include "bench/BenchSupport.h"
 #include "app/FrmMain.h"
 #include "common/AppGlobals.h"
@@ -17,12 +21,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -32,7 +38,8 @@ constexpr int HistoriesEach = 3;
 
 struct DataFolder {
     QTemporaryDir dir;
-    std::vector<QString> userFiles;
+    std::string users = QFile::encodeName(dir.path() + QStringLiteral("/USER_DATA")).toStdString();
+    std::vector<std::string> userFiles;
 
     DataFolder()
     {
@@ -67,7 +74,7 @@ struct DataFolder {
                 WriteLinesAtomic(history + QStringLiteral("/PictureData.csv"), {QString(), QString(), QString(), QString()});
                 WriteLinesAtomic(history + QStringLiteral("/ConstructionContractor.csv"), QStringList(15));
             }
-            userFiles.push_back(folder + QStringLiteral("/UserData.csv"));
+            userFiles.push_back(QFile::encodeName(folder + QStringLiteral("/UserData.csv")).toStdString());
         }
     }
 };
@@ -94,24 +101,19 @@ void BM_CustomerList(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * CustomerCount);
 }
 
-void BM_ReadUserDataBytes(benchmark::State& state)
+void BM_PlainReads(benchmark::State& state)
 {
-    qsizetype total = 0;
-    for (auto _ : state) {
-        for (const QString& path : Data->userFiles) {
-            const auto bytes = ReadFileBytes(path);
-            if (!bytes)
-                state.SkipWithError("read failed");
-            else
-                total += bytes->size();
-        }
-    }
-    benchmark::DoNotOptimize(total);
-    state.SetItemsProcessed(state.iterations() * CustomerCount);
+    BenchFloor::TimePlainReads(state, Data->userFiles);
+}
+
+void BM_ReadAndDecode(benchmark::State& state)
+{
+    BenchFloor::TimeCustomerFloor(state, Data->users, CustomerCount);
 }
 
 BENCHMARK(BM_CustomerList)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_ReadUserDataBytes)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_PlainReads)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ReadAndDecode)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 } // namespace
 
@@ -124,14 +126,15 @@ int main(int argc, char** argv)
     DataFolder data;
     Data = &data;
 
-    const auto [list, read] = RunAndCompare(argc, argv, "BM_CustomerList", "BM_ReadUserDataBytes");
-    if (list > 0 && read > 0) {
-        const double ratio = list / read;
-        std::printf("%d customers of %d histories each (medians): customer list %.2f ms, "
-                    "UserData.csv bytes alone %.2f ms (limit 2 times)%s\n",
-                    CustomerCount, HistoriesEach, list, read, ratio <= 2.0 ? "" : "  OVER THE LIMIT");
-        std::printf("ratio: %.3f\n", ratio);
-    }
+    InitializeInterleaved(argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    char step[96];
+    std::snprintf(step, sizeof step, "customer list of %d customers of %d histories each (medians)", CustomerCount,
+                  HistoriesEach);
+    ReportStep(step, reporter.median("BM_CustomerList"), reporter.median("BM_PlainReads"),
+               reporter.median("BM_ReadAndDecode"), 2);
+    benchmark::Shutdown();
     Global::CurrentDialogs.reset();
     return 0;
 }

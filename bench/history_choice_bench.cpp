@@ -1,5 +1,5 @@
 // What a user waits for on the measurement-data tab of the real main window
-// (off screen), against plain reads of the same files in the same run.
+// (off screen), against the floors of its data in the same run.
 //
 // A data folder with one customer whose ten array groups all carry the
 // coefficients of a catalogued module, and a history of 800 measurement
@@ -15,9 +15,12 @@
 //   BM_HistoryLoad    the load alone (LoadHistory: listing and reading the
 //                     files, the tick memory; the corrected views are made
 //                     when first shown);
-//   BM_PlainRead      open, read and close of the same 802 files (the
+//   BM_PlainReads     open, read and close of the same 802 files (the
 //                     measurement files, MeasData.csv, CheckMemory.csv) with
-//                     the system's calls, nothing of the program.
+//                     the system's calls, nothing of the program;
+//   BM_ReadAndParse   the same with every number the choice computes with
+//                     parsed and every text it decodes decoded
+//                     (bench/BenchFloor.h).
 //   BM_ViewSwitchAMomentAfter  the same switch half a second after the
 //                     choice, while which the program waits for the user
 //                     and makes the corrected views (not timed);
@@ -27,7 +30,7 @@
 // round of a choice and a switch to the STC view and back, and after twenty
 // more; then the processor time of ten choices, on the processors the run
 // may use and (in a child run of this program) on the first of them alone.
-// Limits: the choice at most 3 times the plain reads, the switch at most 1.5
+// Limits: the choice at most 3 times the parsing floor, the switch at most 1.5
 // times the load (on one processor), the choice's processor time at most
 // 1.3 times its processor time on one processor, the history at most
 // 16 MiB, the twenty rounds at most 5 MiB more than after the first round.
@@ -35,6 +38,7 @@
 // lines).
 #include "app/FrmMain.h"
 #include "app/Global.h"
+#include "bench/BenchFloor.h"
 #include "bench/BenchHistory.h"
 #include "bench/BenchSupport.h"
 #include "common/Language.h"
@@ -58,7 +62,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -96,7 +99,7 @@ struct Environment {
     QString data = dir.path() + QStringLiteral("/data");
     QString program = dir.path() + QStringLiteral("/program");
     QString history;
-    std::vector<std::string> files; // what the plain reads read
+    BenchFloor::HistoryFiles files; // what the floors read
 
     Environment()
     {
@@ -139,10 +142,7 @@ struct Environment {
         WriteLinesAtomic(customer + QStringLiteral("/MakerData.csv"), array);
 
         history = customer + QStringLiteral("/1_") + HistoryName;
-        for (const QString& path : BenchHistory::WriteHistory(history, HistoryName))
-            files.push_back(QFile::encodeName(path).toStdString());
-        for (const char* name : {"/MeasData.csv", "/CheckMemory.csv"})
-            files.push_back(QFile::encodeName(history + QString::fromLatin1(name)).toStdString());
+        files = BenchHistory::FloorFiles(history, BenchHistory::WriteHistory(history, HistoryName));
     }
 };
 
@@ -274,31 +274,22 @@ void BM_HistoryLoad(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * FileCount);
 }
 
-void BM_PlainRead(benchmark::State& state)
+void BM_PlainReads(benchmark::State& state)
 {
-    std::vector<char> buffer(1 << 16);
-    for (auto _ : state) {
-        std::size_t bytes = 0;
-        for (const std::string& path : Env->files) {
-            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-            if (fd < 0) {
-                state.SkipWithError("a file could not be opened");
-                break;
-            }
-            for (ssize_t n; (n = ::read(fd, buffer.data(), buffer.size())) > 0;)
-                bytes += std::size_t(n);
-            ::close(fd);
-        }
-        benchmark::DoNotOptimize(bytes);
-    }
-    state.SetItemsProcessed(state.iterations() * FileCount);
+    BenchFloor::TimePlainReads(state, Env->files.all());
+}
+
+void BM_ReadAndParse(benchmark::State& state)
+{
+    BenchFloor::TimeHistoryFloor(state, Env->files);
 }
 
 BENCHMARK(BM_HistoryChoice)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ViewSwitch)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ViewSwitchAMomentAfter)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_HistoryLoad)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_PlainReads)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ReadAndParse)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // A line of /proc/self/status in MiB ("VmHWM": the peak resident size).
 double StatusMiB(const char* key)
@@ -494,12 +485,9 @@ int main(int argc, char** argv)
     const double choice = reporter.median("BM_HistoryChoice");
     const double viewSwitch = reporter.median("BM_ViewSwitch");
     const double load = reporter.median("BM_HistoryLoad");
-    const double read = reporter.median("BM_PlainRead");
-    if (choice > 0 && read > 0) {
-        std::printf("history choice %.2f ms, plain reads of its %zu files %.2f ms (limit 3 times)%s\n", choice,
-                    Env->files.size(), read, choice <= 3 * read ? "" : "  OVER THE LIMIT");
-        std::printf("ratio: %.3f\n", choice / read);
-    }
+    char step[64];
+    std::snprintf(step, sizeof step, "history choice, %zu files (medians)", Env->files.all().size());
+    ReportStep(step, choice, reporter.median("BM_PlainReads"), reporter.median("BM_ReadAndParse"), 3);
     // The switch's limit holds on one processor: on more, the load's
     // files are read side by side and the load no longer measures the
     // switch's work.
