@@ -48,6 +48,12 @@ struct Program : ProgramStartEnv {
         QFile::remove(history + QStringLiteral("240510_101010_0001-01-01.csv"));
         QFile::copy(QStringLiteral(HX_FIXTURES "/history/240503_101500_0001-01-01.csv"),
                     history + QStringLiteral("240503_101500_0001-01-01.csv"));
+        // The second history's picture in its picture folder, so that the
+        // array configuration's Save keeps its reference without a word.
+        const QString pictures =
+            env.dataFolder() + QStringLiteral("/USER_DATA/A001_山田商店/2_西面屋根/Pictures/");
+        QDir().mkpath(pictures);
+        QFile::copy(history + QStringLiteral("Pictures/east.jpg"), pictures + QStringLiteral("west.jpg"));
     }
     ~Program() { FrmReportUnload(); }
 
