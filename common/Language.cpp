@@ -85,13 +85,11 @@ const ShippedName* shippedName(int key)
     return nullptr;
 }
 
-// A text that can name one entry of a folder: not empty, not "." or "..",
-// no path separator or NUL, and no byte the code page does not decode.
+// A text that can name one entry of a folder, with no byte the code page
+// does not decode.
 bool namesOneEntry(const QString& text)
 {
-    return !text.isEmpty() && text != QStringLiteral(".") && text != QStringLiteral("..") &&
-           !text.contains(u'/') && !text.contains(u'\\') && !text.contains(QChar(0)) &&
-           !text.contains(QChar::ReplacementCharacter);
+    return IsSafeNamePart(text) && !text.contains(QChar::ReplacementCharacter);
 }
 
 } // namespace

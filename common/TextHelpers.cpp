@@ -49,6 +49,12 @@ bool isReservedDeviceName(const QString& name)
 
 } // namespace
 
+bool IsSafeNamePart(const QString& name)
+{
+    return !name.isEmpty() && name != QStringLiteral(".") && name != QStringLiteral("..") &&
+           !name.contains(u'/') && !name.contains(u'\\') && !name.contains(QChar(0));
+}
+
 bool IsPortableName(const QString& name)
 {
     if (name.isEmpty() || name.startsWith(u'.'))

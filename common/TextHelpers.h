@@ -24,6 +24,10 @@ bool FileNameErrorCheck(const QString& name);
 // the name in it; a name that reads back otherwise would no longer find its
 // folder), and at most 255 bytes as this system stores names.
 bool IsPortableName(const QString& name);
+// True when `name` can be one entry of a folder: not empty, not "." or
+// "..", and without "/", "\" or NUL. Names read from files pass this before
+// they become part of a path.
+bool IsSafeNamePart(const QString& name);
 // True when every character takes one byte in code page 932.
 bool IsSingleByteText(const QString& text);
 // True when a machine-dependent character occurs (code page 932 codes

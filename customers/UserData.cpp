@@ -416,12 +416,6 @@ void ReportPicturesGone(const QStringList& gone)
            vbOKOnly | vbExclamation);
 }
 
-bool IsSafeNamePart(const QString& name)
-{
-    return !name.isEmpty() && name != QStringLiteral(".") && name != QStringLiteral("..") &&
-           !name.contains(u'/') && !name.contains(u'\\') && !name.contains(QChar(0));
-}
-
 int HistoryFolderNumber(const QString& folderName)
 {
     const qsizetype cut = folderName.indexOf(u'_');

@@ -14,6 +14,7 @@
 // folder can be tried without a folder; a file shorter than its layout
 // reads as if padded with empty lines.
 #include "common/Language.h"
+#include "common/TextHelpers.h"
 #include "customers/CustomerRecords.h"
 
 #include <QByteArray>
@@ -72,10 +73,6 @@ inline constexpr int UiPicturesGone = 830;
 // Tells the user of the pictures in `gone` (HistoryPictureName): UI text
 // UiPicturesGone, then one line each. Nothing when `gone` is empty.
 void ReportPicturesGone(const QStringList& gone);
-// True when `name` can be one entry of a folder: not empty, not "." or
-// "..", and without "/", "\" or NUL. Names read from files pass this before
-// they become part of a path.
-bool IsSafeNamePart(const QString& name);
 // The number a history folder's name begins with (the digits before its
 // first "_"), when it is 1 to 99; 0 for any other name.
 int HistoryFolderNumber(const QString& folderName);
