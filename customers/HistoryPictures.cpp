@@ -56,6 +56,16 @@ void WritePictureData(const QString& historyFolder, HistoryRecord& h)
     ReportPicturesGone(gone);
 }
 
+// True the first time `text` names a picture since the user chose a
+// customer.
+bool FirstNaming(const QString& text)
+{
+    if (Global::PicturesNamed.contains(text))
+        return false;
+    Global::PicturesNamed.insert(text);
+    return true;
+}
+
 void RegisterHistoryPicture()
 {
     TakeBackShownCustomer();
@@ -122,13 +132,35 @@ QString HistoryFolderPath(int page)
     return UserDataFolder(Global::LoadedCustomerKey) + u'/' + name;
 }
 
+void NamePictureOnce(const QString& title, const AppError& e)
+{
+    if (FirstNaming(QString::number(e.number) + u' ' + e.description))
+        ShowErrorReport(title, e);
+}
+
+void NameMissingPictureOnce(const QString& path)
+{
+    const QString text = Global::UiText.value(UiPictureMissing) + QStringLiteral("   [") + path + u']';
+    if (FirstNaming(text))
+        MsgBox(text, vbOKOnly | vbExclamation, QString(), CustomerUi::Owner());
+}
+
+void ForgetNamedPictures()
+{
+    Global::PicturesNamed.clear();
+}
+
 void OpPicSel_Click(int index)
 {
     Guarded(QStringLiteral("OpPicSel_Click"), [&] {
         if (index < 0 || index >= PictureSlots)
             throw AppError(9);
-        FitPictureToFrame(PictureBox(), Global::HistoryRecords[ShownPage()].PicturePaths[std::size_t(index)],
-                          Pictures::HistoryFrameWidth, Pictures::HistoryFrameHeight);
+        // A picture that cannot be shown leaves the slot's frame empty.
+        const LoadedPicture shown = FitPictureToFrame(
+            PictureBox(), Global::HistoryRecords[ShownPage()].PicturePaths[std::size_t(index)],
+            Pictures::HistoryFrameWidth, Pictures::HistoryFrameHeight);
+        if (shown.error)
+            NamePictureOnce(QStringLiteral("OpPicSel_Click"), *shown.error);
     });
 }
 

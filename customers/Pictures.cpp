@@ -190,6 +190,30 @@ QImage ReadPicture(const QString& path)
     return ReadDecodedPicture(path).image;
 }
 
+LoadedPicture LoadPictureFile(const QString& path)
+{
+    LoadedPicture p;
+    if (path.isEmpty())
+        return p;
+    // A folder on the way that may not be entered hides the file: that is
+    // no missing picture.
+    if (const DiskLookUp there = LookUp(path); there.failure != 0) {
+        p.error = FileError(there.failure, there.blocked);
+        return p;
+    }
+    if (FileCheck(path).isEmpty()) {
+        p.missing = true;
+        return p;
+    }
+    try {
+        p.image = ReadPicture(path);
+    } catch (const AppError& e) {
+        // The message names the file; a file error already carries its path.
+        p.error = e.description == AppError::standardText(e.number) ? FileError(e.number, path) : e;
+    }
+    return p;
+}
+
 QString PicCopyName(const QString& fileName)
 {
     const qsizetype dot = fileName.lastIndexOf(u'.');
@@ -285,17 +309,18 @@ double PixelsToTwips(double pixels, double dpi)
     return pixels * Pictures::TwipsPerInch / dpi;
 }
 
-void FitPictureToFrame(QLabel* box, const QString& path, int frameWidth, int frameHeight)
+LoadedPicture FitPictureToFrame(QLabel* box, const QString& path, int frameWidth, int frameHeight)
 {
     if (!box)
-        return;
+        return LoadedPicture{};
     const double dpiX = box->logicalDpiX();
     const double dpiY = box->logicalDpiY();
     box->hide();
     box->clear();
     box->resize(TwipsToPixels(frameWidth, dpiX), TwipsToPixels(frameHeight, dpiY));
-    if (!FileCheck(path).isEmpty()) {
-        const QImage image = ReadPicture(path);
+    LoadedPicture loaded = LoadPictureFile(path);
+    if (!loaded.image.isNull()) {
+        const QImage& image = loaded.image;
         const QSizeF natural(PixelsToTwips(image.width(), dpiX), PixelsToTwips(image.height(), dpiY));
         const QSizeF shown = FitPictureSize(natural, QSizeF(frameWidth, frameHeight));
         box->setScaledContents(true);
@@ -304,4 +329,5 @@ void FitPictureToFrame(QLabel* box, const QString& path, int frameWidth, int fra
                     std::max(1, TwipsToPixels(shown.height(), dpiY)));
     }
     box->show();
+    return loaded;
 }
