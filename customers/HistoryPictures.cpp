@@ -41,19 +41,20 @@ QLabel* PictureBox()
 
 // Writes the history's PictureData.csv from its picture references: the
 // file name of each slot's picture where a picture folder of the history
-// holds it, else an empty line; the user is told of pictures gone.
-void WritePictureData(const QString& historyFolder, HistoryRecord& h)
+// holds it, else an empty line; the user is told of pictures gone and of
+// folders that could not be looked into (reports titled `title`).
+void WritePictureData(const QString& historyFolder, HistoryRecord& h, const QString& title)
 {
     PictureNames names;
-    QStringList gone;
+    PictureCheck check;
     const QStringList pictureFolderNames = PictureFolderNames();
     for (int k = 0; k < PictureSlots; ++k)
         names[std::size_t(k)] =
-            HistoryPictureName(historyFolder, h.PicturePaths[std::size_t(k)], pictureFolderNames, gone);
+            HistoryPictureName(historyFolder, h.PicturePaths[std::size_t(k)], pictureFolderNames, check);
     const QString path = historyFolder + QStringLiteral("/PictureData.csv");
     if (!WriteFileAtomic(path, PictureDataBytes(names)))
         throw AppError(75, AppError::standardText(75) + QStringLiteral(": ") + path);
-    ReportPicturesGone(gone);
+    ReportPictureCheck(check, title);
 }
 
 // True the first time `text` names a picture since the user chose a
@@ -110,7 +111,7 @@ void RegisterHistoryPicture()
             return;
         h.PicturePaths[std::size_t(slot)] = pictureFolder + u'/' + copy;
     }
-    WritePictureData(historyFolder, h);
+    WritePictureData(historyFolder, h, QStringLiteral("CmdPicReg_Click"));
 
     if (auto* op = MainControl<QRadioButton>(CustomerUi::Indexed("OpPicSel", slot)))
         op->setChecked(true);
@@ -208,6 +209,6 @@ void MnuPicDelete_Click()
         // writes it.
         const QString folder = HistoryFolderPath(int(page));
         if (!folder.isEmpty() && !FolderCheck(folder).isEmpty())
-            WritePictureData(folder, h);
+            WritePictureData(folder, h, QStringLiteral("MnuPicDelete_Click"));
     });
 }

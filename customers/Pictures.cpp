@@ -6,6 +6,7 @@
 #include "platform/AppError.h"
 #include "platform/Dialogs.h"
 #include "platform/FileIo.h"
+#include "platform/TextOrder.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -222,18 +223,37 @@ QString PicCopyName(const QString& fileName)
     return HeldFileName(fileName.left(dot)) + QStringLiteral(".jpg");
 }
 
-QString PictureFileName(const QString& folder, const QString& name)
+QString PictureFileName(const QString& folder, const QString& name, std::optional<AppError>* unknown)
 {
     if (name.isEmpty() || name.startsWith(u'.'))
         return QString();
     const QString base = folder.endsWith(u'/') ? folder : folder + u'/';
-    if (KindOf(base + name) == DiskKind::File)
+    const DiskLookUp there = LookUp(base + name);
+    if (there.kind == DiskKind::File)
         return name;
+    const auto cannotTell = [&](int number, const QString& blocked) {
+        if (unknown && !*unknown)
+            *unknown = FileError(number, blocked);
+        return QString();
+    };
+    if (there.failure != 0)
+        return cannotTell(there.failure, there.blocked);
     // Files and links to files, as the lists show their names (a look-up,
     // not a list: names left out were told of where the folder is listed).
-    for (const QString& file : ListFolderNames(folder, ListedKind::FilesOrLinks, QString(), false))
-        if (file.compare(name, Qt::CaseInsensitive) == 0)
-            return file;
+    const FolderListing listing = ListFolder(folder);
+    QStringList matches;
+    for (const DiskEntry& e : listing.entries)
+        if (e.shown && !e.name.startsWith(u'.') && e.isFile() &&
+            e.name.compare(name, Qt::CaseInsensitive) == 0)
+            matches << e.name;
+    if (!matches.isEmpty()) {
+        SortNamesAsListed(matches);
+        return matches.first();
+    }
+    // A folder that may be entered but not read may hold the name in
+    // another letter case.
+    if (!listing.opened && listing.failure != 76)
+        return cannotTell(listing.failure, folder);
     return QString();
 }
 

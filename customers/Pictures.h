@@ -42,8 +42,12 @@ QString PicCopyName(const QString& fileName);
 // when that file exists, else the first file (by name) whose name differs
 // from it only in letter case, as the picture lists come from a system that
 // ignores case; empty when there is none. Hidden files (".name") count as
-// missing; a long path is looked up like any other.
-QString PictureFileName(const QString& folder, const QString& name);
+// missing; a long path is looked up like any other. Empty too when the disk
+// cannot tell (the folder, or one on its way, may not be looked into):
+// `unknown`, when given and still empty, then gets the error naming that
+// folder (70 Permission denied: {folder}).
+QString PictureFileName(const QString& folder, const QString& name,
+                        std::optional<AppError>* unknown = nullptr);
 
 // Writes a copy of the picture `source` into `folder` (with or without a
 // closing "/"), shrunk in proportion into 640 x 480 pixels when larger

@@ -543,3 +543,62 @@ TEST(PicturesThatCannotBeShown, CostOnlyTheirFrameAreNamedOnceAndKeepTheirRefere
         }
     }
 }
+
+TEST_F(CustomerFileLosses, APictureFolderThatMayNotBeLookedIntoKeepsItsReferencesAndIsNamed)
+{
+    // Before, a picture folder the user may not enter read as one whose
+    // pictures are gone: the save dropped their references.
+    const QString c = MakeCustomer(env, "P2_写真");
+    const QString h = c + "/1_現場";
+    Put(h + "/MeasData.csv", Lines({"現場", "2024/05/01", "", "", "", "", "", "", "", "memo"}));
+    const QByteArray pictureData = Lines({"現場.jpg", "", "北面.jpg", ""});
+    const struct {
+        const char* what;
+        QFileDevice::Permissions folderMode;
+        bool gone; // the files were removed
+        QByteArray savedPictureData;
+        QStringList boxes;
+    } cases[] = {
+        {"a folder that may neither be entered nor read",
+         {},
+         false,
+         pictureData,
+         {"UserDataSave|ERROR No:70 Permission denied: " + h + "/Pictures"}},
+        {"a folder that may be read, not entered",
+         QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther,
+         false,
+         pictureData,
+         {"UserDataSave|ERROR No:70 Permission denied: " + h + "/Pictures"}},
+        {"a folder whose pictures are gone",
+         QFileDevice::Permissions(0x7777),
+         true,
+         Lines({"", "", "", ""}),
+         {AppTitle + "|" + Global::UiText.value(UiPicturesGone) +
+          "\r\n\r\n1_現場: 現場.jpg\r\n1_現場: 北面.jpg"}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        Put(h + "/PictureData.csv", pictureData);
+        for (const char* name : {"/Pictures/現場.jpg", "/Pictures/北面.jpg"})
+            Put(h + QString::fromUtf8(name), JpegBytes());
+        if (k.gone)
+            QDir(h + "/Pictures").removeRecursively();
+        OpenTreeToEveryone(env.dataFolder() + "/USER_DATA");
+        QDir().mkpath(h + "/Pictures");
+        ASSERT_TRUE(QFile::setPermissions(h + "/Pictures", k.folderMode));
+        env.dialogs->log.clear();
+        const ChildResult r = RunInChild({std::nullopt, true}, [&](const auto& send) {
+            UserDataRead("P2_写真");
+            UserDataSave("P2_写真", false);
+            send(Boxes().join('\f').toUtf8());
+            return 0;
+        });
+        OpenTreeToEveryone(env.dataFolder() + "/USER_DATA");
+        ASSERT_TRUE(r.exited) << r.signal;
+        if (r.exitCode == 252)
+            GTEST_SKIP() << "cannot run as an ordinary user";
+        ASSERT_EQ(r.exitCode, 0);
+        EXPECT_EQ(QString::fromUtf8(r.output).split('\f', Qt::SkipEmptyParts), k.boxes);
+        EXPECT_EQ(Bytes(h + "/PictureData.csv"), k.savedPictureData);
+    }
+}
