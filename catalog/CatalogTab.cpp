@@ -209,7 +209,10 @@ void showChosenModel(int side)
                        kPowConBoxes, kPowConMemoField);
         }
     }
-    ShowModelPicture(side, ModelPicturePath(side));
+    // A picture that cannot be shown is named; the model stays chosen with
+    // every field shown, and its picture's name is kept for the registration.
+    if (const std::optional<AppError> picture = ShowModelPicture(side, ModelPicturePath(side)))
+        ShowErrorReport(QStringLiteral("MfgSerialNoList_Click"), *picture);
     if (badCellType)
         throw AppError(380, QStringLiteral("Invalid property value"));
 }

@@ -79,25 +79,21 @@ void drawAtFittedSize(QLabel* box)
 
 } // namespace
 
-bool ShowModelPicture(int side, const QString& path)
+std::optional<AppError> ShowModelPicture(int side, const QString& path)
 {
     Global::ShownModelPicturePath[std::size_t(side)].clear();
     QLabel* box = pictureBox(side);
     if (!box)
-        return false;
-    try {
+        return std::nullopt;
+    // A picture that cannot be shown shows as no picture.
+    const LoadedPicture shown =
         FitPictureToFrame(box, path, Pictures::ModelFrameWidth, Pictures::ModelFrameHeight);
-    } catch (const AppError&) {
-        // A file that is no picture shows as no picture.
-        FitPictureToFrame(box, QString(), Pictures::ModelFrameWidth, Pictures::ModelFrameHeight);
-        return false;
-    }
     if (box->pixmap().isNull())
-        return false;
+        return shown.error;
     drawAtFittedSize(box);
     box->update();
     Global::ShownModelPicturePath[std::size_t(side)] = path;
-    return true;
+    return std::nullopt;
 }
 
 QString ModelPicturePath(int side)
@@ -165,7 +161,8 @@ void ModelPictureRegister(int index)
             if (PicCopySizeDown(chosen, folder, &copy))
                 path = folder + u'/' + copy;
         }
-        ShowModelPicture(side, path);
+        if (const std::optional<AppError> unshown = ShowModelPicture(side, path))
+            ShowErrorReport(QStringLiteral("CmdPicReg_Click"), *unshown);
         if (QString* picture = SelectedPictureFile(side))
             *picture = FileCheck(path);
         Global::TabModified[3] = true;

@@ -6,13 +6,20 @@
 // PictureFile, shown in `ImgModule_0` / `ImgModule_1` inside the model frame
 // of 4800 x 3600 twips. A picture change lives in the in-memory catalogue
 // (and marks the catalogue tab edited) until the model is registered.
+#include "platform/AppError.h"
+
 #include <QString>
+
+#include <optional>
 
 // Shows the picture file `path` in the side's box, fitted into the model
 // frame at its top-left corner, and sets ShownModelPicturePath of the side
-// to it. An empty path, a missing file or a file that is no picture leaves
-// the box empty at frame size and the shown path empty. True when shown.
-bool ShowModelPicture(int side, const QString& path);
+// to it. An empty path, a missing file or a picture that cannot be shown
+// leaves the box empty at frame size and the shown path empty; for the
+// last, the error naming it (481 Invalid picture, 70 Permission denied:
+// the file or the folder that may not be entered) is given, for the
+// caller's report.
+std::optional<AppError> ShowModelPicture(int side, const QString& path);
 
 // The picture of the chosen model as it is to be shown: {picture folder}/
 // {PictureFile}; empty without a chosen model, with an empty PictureFile, or

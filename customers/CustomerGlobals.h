@@ -2,6 +2,7 @@
 // Shared state of this subsystem, in namespace Global (see app/Global.h).
 #include "customers/CustomerRecords.h"
 
+#include <QSet>
 #include <QString>
 
 #include <array>
@@ -37,6 +38,11 @@ inline std::array<std::array<QString, 3>, Customer::ContractorCount> ContractorC
 // go by this key, never by the edited code and name boxes, and never by a
 // customer another tab read into the records.
 inline QString LoadedCustomerKey;
+
+// The texts of the boxes that named a picture of the customer tab since
+// the user last chose a customer in the list, so that each is named once
+// however often its page is shown again.
+inline QSet<QString> PicturesNamed;
 
 // The customer list cache and the loaded customer's place in it.
 inline std::array<UserListItem, Customer::UserListCapacity> UserListItems;

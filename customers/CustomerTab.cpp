@@ -342,7 +342,11 @@ void ConnectCustomerTab()
             QObject::connect(a, &QAction::triggered, form, [i] { MnuCopyPaste_Click(i); });
 
     if (auto* grid = CustomerUi::UserGrid())
-        QObject::connect(grid, &FlexGrid::Click, form, [] { MfgUserList_Click(); });
+        QObject::connect(grid, &FlexGrid::Click, form, [] {
+            // The user's own choice: what its pictures lack is named again.
+            ForgetNamedPictures();
+            MfgUserList_Click();
+        });
 
     auto* events = new CustomerTabEvents(form);
     for (int i = 0; i < PictureSlots; ++i) {

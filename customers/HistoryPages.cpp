@@ -5,6 +5,7 @@
 #include "common/FileHelpers.h"
 #include "customers/CustomerGlobals.h"
 #include "customers/CustomerTab.h"
+#include "customers/HistoryPictures.h"
 #include "customers/Pictures.h"
 #include "customers/TabControls.h"
 #include "customers/UserData.h"
@@ -54,18 +55,21 @@ void MeasDataPageChange()
             for (int col = 0; col < 3; ++col)
                 Show(ContractorBoxes[col], i, ContractorField(const_cast<ContractorRecord&>(c), col)[std::size_t(i)]);
 
+        // Every field of this history is shown before its picture, the memo
+        // too: a picture that cannot be shown costs only its frame, never
+        // leaving another page's text in a box the next save writes.
+        CustomerUi::ShowMemo(QStringLiteral("TxtIn_12"), h.HistoryMemo);
+        CustomerUi::Enable("CmdPicReg", 0, true);
+
         if (auto* op = qobject_cast<QRadioButton*>(CustomerUi::Required("OpPicSel", 0)))
             op->setChecked(true);
         auto* box = qobject_cast<QLabel*>(CustomerUi::Required("ImgPic", 0));
-        const QString p = h.PicturePaths[0];
-        const bool there = !p.isEmpty() && !FileCheck(p).isEmpty();
-        if (!p.isEmpty() && !there)
-            MsgBox(Global::UiText.value(UiPictureMissing) + QStringLiteral("   [") + p + u']',
-                   vbOKOnly | vbExclamation, QString(), CustomerUi::Owner());
-        FitPictureToFrame(box, there ? p : QString(), Pictures::HistoryFrameWidth, Pictures::HistoryFrameHeight);
-
-        CustomerUi::ShowMemo(QStringLiteral("TxtIn_12"), h.HistoryMemo);
-        CustomerUi::Enable("CmdPicReg", 0, true);
+        const LoadedPicture shown = FitPictureToFrame(box, h.PicturePaths[0], Pictures::HistoryFrameWidth,
+                                                      Pictures::HistoryFrameHeight);
+        if (shown.missing)
+            NameMissingPictureOnce(h.PicturePaths[0]);
+        else if (shown.error)
+            NamePictureOnce(QStringLiteral("MeasDataPageChange"), *shown.error);
 
         // A history folder that may not be read gave an empty page: the
         // folder is named, so that the history does not look lost. (A
@@ -74,7 +78,7 @@ void MeasDataPageChange()
             const QString folder = HistoryFolderPath(int(page));
             const int why = folder.isEmpty() ? 0 : FolderReadFailure(folder);
             if (why != 0 && why != 76)
-                ShowErrorReport(QStringLiteral("MeasDataPageChange"), FileError(why, folder));
+                NamePictureOnce(QStringLiteral("MeasDataPageChange"), FileError(why, folder));
         }
     });
 }

@@ -41,19 +41,30 @@ QLabel* PictureBox()
 
 // Writes the history's PictureData.csv from its picture references: the
 // file name of each slot's picture where a picture folder of the history
-// holds it, else an empty line; the user is told of pictures gone.
-void WritePictureData(const QString& historyFolder, HistoryRecord& h)
+// holds it, else an empty line; the user is told of pictures gone and of
+// folders that could not be looked into (reports titled `title`).
+void WritePictureData(const QString& historyFolder, HistoryRecord& h, const QString& title)
 {
     PictureNames names;
-    QStringList gone;
+    PictureCheck check;
     const QStringList pictureFolderNames = PictureFolderNames();
     for (int k = 0; k < PictureSlots; ++k)
         names[std::size_t(k)] =
-            HistoryPictureName(historyFolder, h.PicturePaths[std::size_t(k)], pictureFolderNames, gone);
+            HistoryPictureName(historyFolder, h.PicturePaths[std::size_t(k)], pictureFolderNames, check);
     const QString path = historyFolder + QStringLiteral("/PictureData.csv");
     if (!WriteFileAtomic(path, PictureDataBytes(names)))
         throw AppError(75, AppError::standardText(75) + QStringLiteral(": ") + path);
-    ReportPicturesGone(gone);
+    ReportPictureCheck(check, title);
+}
+
+// True the first time `text` names a picture since the user chose a
+// customer.
+bool FirstNaming(const QString& text)
+{
+    if (Global::PicturesNamed.contains(text))
+        return false;
+    Global::PicturesNamed.insert(text);
+    return true;
 }
 
 void RegisterHistoryPicture()
@@ -100,7 +111,7 @@ void RegisterHistoryPicture()
             return;
         h.PicturePaths[std::size_t(slot)] = pictureFolder + u'/' + copy;
     }
-    WritePictureData(historyFolder, h);
+    WritePictureData(historyFolder, h, QStringLiteral("CmdPicReg_Click"));
 
     if (auto* op = MainControl<QRadioButton>(CustomerUi::Indexed("OpPicSel", slot)))
         op->setChecked(true);
@@ -122,13 +133,35 @@ QString HistoryFolderPath(int page)
     return UserDataFolder(Global::LoadedCustomerKey) + u'/' + name;
 }
 
+void NamePictureOnce(const QString& title, const AppError& e)
+{
+    if (FirstNaming(QString::number(e.number) + u' ' + e.description))
+        ShowErrorReport(title, e);
+}
+
+void NameMissingPictureOnce(const QString& path)
+{
+    const QString text = Global::UiText.value(UiPictureMissing) + QStringLiteral("   [") + path + u']';
+    if (FirstNaming(text))
+        MsgBox(text, vbOKOnly | vbExclamation, QString(), CustomerUi::Owner());
+}
+
+void ForgetNamedPictures()
+{
+    Global::PicturesNamed.clear();
+}
+
 void OpPicSel_Click(int index)
 {
     Guarded(QStringLiteral("OpPicSel_Click"), [&] {
         if (index < 0 || index >= PictureSlots)
             throw AppError(9);
-        FitPictureToFrame(PictureBox(), Global::HistoryRecords[ShownPage()].PicturePaths[std::size_t(index)],
-                          Pictures::HistoryFrameWidth, Pictures::HistoryFrameHeight);
+        // A picture that cannot be shown leaves the slot's frame empty.
+        const LoadedPicture shown = FitPictureToFrame(
+            PictureBox(), Global::HistoryRecords[ShownPage()].PicturePaths[std::size_t(index)],
+            Pictures::HistoryFrameWidth, Pictures::HistoryFrameHeight);
+        if (shown.error)
+            NamePictureOnce(QStringLiteral("OpPicSel_Click"), *shown.error);
     });
 }
 
@@ -176,6 +209,6 @@ void MnuPicDelete_Click()
         // writes it.
         const QString folder = HistoryFolderPath(int(page));
         if (!folder.isEmpty() && !FolderCheck(folder).isEmpty())
-            WritePictureData(folder, h);
+            WritePictureData(folder, h, QStringLiteral("MnuPicDelete_Click"));
     });
 }

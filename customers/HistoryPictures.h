@@ -3,6 +3,8 @@
 // the picture handlers the customer and catalogue tabs share: registration
 // (`CmdPicReg`), removal (`MnuPicDelete`) and the slot choice (`OpPicSel`).
 // The catalogue's side is catalog/ModelPictures.h.
+#include "platform/AppError.h"
+
 #include <QPoint>
 #include <QString>
 
@@ -19,6 +21,16 @@ void OpPicSel_MouseDown(int index, Qt::MouseButton button, const QPoint& globalP
 // The picture pop-up menu's item: clears the reference of the picture shown
 // on the tab shown (the picture file stays in its folder).
 void MnuPicDelete_Click();
+
+// Names what keeps the customer tab from showing a picture, once since the
+// user last chose a customer in the list (a save shows the page again, and
+// a slot's choice shows it too): `e` in the error report titled `title`.
+void NamePictureOnce(const QString& title, const AppError& e);
+// The same for a picture whose file is missing: UI text 571 and the path in
+// square brackets, with the exclamation icon.
+void NameMissingPictureOnce(const QString& path);
+// The user chose a customer: what its pictures lack is named afresh.
+void ForgetNamedPictures();
 
 // The folder of history page `page` of the loaded customer as it lies on
 // disk (the folder it was read from or last saved to); empty when no saved

@@ -6,6 +6,7 @@
 #include "platform/AppError.h"
 #include "platform/Dialogs.h"
 #include "platform/FileIo.h"
+#include "platform/TextOrder.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -190,6 +191,30 @@ QImage ReadPicture(const QString& path)
     return ReadDecodedPicture(path).image;
 }
 
+LoadedPicture LoadPictureFile(const QString& path)
+{
+    LoadedPicture p;
+    if (path.isEmpty())
+        return p;
+    // A folder on the way that may not be entered hides the file: that is
+    // no missing picture.
+    if (const DiskLookUp there = LookUp(path); there.failure != 0) {
+        p.error = FileError(there.failure, there.blocked);
+        return p;
+    }
+    if (FileCheck(path).isEmpty()) {
+        p.missing = true;
+        return p;
+    }
+    try {
+        p.image = ReadPicture(path);
+    } catch (const AppError& e) {
+        // The message names the file; a file error already carries its path.
+        p.error = e.description == AppError::standardText(e.number) ? FileError(e.number, path) : e;
+    }
+    return p;
+}
+
 QString PicCopyName(const QString& fileName)
 {
     const qsizetype dot = fileName.lastIndexOf(u'.');
@@ -198,18 +223,37 @@ QString PicCopyName(const QString& fileName)
     return HeldFileName(fileName.left(dot)) + QStringLiteral(".jpg");
 }
 
-QString PictureFileName(const QString& folder, const QString& name)
+QString PictureFileName(const QString& folder, const QString& name, std::optional<AppError>* unknown)
 {
     if (name.isEmpty() || name.startsWith(u'.'))
         return QString();
     const QString base = folder.endsWith(u'/') ? folder : folder + u'/';
-    if (KindOf(base + name) == DiskKind::File)
+    const DiskLookUp there = LookUp(base + name);
+    if (there.kind == DiskKind::File)
         return name;
+    const auto cannotTell = [&](int number, const QString& blocked) {
+        if (unknown && !*unknown)
+            *unknown = FileError(number, blocked);
+        return QString();
+    };
+    if (there.failure != 0)
+        return cannotTell(there.failure, there.blocked);
     // Files and links to files, as the lists show their names (a look-up,
     // not a list: names left out were told of where the folder is listed).
-    for (const QString& file : ListFolderNames(folder, ListedKind::FilesOrLinks, QString(), false))
-        if (file.compare(name, Qt::CaseInsensitive) == 0)
-            return file;
+    const FolderListing listing = ListFolder(folder);
+    QStringList matches;
+    for (const DiskEntry& e : listing.entries)
+        if (e.shown && !e.name.startsWith(u'.') && e.isFile() &&
+            e.name.compare(name, Qt::CaseInsensitive) == 0)
+            matches << e.name;
+    if (!matches.isEmpty()) {
+        SortNamesAsListed(matches);
+        return matches.first();
+    }
+    // A folder that may be entered but not read may hold the name in
+    // another letter case.
+    if (!listing.opened && listing.failure != 76)
+        return cannotTell(listing.failure, folder);
     return QString();
 }
 
@@ -285,17 +329,18 @@ double PixelsToTwips(double pixels, double dpi)
     return pixels * Pictures::TwipsPerInch / dpi;
 }
 
-void FitPictureToFrame(QLabel* box, const QString& path, int frameWidth, int frameHeight)
+LoadedPicture FitPictureToFrame(QLabel* box, const QString& path, int frameWidth, int frameHeight)
 {
     if (!box)
-        return;
+        return LoadedPicture{};
     const double dpiX = box->logicalDpiX();
     const double dpiY = box->logicalDpiY();
     box->hide();
     box->clear();
     box->resize(TwipsToPixels(frameWidth, dpiX), TwipsToPixels(frameHeight, dpiY));
-    if (!FileCheck(path).isEmpty()) {
-        const QImage image = ReadPicture(path);
+    LoadedPicture loaded = LoadPictureFile(path);
+    if (!loaded.image.isNull()) {
+        const QImage& image = loaded.image;
         const QSizeF natural(PixelsToTwips(image.width(), dpiX), PixelsToTwips(image.height(), dpiY));
         const QSizeF shown = FitPictureSize(natural, QSizeF(frameWidth, frameHeight));
         box->setScaledContents(true);
@@ -304,4 +349,5 @@ void FitPictureToFrame(QLabel* box, const QString& path, int frameWidth, int fra
                     std::max(1, TwipsToPixels(shown.height(), dpiY)));
     }
     box->show();
+    return loaded;
 }

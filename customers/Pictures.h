@@ -2,9 +2,13 @@
 // Site and product pictures: the shrunken JPEG copy the program keeps of
 // every picture it is given, and the rule by which a picture box shows a
 // stored picture inside its fixed frame.
+#include "platform/AppError.h"
+
 #include <QImage>
 #include <QSizeF>
 #include <QString>
+
+#include <optional>
 
 class QLabel;
 
@@ -38,8 +42,12 @@ QString PicCopyName(const QString& fileName);
 // when that file exists, else the first file (by name) whose name differs
 // from it only in letter case, as the picture lists come from a system that
 // ignores case; empty when there is none. Hidden files (".name") count as
-// missing; a long path is looked up like any other.
-QString PictureFileName(const QString& folder, const QString& name);
+// missing; a long path is looked up like any other. Empty too when the disk
+// cannot tell (the folder, or one on its way, may not be looked into):
+// `unknown`, when given and still empty, then gets the error naming that
+// folder (70 Permission denied: {folder}).
+QString PictureFileName(const QString& folder, const QString& name,
+                        std::optional<AppError>* unknown = nullptr);
 
 // Writes a copy of the picture `source` into `folder` (with or without a
 // closing "/"), shrunk in proportion into 640 x 480 pixels when larger
@@ -67,6 +75,21 @@ bool PicCopySizeDown(const QString& source, const QString& folder, QString* copy
 // cannot be read throws its file error.
 QImage ReadPicture(const QString& path);
 
+// A stored picture as a window is to show it.
+struct LoadedPicture {
+    QImage image; // null: nothing to show
+    // A path was given and no file is there (FileCheck finds none, and the
+    // disk does not merely fail to tell).
+    bool missing = false;
+    // Why a picture that is, or may be, there cannot be shown, naming it:
+    // 481 Invalid picture or the file's read error (70 ...) with the file,
+    // or 70 with the folder on its way that may not be looked into.
+    std::optional<AppError> error;
+};
+// The picture file `path` loaded; an empty path gives nothing, neither
+// missing nor an error.
+LoadedPicture LoadPictureFile(const QString& path);
+
 // The size, in twips, at which a picture of natural size `natural` (twips)
 // is shown in a frame of size `frame` (twips): shrunk in proportion until it
 // fits, never enlarged. Single-precision results, as the boxes hold them.
@@ -78,7 +101,9 @@ double PixelsToTwips(double pixels, double dpi);
 
 // Shows the picture file `path` in `box`, fitted to a frame of
 // frameWidth x frameHeight twips at the box's top-left corner (the box's
-// position is not changed). An empty path or one naming no file leaves the
-// box shown, empty and of frame size. A file that is no loadable picture
-// throws AppError 481 and leaves the box hidden, for the caller's report.
-void FitPictureToFrame(QLabel* box, const QString& path, int frameWidth, int frameHeight);
+// position is not changed). An empty path, one naming no file, and a
+// picture that cannot be shown leave the box shown, empty and of frame
+// size. Gives what LoadPictureFile found, for the caller to name a picture
+// that is missing or cannot be shown; nothing is thrown for the picture,
+// so that a caller goes on with whatever else it shows.
+LoadedPicture FitPictureToFrame(QLabel* box, const QString& path, int frameWidth, int frameHeight);

@@ -256,7 +256,7 @@ QString FindHistoryFolder(const QString& customer, const QString& knownName, int
 
 void SaveHistory(const QString& customer, int index, HistoryRecord& record,
                  const ContractorRecord& contractors, bool keepPictureData,
-                 const QStringList& pictureFolderNames, QStringList& gone)
+                 const QStringList& pictureFolderNames, PictureCheck& pictures)
 {
     const int number = index + 1;
     const QString target = QString::number(number) + u'_' + record.HistoryName;
@@ -288,13 +288,14 @@ void SaveHistory(const QString& customer, int index, HistoryRecord& record,
     if (!keepPictureData) {
         // Written from the pictures as they lie in this folder now, so that a
         // renamed history keeps them, whichever language named their picture
-        // folder. A reference is dropped only when its file is gone from
-        // every picture folder of the history, and the user is told.
+        // folder. A reference is dropped only when the disk says its file is
+        // gone from every picture folder of the history, and the user is
+        // told; one whose folder cannot be looked into is kept.
         PictureNames names;
         for (int j = 0; j < PictureSlots; ++j) {
             if (!olderKept[j].isEmpty())
                 continue;
-            names[j] = HistoryPictureName(h, record.PicturePaths[j], pictureFolderNames, gone);
+            names[j] = HistoryPictureName(h, record.PicturePaths[j], pictureFolderNames, pictures);
         }
         WriteFileOrThrow(h + PictureDataFile, PictureDataBytes(names));
     }
@@ -363,7 +364,8 @@ QString NamedFolderIn(const QString& parent, const QStringList& names, const QSt
 }
 
 QString FindHistoryPicture(const QString& historyFolder, const QString& name,
-                           const QStringList& pictureFolderNames, const QString& preferred)
+                           const QStringList& pictureFolderNames, const QString& preferred,
+                           std::optional<AppError>* unknown)
 {
     if (!IsSafeNamePart(name))
         return QString();
@@ -375,13 +377,13 @@ QString FindHistoryPicture(const QString& historyFolder, const QString& name,
         if (!folders.contains(h + n))
             folders << h + n;
     for (const QString& folder : folders)
-        if (const QString onDisk = PictureFileName(folder, name); !onDisk.isEmpty())
+        if (const QString onDisk = PictureFileName(folder, name, unknown); !onDisk.isEmpty())
             return folder + u'/' + onDisk;
     return QString();
 }
 
 QString HistoryPictureName(const QString& historyFolder, QString& reference,
-                           const QStringList& pictureFolderNames, QStringList& gone)
+                           const QStringList& pictureFolderNames, PictureCheck& check)
 {
     if (reference.isEmpty())
         return QString();
@@ -393,27 +395,44 @@ QString HistoryPictureName(const QString& historyFolder, QString& reference,
                                    ? FileNameOfPath(reference.left(reference.size() - file.size() - 1))
                                    : QString();
     const QString preferred = IsSafeNamePart(referenced) ? h + u'/' + referenced : QString();
-    const QString found = FindHistoryPicture(h, file, pictureFolderNames, preferred);
+    std::optional<AppError> unknown;
+    const QString found = FindHistoryPicture(h, file, pictureFolderNames, preferred, &unknown);
     if (!found.isEmpty()) {
         reference = found;
         return FileNameOfPath(found);
     }
     // A picture an older version kept outside the picture folder, not
     // copied in yet, is no file of the picture folder, but not gone.
-    if (KindOf(reference) != DiskKind::File) {
-        gone << FileNameOfPath(h) + QStringLiteral(": ") + file;
-        reference.clear();
+    const DiskLookUp there = LookUp(reference);
+    if (there.kind == DiskKind::File)
+        return QString();
+    if (there.failure != 0 && !unknown)
+        unknown = FileError(there.failure, there.blocked);
+    // Only the disk's word that the file is not there drops a reference: one
+    // that cannot be looked for is kept, and the folder named.
+    if (unknown) {
+        const auto same = [&](const AppError& e) { return e.description == unknown->description; };
+        if (std::none_of(check.unknown.begin(), check.unknown.end(), same))
+            check.unknown << *unknown;
+        return file;
     }
+    check.gone << FileNameOfPath(h) + QStringLiteral(": ") + file;
+    reference.clear();
     return QString();
 }
 
-void ReportPicturesGone(const QStringList& gone)
+void ReportPictureCheck(const PictureCheck& check, const QString& title)
 {
-    if (gone.isEmpty())
-        return;
-    MsgBox(Global::UiText.value(UiPicturesGone) + QStringLiteral("\r\n\r\n") +
-               gone.join(QStringLiteral("\r\n")),
-           vbOKOnly | vbExclamation);
+    if (!check.gone.isEmpty())
+        MsgBox(Global::UiText.value(UiPicturesGone) + QStringLiteral("\r\n\r\n") +
+                   check.gone.join(QStringLiteral("\r\n")),
+               vbOKOnly | vbExclamation);
+    if (!check.unknown.isEmpty()) {
+        AppError first = check.unknown.first();
+        if (check.unknown.size() > 1)
+            first.description += QStringLiteral(" (+%1)").arg(check.unknown.size() - 1);
+        ShowErrorReport(title, first);
+    }
 }
 
 int HistoryFolderNumber(const QString& folderName)
@@ -677,7 +696,7 @@ bool UserDataRead2(const QString& folder)
 
 bool UserDataSave(const QString& key, bool keepPictureData)
 {
-    QStringList gone;
+    PictureCheck pictures;
     const bool saved = Guarded(QStringLiteral("UserDataSave"), [&] {
         if (!IsSafeNamePart(key))
             throw AppError(52);
@@ -732,12 +751,12 @@ bool UserDataSave(const QString& key, bool keepPictureData)
             HistoryRecord& record = Global::HistoryRecords[i];
             if (!record.HistoryName.isEmpty())
                 SaveHistory(c, i, record, Global::ContractorRecords[i], keepPictureData, pictureFolderNames,
-                            gone);
+                            pictures);
         }
 
         // Last: a customer is listed only once this file is there.
         WriteFileOrThrow(c + u'/' + UserDataFile, userBytes);
     });
-    ReportPicturesGone(gone);
+    ReportPictureCheck(pictures, QStringLiteral("UserDataSave"));
     return saved;
 }

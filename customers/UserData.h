@@ -16,12 +16,15 @@
 #include "common/Language.h"
 #include "common/TextHelpers.h"
 #include "customers/CustomerRecords.h"
+#include "platform/AppError.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <array>
+#include <optional>
 
 using PictureNames = std::array<QString, Customer::PictureSlots>;
 using PictureSlotFlags = std::array<bool, Customer::PictureSlots>;
@@ -52,27 +55,41 @@ QString NamedFolderIn(const QString& parent, const QStringList& names, const QSt
 // The picture file `name` of the history folder `historyFolder`, as a full
 // path: looked up, as PictureFileName does, in the folder `preferred` first
 // (when given), then in the history's picture folders `pictureFolderNames`
-// in order. Empty when none of them holds it.
+// in order. Empty when none of them holds it; `unknown` as PictureFileName
+// gives it for the first folder that cannot be looked into.
 QString FindHistoryPicture(const QString& historyFolder, const QString& name,
-                           const QStringList& pictureFolderNames, const QString& preferred = QString());
+                           const QStringList& pictureFolderNames, const QString& preferred = QString(),
+                           std::optional<AppError>* unknown = nullptr);
+// What writing PictureData.csv found of the pictures' files: those gone,
+// whose references were dropped ("{history folder}: {file name}"), and the
+// folders or files that could not be looked into, whose references were
+// kept (each error once, 70 naming the folder or file).
+struct PictureCheck {
+    QStringList gone;
+    QList<AppError> unknown;
+};
 // The name PictureData.csv holds for a history slot whose reference is
 // `reference` (a full path in a picture folder of the history folder
 // `historyFolder`): the file name as a picture folder of the history holds
 // it now, looked up in the picture folder the reference names first (under
 // the history's present name), then under every name of
 // `pictureFolderNames`; `reference` becomes the path where it lies. A
-// picture in none of them gives an empty name; when the reference names no
-// file anywhere (not one an older version kept outside the picture folder)
-// it is gone: its reference is emptied and "{history folder}: {file name}"
-// is added to `gone`. An empty reference gives an empty name.
+// picture in none of them gives an empty name; when the disk says the
+// reference names no file (and not one an older version kept outside the
+// picture folder) it is gone: its reference is emptied and added to
+// `check.gone`. When a folder it may lie in cannot be looked into, the
+// reference is kept, its file name given, and the folder entered in
+// `check.unknown`. An empty reference gives an empty name.
 QString HistoryPictureName(const QString& historyFolder, QString& reference,
-                           const QStringList& pictureFolderNames, QStringList& gone);
+                           const QStringList& pictureFolderNames, PictureCheck& check);
 // UI text telling of pictures whose references were removed because their
 // files are gone.
 inline constexpr int UiPicturesGone = 830;
-// Tells the user of the pictures in `gone` (HistoryPictureName): UI text
-// UiPicturesGone, then one line each. Nothing when `gone` is empty.
-void ReportPicturesGone(const QStringList& gone);
+// Tells the user what `check` found: the pictures gone (UI text
+// UiPicturesGone, then one line each), and then, in one error report titled
+// `title`, the first folder or file that could not be looked into (with
+// " (+n)" for n more). Nothing when it found neither.
+void ReportPictureCheck(const PictureCheck& check, const QString& title);
 // The number a history folder's name begins with (the digits before its
 // first "_"), when it is 1 to 99; 0 for any other name.
 int HistoryFolderNumber(const QString& folderName);
@@ -164,7 +181,7 @@ bool UserDataRead2(const QString& folder);
 // documents folder, the folder and files of every named history 1 to 99
 // (creating or renaming its folder to {k}_{name}; PictureData.csv only when
 // `keepPictureData` is false, each reference as HistoryPictureName finds its
-// picture, the gone ones told of once at the end by ReportPicturesGone) and
+// picture, what it found told of once at the end by ReportPictureCheck) and
 // UserData.csv last. Every file is written
 // whole through the one write path, and every file's text is made into
 // bytes first: a character code page 932 cannot hold (common/TextHelpers.h)

@@ -1,6 +1,7 @@
 #include "platform/DiskNames.h"
 
 #include "platform/AnsiCodec.h"
+#include "platform/AppError.h"
 #include "platform/DiskBytes.h"
 #include "platform/TemporaryNames.h"
 
@@ -93,6 +94,19 @@ QByteArray resolve(int dirFd, const QString& path)
             found = exists(dirFd, out);
     }
     return out;
+}
+
+// The system's answer that nothing is there: no such entry, a folder on the
+// way missing or no folder, or a name no folder can hold.
+bool saysNothingThere(int err)
+{
+    return err == ENOENT || err == ENOTDIR || err == ENAMETOOLONG;
+}
+
+// The classic number of a folder that could not be opened for listing.
+int listingFailure(int err)
+{
+    return saysNothingThere(err) ? 76 : FileErrorNumber(err);
 }
 
 DiskKind kindOfMode(mode_t mode)
@@ -225,6 +239,42 @@ DiskKind KindOf(const QString& path, bool followLinks)
     return r == 0 ? kindOfMode(st.st_mode) : DiskKind::Missing;
 }
 
+DiskLookUp LookUp(const QString& path, bool followLinks)
+{
+    DiskLookUp out;
+    struct stat st;
+    const QByteArray raw = DiskPath(path);
+    if ((followLinks ? ::stat(raw.constData(), &st) : ::lstat(raw.constData(), &st)) == 0) {
+        out.kind = kindOfMode(st.st_mode);
+        return out;
+    }
+    const int err = errno;
+    if (saysNothingThere(err))
+        return out;
+    out.failure = FileErrorNumber(err);
+    // The first folder on the way that may not be looked into (entered):
+    // the one to name, since what lies below it cannot be told.
+    out.blocked = path;
+    const QStringList parts = path.split(u'/');
+    QString folder;
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        folder += parts.at(i);
+        if (!parts.at(i).isEmpty()) {
+            const QByteArray f = DiskPath(folder);
+            const bool told = ::stat(f.constData(), &st) == 0;
+            const bool shut =
+                told ? S_ISDIR(st.st_mode) && ::faccessat(AT_FDCWD, f.constData(), X_OK, AT_EACCESS) != 0
+                     : !saysNothingThere(errno);
+            if (shut) {
+                out.blocked = folder;
+                break;
+            }
+        }
+        folder += u'/';
+    }
+    return out;
+}
+
 bool IsLink(const QString& path)
 {
     struct stat st;
@@ -236,10 +286,13 @@ FolderListing ListFolderAt(int dirFd, const QString& shownFolder, bool withTarge
     FolderListing listing;
     listing.folder = shownFolder;
     const int listingFd = dirFd >= 0 ? ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
-    if (listingFd < 0)
+    if (listingFd < 0) {
+        listing.failure = dirFd >= 0 ? listingFailure(errno) : 75;
         return listing;
+    }
     DIR* dir = ::fdopendir(listingFd);
     if (!dir) {
+        listing.failure = listingFailure(errno);
         ::close(listingFd);
         return listing;
     }
@@ -319,9 +372,12 @@ FolderListing ListFolderAt(int dirFd, const QString& shownFolder, bool withTarge
 FolderListing ListFolder(const QString& folder, bool withTargets, LeftOvers leftOvers)
 {
     const int fd = ::open(DiskPath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int openFailure = fd < 0 ? listingFailure(errno) : 0;
     FolderListing listing = ListFolderAt(fd, folder, withTargets, leftOvers);
     if (fd >= 0)
         ::close(fd);
+    else
+        listing.failure = openFailure;
     return listing;
 }
 

@@ -47,6 +47,25 @@ DiskKind KindOf(const QString& path, bool followLinks = true);
 // True when `path` is a symbolic link (dangling or not).
 bool IsLink(const QString& path);
 
+// What the disk says of `path`: what is there, that nothing is, or that it
+// cannot tell. KindOf gives Missing both when nothing is there and when the
+// disk cannot tell; a caller that drops something because it is gone asks
+// here.
+struct DiskLookUp {
+    // What is there (links followed or not, as asked); Missing also while
+    // the disk cannot tell.
+    DiskKind kind = DiskKind::Missing;
+    // 0 when `kind` is what the disk says (Missing: no such entry, or a
+    // folder on the way is missing or is no folder); else the classic
+    // number of why it cannot tell: 70 a folder on the way may not be
+    // entered, 57 a device error, 75 anything else (a loop of links).
+    int failure = 0;
+    // With a failure: the first folder on the way that cannot be looked
+    // into, as the lists show it; `path` itself when none is found.
+    QString blocked;
+};
+DiskLookUp LookUp(const QString& path, bool followLinks = true);
+
 struct DiskEntry {
     QString name;      // as shown (for a name not shown: ExactName::shown())
     ExactName exact;   // as on disk
@@ -75,6 +94,10 @@ struct NamesLeftOut {
 struct FolderListing {
     QString folder;
     bool opened = false;      // false: the folder could not be opened
+    // Why not: 76 no such folder (nothing, or no folder, is there), 70 it
+    // may not be read or entered, 57 a device error, 75 anything else; 0
+    // when it was opened.
+    int failure = 0;
     QList<DiskEntry> entries; // every entry ("." and ".." left out), shown or not
     NamesLeftOut leftOut;     // the entries not shown, by why
     int leftOversRemoved = 0; // temporary files of killed writes removed

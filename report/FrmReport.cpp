@@ -435,8 +435,13 @@ void FrmReport::Form_Load()
         FirstShownRow = 0;
         DataView();
 
-        showLogo(ReportLogo());
+        // A logo file that cannot be shown is named; the built-in logo
+        // stands in its place and the rest of the window is set up.
+        const StoredLogo stored = LoadStoredLogo();
+        showLogo(stored.image);
         placeLogo();
+        if (stored.error)
+            ShowErrorReport(QStringLiteral("Form_Load"), *stored.error);
 
         if (QScreen* s = screen())
             move(s->availableGeometry().topLeft());
@@ -646,9 +651,12 @@ void FrmReport::fillPhotos(const std::array<QString, 4>& paths)
                         std::max(1, ReportLayout::Y(box, photo.sizeTwips.height())));
         }
         box->show();
-        // An unreadable photo leaves its box empty and is said once; the
-        // rest of the report is still filled.
-        if (photo.error && photoReported.insert(paths[k]).second)
+        // An unreadable photo leaves its box empty and is said once (photos
+        // of one folder that may not be entered, in one box); the rest of
+        // the report is still filled.
+        if (photo.error &&
+            photoReported.insert(QString::number(photo.error->number) + u' ' + photo.error->description)
+                .second)
             ShowErrorReport(QStringLiteral("DataView"), *photo.error);
     }
 }

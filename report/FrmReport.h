@@ -155,7 +155,7 @@ class FrmReport : public QWidget {
     void placeLogo();
 
     QImage logo;
-    // Photos already reported as unreadable: each is reported once.
+    // What was said of photos that cannot be shown: each is said once.
     std::set<QString> photoReported;
     // The note on rows left out of the totals was shown.
     bool leftOutReported = false;

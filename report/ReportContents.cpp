@@ -339,16 +339,13 @@ ReportPhoto LoadReportPhoto(const QString& path, QSizeF frameTwips, double dpiX,
 {
     ReportPhoto p;
     p.sizeTwips = frameTwips;
-    if (path.isEmpty() || FileCheck(path).isEmpty())
-        return p;
-    try {
-        QImage image = ReadPicture(path);
-        const QSizeF natural(PixelsToTwips(image.width(), dpiX), PixelsToTwips(image.height(), dpiY));
+    LoadedPicture loaded = LoadPictureFile(path);
+    p.error = std::move(loaded.error);
+    if (!loaded.image.isNull()) {
+        const QSizeF natural(PixelsToTwips(loaded.image.width(), dpiX),
+                             PixelsToTwips(loaded.image.height(), dpiY));
         p.sizeTwips = FitPictureSize(natural, frameTwips);
-        p.image = std::move(image);
-    } catch (const AppError& e) {
-        // The report names the file; a file error already carries its path.
-        p.error = e.description == AppError::standardText(e.number) ? FileError(e.number, path) : e;
+        p.image = std::move(loaded.image);
     }
     return p;
 }

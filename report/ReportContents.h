@@ -212,8 +212,9 @@ ReportEquipment ReportEquipmentOf(const ArrayConfigurationType& a);
 // A site photo fitted into a frame: the picture and the size it is shown at
 // in twips (its own size at `dpi`, shrunk in proportion to fit the frame,
 // never enlarged), or no picture at frame size. A path that is empty, too
-// long or names no file gives no picture and no error; a file that is no
-// loadable picture gives no picture and its error.
+// long or names no file gives no picture and no error; a picture that cannot
+// be shown (no loadable picture, a file or a folder on its way that may not
+// be read) gives no picture and its error, naming the file or folder.
 struct ReportPhoto {
     QImage image;
     QSizeF sizeTwips;

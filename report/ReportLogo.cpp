@@ -62,16 +62,17 @@ QString StoredLogoPath()
 
 QImage ReportLogo()
 {
-    const QString path = StoredLogoPath();
-    if (!path.isEmpty() && !FileCheck(path).isEmpty()) {
-        try {
-            return ReadPicture(path);
-        } catch (const AppError&) {
-            // A spoilt file shows the built-in logo; it stays stored until
-            // the user chooses or removes a logo.
-        }
-    }
-    return BuiltInLogo();
+    return LoadStoredLogo().image;
+}
+
+StoredLogo LoadStoredLogo()
+{
+    // A spoilt file shows the built-in logo; it stays stored until the user
+    // chooses or removes a logo.
+    LoadedPicture loaded = LoadPictureFile(StoredLogoPath());
+    if (loaded.image.isNull())
+        return StoredLogo{BuiltInLogo(), std::move(loaded.error)};
+    return StoredLogo{std::move(loaded.image), std::nullopt};
 }
 
 LogoChoice ChooseLogoFile(const QString& path)
@@ -86,12 +87,12 @@ LogoChoice ChooseLogoFile(const QString& path)
         c.image = BuiltInLogo();
         return c;
     }
-    try {
-        c.image = ReadPicture(path);
-    } catch (const AppError& e) {
-        c.error = e.description == AppError::standardText(e.number) ? FileError(e.number, path) : e;
+    LoadedPicture loaded = LoadPictureFile(path);
+    if (loaded.image.isNull()) {
+        c.error = loaded.error.value_or(FileError(53, path));
         return c;
     }
+    c.image = std::move(loaded.image);
     if (!RegStrSet(RegKeySystem, kLogoValue, path)) {
         c.image = QImage();
         c.error = AppError(75);

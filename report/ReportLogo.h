@@ -25,6 +25,15 @@ QString StoredLogoPath();
 // file that loads; otherwise the built-in one, without a message (a file
 // moved away or spoilt never stops a report).
 QImage ReportLogo();
+// The same, with why a stored file that is there (or may be) cannot be
+// shown: the error naming the file, or the folder on its way that may not
+// be entered, for the report window to name. A stored file that is gone
+// gives none. The stored path is never changed.
+struct StoredLogo {
+    QImage image;
+    std::optional<AppError> error;
+};
+StoredLogo LoadStoredLogo();
 
 // The user chose the file `path`. A path that is empty, too long or names
 // no file chooses the built-in logo (`Logo` stored empty). A file is loaded

@@ -18,6 +18,7 @@
 #include "platform/FileIo.h"
 #include "platform/FlexGrid.h"
 #include "platform/NumText.h"
+#include "support/ChildProcess.h"
 #include "support/WriteFaults.h"
 
 #include <QApplication>
@@ -240,8 +241,8 @@ TEST_F(CatalogTab, APictureIsShownFittedIntoTheFrameAtItsTopLeft)
     EXPECT_NEAR(box->pixmap().width(), frame.width(), 1);
     EXPECT_NEAR(box->pixmap().height(), frame.height(), 1);
 
-    // A small picture keeps its size; a file that is no picture shows none
-    // and no model is left half shown.
+    // A small picture keeps its size; a file that is no picture shows none,
+    // is named, and no model is left half shown.
     MakePicture(alphaFile(QStringLiteral("Pictures/small.png")), 40, 30);
     Global::ModuleCatalog[0].Models[0].PictureFile = QStringLiteral("small.png");
     t.clickModel(M, RowAs100);
@@ -257,7 +258,9 @@ TEST_F(CatalogTab, APictureIsShownFittedIntoTheFrameAtItsTopLeft)
     EXPECT_TRUE(box->isVisible());
     EXPECT_EQ(Global::ShownModelPicturePath[0], "");
     EXPECT_EQ(t.text(17), "100");
-    EXPECT_TRUE(d.log.isEmpty());
+    EXPECT_EQ(Boxes(d), QStringList{"MfgSerialNoList_Click|ERROR No:481 Invalid picture: " +
+                                    alphaFile(QStringLiteral("Pictures/bad.jpg"))});
+    d.log.clear();
 
     // A picture field that is no bare file name never leaves the folder.
     MakePicture(Global::DataFolder + QStringLiteral("/outside.png"), 20, 20);
@@ -265,6 +268,68 @@ TEST_F(CatalogTab, APictureIsShownFittedIntoTheFrameAtItsTopLeft)
     t.clickModel(M, RowAs100);
     EXPECT_TRUE(box->pixmap().isNull());
     EXPECT_EQ(ModelPicturePath(M), "");
+}
+
+TEST_F(CatalogTab, AModelPictureThatCannotBeShownCostsOnlyThePicture)
+{
+    // Its fields are all shown, the picture is named once, and the
+    // registration that follows keeps the picture's name in the model's
+    // file.
+    const QString file = alphaFile(QStringLiteral("AS-250.dat"));
+    const QString pictures = alphaFile(QStringLiteral("Pictures"));
+    const QString picture = pictures + QStringLiteral("/as250.jpg");
+    const QByteArray before = Bytes(file);
+    MakePicture(picture, 64, 48);
+    const QByteArray jpeg = Bytes(picture);
+    const auto all = QFileDevice::Permissions(0x7777);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QFileDevice::Permissions fileMode, folderMode;
+        QString box;
+    } cases[] = {
+        {"an empty file", QByteArray(), all, all, "ERROR No:481 Invalid picture: " + picture},
+        {"a text named .jpg", "not a picture\r\n", all, all, "ERROR No:481 Invalid picture: " + picture},
+        {"a file that may not be read", jpeg, QFileDevice::WriteOwner, all,
+         "ERROR No:70 Permission denied: " + picture},
+        {"a picture folder that may not be entered", jpeg, all,
+         QFileDevice::ReadOwner | QFileDevice::ReadOther, "ERROR No:70 Permission denied: " + pictures},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        OpenTreeToEveryone(Global::DataFolder);
+        ASSERT_TRUE(WriteFileAtomic(picture, k.bytes));
+        ASSERT_TRUE(QFile::setPermissions(picture, k.fileMode));
+        ASSERT_TRUE(QFile::setPermissions(pictures, k.folderMode));
+        d.log.clear();
+        const ChildResult r = RunInChild({std::nullopt, true}, [&](const auto& send) {
+            chooseAlphaModel(RowAs250);
+            const QStringList shown{t.text(17),
+                                    t.text(13),
+                                    qobject_cast<QPlainTextEdit*>(t.ctl("TxtIn", 33))->toPlainText(),
+                                    QString::number(cellTypes()->currentIndex()),
+                                    Global::ShownModelPicturePath[0],
+                                    QString::number(t.picture(M)->pixmap().isNull())};
+            const bool registered = CmdModuleReg_Click(0);
+            send(
+                (Boxes(d).join('\n') + '\t' + shown.join('|') + '\t' + QString::number(registered)).toUtf8());
+            return 0;
+        });
+        OpenTreeToEveryone(Global::DataFolder);
+        ASSERT_TRUE(r.exited) << r.signal;
+        if (r.exitCode == 252)
+            GTEST_SKIP() << "cannot run as an ordinary user";
+        ASSERT_EQ(r.exitCode, 0);
+        const QStringList sent = QString::fromUtf8(r.output).split('\t');
+        ASSERT_EQ(sent.size(), 3);
+        EXPECT_EQ(sent[0].split('\n', Qt::SkipEmptyParts), QStringList{"MfgSerialNoList_Click|" + k.box});
+        EXPECT_EQ(sent[1], QStringLiteral("250|-0.45|単結晶 高効率\n\n第三行|1||1"));
+        EXPECT_EQ(sent[2], "1");
+        // Written as the unedited model is, its picture's name kept.
+        EXPECT_EQ(ParseModuleModel(Bytes(file), QStringLiteral("AS-250")).PictureFile, "as250.jpg");
+        EXPECT_EQ(Bytes(file), ModuleModelBytes(alphaModel(1), before));
+        ASSERT_TRUE(WriteFileAtomic(file, before));
+    }
 }
 
 // ---- Save questions of the lists ---------------------------------------------------

@@ -13,6 +13,7 @@
 #include "customers/support/CustomerTabEnv.h"
 #include "support/ChildProcess.h"
 #include "support/TestEnv.h"
+#include "support/TestFiles.h"
 #include "support/WriteFaults.h"
 
 #include "platform/AnsiCodec.h"
@@ -26,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 using namespace CustomerFixture;
@@ -344,7 +346,7 @@ TEST_F(CustomerFileLosses, FileSystemErrorsGiveTheirClassicNumberAndName)
         env.dialogs->log.clear();
         const ChildResult r = RunInChild(k.limits, [&](const auto& send) {
             k.act();
-            send(Boxes().join('\n').toUtf8());
+            send(Boxes().join('\f').toUtf8());
             return 0;
         });
         ASSERT_TRUE(r.exited) << r.signal;
@@ -356,26 +358,6 @@ TEST_F(CustomerFileLosses, FileSystemErrorsGiveTheirClassicNumberAndName)
 }
 
 // ---- Folders and files that may not be read ------------------------------------------
-
-namespace {
-
-// Everything below `folder` may be read and written by anyone, so that a
-// child running as an ordinary user meets only the refusals a case makes.
-void OpenTreeToEveryone(const QString& folder)
-{
-    OpenPathToEveryone(folder);
-    const auto all = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                     QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
-    const auto enter = QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
-    QFile::setPermissions(folder, all | enter);
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile::setPermissions(path, QFileInfo(path).isDir() ? all | enter : all);
-    }
-}
-
-} // namespace
 
 TEST(CustomerFoldersNotReadable, AreNamedWhenTheListOrThePageIsMade)
 {
@@ -430,5 +412,193 @@ TEST(CustomerFoldersNotReadable, AreNamedWhenTheListOrThePageIsMade)
         ASSERT_EQ(sent.size(), 2);
         EXPECT_EQ(sent[0].split('\n', Qt::SkipEmptyParts), k.boxes);
         EXPECT_EQ(sent[1].split(','), k.listed);
+    }
+}
+
+// ---- Pictures that cannot be shown ---------------------------------------------------
+
+namespace {
+
+// Gives every name below `folder`, and `folder` itself, that is not ASCII
+// its code page 932 bytes, as a data folder copied from Windows has them.
+void SpellInCodePage932(const QString& folder)
+{
+    QStringList paths{folder};
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        paths << it.next();
+    // The deepest first: every parent is still spelled as it was found.
+    std::sort(paths.begin(), paths.end(),
+              [](const QString& a, const QString& b) { return a.count(u'/') > b.count(u'/'); });
+    for (const QString& path : paths) {
+        const QString name = QFileInfo(path).fileName();
+        if (std::all_of(name.begin(), name.end(), [](QChar ch) { return ch.unicode() < 0x80; }))
+            continue;
+        const QByteArray to = QFile::encodeName(QFileInfo(path).path()) + '/' + AnsiCodec::encode(name);
+        ASSERT_EQ(::rename(QFile::encodeName(path).constData(), to.constData()), 0) << path.toStdString();
+    }
+}
+
+QByteArray JpegBytes()
+{
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(QColor(200, 120, 20));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, "JPEG"));
+    return bytes;
+}
+
+// The entries of `before` whose bytes differ in `after`, or that are gone.
+QList<QByteArray> Changed(const QMap<QByteArray, QByteArray>& before,
+                          const QMap<QByteArray, QByteArray>& after)
+{
+    QList<QByteArray> changed;
+    for (auto it = before.begin(); it != before.end(); ++it)
+        if (!after.contains(it.key()) || after.value(it.key()) != it.value())
+            changed << it.key();
+    return changed;
+}
+
+} // namespace
+
+TEST(PicturesThatCannotBeShown, CostOnlyTheirFrameAreNamedOnceAndKeepTheirReference)
+{
+    // Before, the page stopped at the picture, before its memo box was
+    // filled: the next save wrote an empty memo into the history chosen,
+    // or the memo of the history shown before into one reached by Next >;
+    // the picture was named two or three times, and without its file.
+    using namespace CustomerTabTest;
+    CustomerTabEnv t;
+    t.Load();
+    const QString names[2] = {QStringLiteral("1_東棟"), QStringLiteral("2_西棟")};
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        bool unreadable;
+        QString box;
+    } bad[] = {
+        {"an empty file", QByteArray(), false, "MeasDataPageChange|ERROR No:481 Invalid picture: "},
+        {"a text named .jpg", Lines({"写真ではありません"}), false,
+         "MeasDataPageChange|ERROR No:481 Invalid picture: "},
+        {"a file that may not be read", JpegBytes(), true,
+         "MeasDataPageChange|ERROR No:70 Permission denied: "},
+    };
+    for (const bool codePage932 : {false, true}) {
+        for (const auto& b : bad) {
+            // History 1 is shown when the customer is chosen; history 2 is
+            // reached by Next > from history 1.
+            for (int page : {0, 1}) {
+                SCOPED_TRACE(std::string(codePage932 ? "code page 932 names, " : "UTF-8 names, ") + b.what +
+                             (page == 0 ? ", chosen" : ", reached by Next >"));
+                // Names of either spelling go.
+                std::filesystem::remove_all(QFile::encodeName(t.Users()).toStdString());
+                CustomerSpec c{"H001", "林業",  "りんぎょう", "山林", "399-0001",
+                               "長野", "026-1", "2024/01/01", {},     "12"};
+                c.histories = {{1, "東棟", "2024/03/01", "竣工時のI-Vカーブ測定", {"東建設", "西電気"}},
+                               {2,
+                                "西棟",
+                                "2024/03/02",
+                                "増設予定区画の事前調査\r\n北側区画は旧型モジュール",
+                                {"末尾工業"}}};
+                const QString folder = t.Write(c);
+                const QString picture = folder + u'/' + names[page] + QStringLiteral("/Pictures/現場.jpg");
+                Put(picture, b.bytes);
+                Put(folder + u'/' + names[page] + QStringLiteral("/PictureData.csv"),
+                    Lines({"現場.jpg", "", "", ""}));
+                OpenTreeToEveryone(t.Users());
+                if (b.unreadable)
+                    ASSERT_TRUE(QFile::setPermissions(picture, QFileDevice::WriteOwner));
+                if (codePage932)
+                    SpellInCodePage932(folder);
+                const QMap<QByteArray, QByteArray> before = RawTestTree(t.Users());
+                t.TakeMessages();
+
+                const ChildResult r = RunInChild({std::nullopt, true}, [&](const auto& send) {
+                    UserListIni(true);
+                    t.ClickCustomer("H001");
+                    for (int k = 0; k < page; ++k)
+                        t.Click("CmdScl", 1);
+                    const QString memo = t.Text("TxtIn", 12);
+                    t.Click("CmdBtn", 0);
+                    send((Boxes(t.Dialogs()).join('\n') + '\t' + memo).toUtf8());
+                    return 0;
+                });
+                ASSERT_TRUE(r.exited) << r.signal;
+                if (r.exitCode == 252)
+                    GTEST_SKIP() << "cannot run as an ordinary user";
+                ASSERT_EQ(r.exitCode, 0);
+                const QStringList sent = QString::fromUtf8(r.output).split('\t');
+                ASSERT_EQ(sent.size(), 2);
+                // Named once, with its file and so its history.
+                EXPECT_EQ(sent[0].split('\n', Qt::SkipEmptyParts), QStringList{b.box + picture});
+                EXPECT_EQ(sent[1], QString(c.histories[page].memo).replace("\r\n", "\n"))
+                    << "the page's own memo";
+                // Every file of both histories as it was, memo and picture
+                // reference included; the picture file is where it was.
+                EXPECT_EQ(Changed(before, RawTestTree(t.Users())), QList<QByteArray>{});
+            }
+        }
+    }
+}
+
+TEST_F(CustomerFileLosses, APictureFolderThatMayNotBeLookedIntoKeepsItsReferencesAndIsNamed)
+{
+    // Before, a picture folder the user may not enter read as one whose
+    // pictures are gone: the save dropped their references.
+    const QString c = MakeCustomer(env, "P2_写真");
+    const QString h = c + "/1_現場";
+    Put(h + "/MeasData.csv", Lines({"現場", "2024/05/01", "", "", "", "", "", "", "", "memo"}));
+    const QByteArray pictureData = Lines({"現場.jpg", "", "北面.jpg", ""});
+    const struct {
+        const char* what;
+        QFileDevice::Permissions folderMode;
+        bool gone; // the files were removed
+        QByteArray savedPictureData;
+        QStringList boxes;
+    } cases[] = {
+        {"a folder that may neither be entered nor read",
+         {},
+         false,
+         pictureData,
+         {"UserDataSave|ERROR No:70 Permission denied: " + h + "/Pictures"}},
+        {"a folder that may be read, not entered",
+         QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther,
+         false,
+         pictureData,
+         {"UserDataSave|ERROR No:70 Permission denied: " + h + "/Pictures"}},
+        {"a folder whose pictures are gone",
+         QFileDevice::Permissions(0x7777),
+         true,
+         Lines({"", "", "", ""}),
+         {AppTitle + "|" + Global::UiText.value(UiPicturesGone) +
+          "\r\n\r\n1_現場: 現場.jpg\r\n1_現場: 北面.jpg"}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        Put(h + "/PictureData.csv", pictureData);
+        for (const char* name : {"/Pictures/現場.jpg", "/Pictures/北面.jpg"})
+            Put(h + QString::fromUtf8(name), JpegBytes());
+        if (k.gone)
+            QDir(h + "/Pictures").removeRecursively();
+        OpenTreeToEveryone(env.dataFolder() + "/USER_DATA");
+        QDir().mkpath(h + "/Pictures");
+        ASSERT_TRUE(QFile::setPermissions(h + "/Pictures", k.folderMode));
+        env.dialogs->log.clear();
+        const ChildResult r = RunInChild({std::nullopt, true}, [&](const auto& send) {
+            UserDataRead("P2_写真");
+            UserDataSave("P2_写真", false);
+            send(Boxes().join('\f').toUtf8());
+            return 0;
+        });
+        OpenTreeToEveryone(env.dataFolder() + "/USER_DATA");
+        ASSERT_TRUE(r.exited) << r.signal;
+        if (r.exitCode == 252)
+            GTEST_SKIP() << "cannot run as an ordinary user";
+        ASSERT_EQ(r.exitCode, 0);
+        EXPECT_EQ(QString::fromUtf8(r.output).split('\f', Qt::SkipEmptyParts), k.boxes);
+        EXPECT_EQ(Bytes(h + "/PictureData.csv"), k.savedPictureData);
     }
 }

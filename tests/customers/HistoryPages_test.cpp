@@ -458,6 +458,46 @@ TEST_F(HistoryPagesTest, AMissingPictureIsReportedWithItsPath)
     EXPECT_EQ(t.Text("TxtIn", 11), "Job1") << "the rest is shown";
 }
 
+TEST_F(HistoryPagesTest, APictureThatCannotBeShownIsNamedOnceUntilTheUserChoosesTheCustomerAgain)
+{
+    customer = t.Write(Hayashi(2));
+    const QString slot3 = customer + "/1_Job1/Pictures/b.jpg";
+    const QString next = customer + "/2_Job2/Pictures/c.jpg";
+    WriteFileAtomic(slot3, "not a picture");
+    WriteFileAtomic(next, QByteArray());
+    WriteLinesAtomic(customer + "/1_Job1/PictureData.csv", {"", "", "b.jpg", ""});
+    WriteLinesAtomic(customer + "/2_Job2/PictureData.csv", {"c.jpg", "", "", ""});
+    t.Load();
+    t.ClickCustomer("H001");
+    EXPECT_TRUE(t.TakeMessages().isEmpty()) << "slot 1 holds no picture";
+    auto* box = qobject_cast<QLabel*>(t.Ctl("ImgPic", 0));
+    const QString invalid = "OpPicSel_Click|ERROR No:481 Invalid picture: ";
+
+    // The slot's frame stays empty and shown; the box comes once, however
+    // often the slot is shown.
+    for (int i = 0; i < 2; ++i) {
+        t.Click("OpPicSel", 2);
+        EXPECT_FALSE(box->isHidden());
+        EXPECT_TRUE(box->pixmap().isNull());
+        t.Click("OpPicSel", 0);
+    }
+    t.Click("OpPicSel", 2);
+    // Next > chooses slot 1 of the next page, which shows it; the page shows
+    // it again. Its memo is there.
+    t.Click("CmdScl", 1);
+    EXPECT_EQ(t.Text("TxtIn", 12), "memo 2");
+    EXPECT_EQ(Boxes(t.Dialogs()), (QStringList{invalid + slot3, invalid + next}));
+    t.TakeMessages();
+    t.Click("CmdScl", 0);
+    t.Click("CmdScl", 1);
+    EXPECT_TRUE(t.TakeMessages().isEmpty());
+
+    // The user's own choice of the customer names them afresh.
+    t.ClickCustomer("H001");
+    t.Click("OpPicSel", 2);
+    EXPECT_EQ(Boxes(t.Dialogs()), QStringList{invalid + slot3});
+}
+
 // A photo picked from the history's own picture folder (a copy registered
 // before) is used where it lies: both slots name it, and no second file
 // is left beside it, then or after a save.

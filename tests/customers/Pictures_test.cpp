@@ -312,22 +312,24 @@ TEST(FitPicture, ShowsTheFileInTheBox)
     EXPECT_EQ(box.size(), QSize(TwipsToPixels(shown.width(), dpi), TwipsToPixels(shown.height(), dpi)));
     EXPECT_EQ(box.pos(), QPoint(10, 74)) << "the box keeps its place";
 
-    // A removed file: an empty box of frame size.
+    // A removed file: an empty box of frame size, told as missing.
     QFile::remove(path);
-    FitPictureToFrame(&box, path, 3200, 2400);
+    EXPECT_TRUE(FitPictureToFrame(&box, path, 3200, 2400).missing);
     EXPECT_EQ(box.size(), frame);
     EXPECT_TRUE(box.pixmap().isNull());
 
-    // A file that is no picture: the error goes to the caller, the box stays hidden.
+    // A file that is no picture: the error, naming the file, goes to the
+    // caller; the box is shown empty at frame size.
     QFile bad(env.root() + "/bad.jpg");
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write("text");
     bad.close();
-    try {
-        FitPictureToFrame(&box, bad.fileName(), 4800, 3600);
-        ADD_FAILURE() << "no error";
-    } catch (const AppError& e) {
-        EXPECT_EQ(e.number, 481);
-    }
-    EXPECT_TRUE(box.isHidden());
+    const LoadedPicture loaded = FitPictureToFrame(&box, bad.fileName(), 4800, 3600);
+    ASSERT_TRUE(loaded.error);
+    EXPECT_EQ(loaded.error->number, 481);
+    EXPECT_EQ(loaded.error->description, "Invalid picture: " + bad.fileName());
+    EXPECT_FALSE(loaded.missing);
+    EXPECT_FALSE(box.isHidden());
+    EXPECT_TRUE(box.pixmap().isNull());
+    EXPECT_EQ(box.size(), QSize(TwipsToPixels(4800, dpi), TwipsToPixels(3600, box.logicalDpiY())));
 }

@@ -7,6 +7,7 @@
 #include "platform/DiskNames.h"
 #include "platform/FileIo.h"
 #include "platform/FolderReader.h"
+#include "support/ChildProcess.h"
 #include "support/TestEnv.h"
 
 #include <QFile>
@@ -297,4 +298,56 @@ TEST_F(DiskNames, ADialogsPathWithNamesItCouldNotReadIsReachedByTheirBytes)
     EXPECT_EQ(ReachablePath(picked("plain.jpg")), base + QStringLiteral("/plain.jpg"));
     EXPECT_EQ(ReachablePath(picked("x" + kBad + ".jpg")), std::nullopt) << "a name no list shows";
     EXPECT_EQ(ReachablePath(picked("gone\x81\x82.jpg")), std::nullopt);
+}
+
+TEST_F(DiskNames, WhatIsGoneIsToldApartFromWhatCannotBeLookedInto)
+{
+    // Run as an ordinary user, whom the modes bind. Before, a folder that
+    // may not be entered hid its files as if they were gone.
+    const QString shut = base + QStringLiteral("/写真");
+    const QString readable = base + QStringLiteral("/open");
+    mkdirRaw(AnsiCodec::encode(QStringLiteral("写真"))); // spelled as on Windows
+    mkdirRaw("open");
+    mkdirRaw("enter");
+    putRaw(AnsiCodec::encode(QStringLiteral("写真/現場.jpg")), "jpeg");
+    putRaw("open/site.jpg", "jpeg");
+    putRaw("enter/e.jpg", "jpeg");
+    OpenPathToEveryone(base);
+    ASSERT_EQ(::chmod(QFile::encodeName(base).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(raw(AnsiCodec::encode(QStringLiteral("写真"))).constData(), 0644),
+              0);                                          // read, not entered
+    ASSERT_EQ(::chmod(raw("enter").constData(), 0111), 0); // entered, not read
+    const ChildResult r = RunInChild({std::nullopt, true}, [&](const auto& send) {
+        QStringList seen;
+        for (const QString& path :
+             {shut + QStringLiteral("/現場.jpg"), shut + QStringLiteral("/a/b.jpg"),
+              readable + QStringLiteral("/site.jpg"), readable + QStringLiteral("/gone.jpg"),
+              readable + QStringLiteral("/site.jpg/x"), base + QStringLiteral("/none/x.jpg"),
+              base + QStringLiteral("/enter/e.jpg")}) {
+            const DiskLookUp l = LookUp(path);
+            seen << QStringLiteral("%1 %2 %3").arg(int(l.kind)).arg(l.failure).arg(l.blocked);
+        }
+        for (const QString& folder :
+             {shut, readable, base + QStringLiteral("/enter"), base + QStringLiteral("/none"),
+              readable + QStringLiteral("/site.jpg")}) {
+            const FolderListing l = ListFolder(folder);
+            seen << QStringLiteral("%1 %2").arg(l.opened).arg(l.failure);
+        }
+        send(seen.join(u'\n').toUtf8());
+        return 0;
+    });
+    ::chmod(raw(AnsiCodec::encode(QStringLiteral("写真"))).constData(), 0755);
+    ::chmod(raw("enter").constData(), 0755);
+    ASSERT_TRUE(r.exited) << r.signal;
+    if (r.exitCode == 252)
+        GTEST_SKIP() << "cannot run as an ordinary user";
+    ASSERT_EQ(r.exitCode, 0);
+    const QString missing = QString::number(int(DiskKind::Missing));
+    EXPECT_EQ(QString::fromUtf8(r.output).split(u'\n'),
+              (QStringList{missing + " 70 " + shut, missing + " 70 " + shut,
+                           QString::number(int(DiskKind::File)) + " 0 ", missing + " 0 ", missing + " 0 ",
+                           missing + " 0 ", QString::number(int(DiskKind::File)) + " 0 ",
+                           // Listings: one that may not be entered, or not read, is
+                           // refused (70); one that is not there, or no folder, 76.
+                           "0 70", "1 0", "0 70", "0 76", "0 76"}));
 }

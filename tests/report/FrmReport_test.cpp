@@ -15,6 +15,7 @@
 #include "report/ReportContents.h"
 #include "report/ReportLogo.h"
 #include "report/Swatch.h"
+#include "support/ChildProcess.h"
 #include "support/WindowSystem.h"
 
 #include <QAction>
@@ -374,6 +375,52 @@ TEST(ReportWindow, PhotosFitTheirFramesAndASpoiltOneIsSaidOnce)
     EXPECT_EQ(env.boxes().size(), 1);
 }
 
+TEST(ReportWindow, PhotosThatCannotBeShownAreNamedOnceWithTheirFileOrFolder)
+{
+    // Run as an ordinary user, whom the modes bind. Photos of one folder
+    // that may not be entered are named in one box, by the folder.
+    ReportWindowEnv env;
+    const QString dir = env.w.env.root() + QStringLiteral("/photos");
+    const QString locked = dir + QStringLiteral("/locked");
+    HistoryRecord& h = Global::HistoryRecords[1];
+    h.PicturePaths[0] = dir + QStringLiteral("/empty.jpg");
+    h.PicturePaths[1] = dir + QStringLiteral("/unreadable.jpg");
+    h.PicturePaths[2] = locked + QStringLiteral("/east.jpg");
+    h.PicturePaths[3] = locked + QStringLiteral("/west.jpg");
+    QDir().mkpath(locked);
+    ASSERT_TRUE(WriteFileAtomic(h.PicturePaths[0], QByteArray()));
+    for (int k : {1, 2, 3})
+        ASSERT_TRUE(WritePicture(h.PicturePaths[k], 120, 90));
+    OpenTreeToEveryone(dir);
+    ASSERT_TRUE(QFile::setPermissions(h.PicturePaths[1], QFileDevice::WriteOwner));
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::Permissions()));
+    const ChildResult r = RunInChild({std::nullopt, true}, [&](const auto& send) {
+        FrmReport* f = env.open(MakeView(14, 14));
+        f->VScroll1->setValue(4);
+        QStringList empty;
+        for (QLabel* box : f->ImgPic)
+            empty << QString::number(!box->isHidden() && box->pixmap().isNull());
+        send((Boxes(*env.w.env.dialogs).join('\n') + '\t' + empty.join(',') + '\t' + f->LblData[15]->text() +
+              '\t' + SlotText(f, Report::Code, 9))
+                 .toUtf8());
+        return 0;
+    });
+    OpenTreeToEveryone(dir);
+    ASSERT_TRUE(r.exited) << r.signal;
+    if (r.exitCode == 252)
+        GTEST_SKIP() << "cannot run as an ordinary user";
+    ASSERT_EQ(r.exitCode, 0);
+    const QStringList sent = QString::fromUtf8(r.output).split('\t');
+    ASSERT_EQ(sent.size(), 4);
+    EXPECT_EQ(sent[0].split('\n'),
+              (QStringList{"DataView|ERROR No:481 Invalid picture: " + h.PicturePaths[0],
+                           "DataView|ERROR No:70 Permission denied: " + h.PicturePaths[1],
+                           "DataView|ERROR No:70 Permission denied: " + locked}));
+    EXPECT_EQ(sent[1], "1,1,1,1") << "every frame shown empty";
+    EXPECT_EQ(sent[2], h.HistoryMemo);
+    EXPECT_FALSE(sent[3].isEmpty()) << "the rows are filled";
+}
+
 TEST(ReportWindow, APlotThatCannotBeDrawnIsSaidOncePerFill)
 {
     ReportWindowEnv env;
@@ -533,13 +580,20 @@ TEST(ReportWindow, LogoChooseSpoiltFileAndRemove)
     EXPECT_EQ(f->logoPicture(), BuiltInLogo());
 
     // A stored logo that was spoilt since: the next report shows the
-    // built-in one and says nothing.
+    // built-in one, names the file once, and is set up whole.
     ASSERT_TRUE(RegStrSet(RegKeySystem, QStringLiteral("Logo"), spoilt));
     dialogs.log.clear();
     f = env.open(MakeView(2, 1));
     EXPECT_EQ(f->logoPicture(), BuiltInLogo());
-    EXPECT_TRUE(env.boxes().isEmpty());
+    EXPECT_EQ(Boxes(dialogs), QStringList{"Form_Load|ERROR No:481 Invalid picture: " + spoilt});
     EXPECT_EQ(f->SSTab1->currentIndex(), 1);
+    EXPECT_EQ(StoredLogoPath(), spoilt);
+    // One that is gone: the built-in one, without a word.
+    QFile::remove(spoilt);
+    dialogs.log.clear();
+    f = env.open(MakeView(2, 1));
+    EXPECT_EQ(f->logoPicture(), BuiltInLogo());
+    EXPECT_TRUE(env.boxes().isEmpty());
 }
 
 namespace {

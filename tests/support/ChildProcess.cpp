@@ -1,6 +1,7 @@
 #include "support/ChildProcess.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QThreadPool>
@@ -142,5 +143,20 @@ void OpenPathToEveryone(const QString& path)
         if (parent == at || at == QDir::tempPath() || at == QStringLiteral("/"))
             break;
         at = parent;
+    }
+}
+
+void OpenTreeToEveryone(const QString& folder)
+{
+    OpenPathToEveryone(folder);
+    const auto all = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                     QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    const auto enter = QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    QFile::setPermissions(folder, all | enter);
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile::setPermissions(path, QFileInfo(path).isDir() ? all | enter : all);
     }
 }

@@ -45,3 +45,7 @@ bool RunningAsRoot();
 // Opens `path` and every folder above it for reading and entering by
 // anyone, so that a child running as an ordinary user can reach it.
 void OpenPathToEveryone(const QString& path);
+// Opens the way to `folder` as OpenPathToEveryone does, and lets anyone
+// read and write everything below it, so that a child running as an
+// ordinary user meets only the refusals a case makes.
+void OpenTreeToEveryone(const QString& folder);
