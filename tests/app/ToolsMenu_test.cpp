@@ -415,7 +415,7 @@ TEST_F(Import, AnIncompleteImportIsNotCalledDone)
     dialogs().answer(vbYes);
     trigger("MnuInport");
     ASSERT_EQ(shown().size(), 2);
-    EXPECT_EQ(shown()[0], ui(928));
+    EXPECT_EQ(shown()[0], ui(928) + QStringLiteral("\r\n\r\nNew/N-2.dat"));
     EXPECT_TRUE(shown()[1].startsWith(QStringLiteral("ERROR No:58"))) << shown()[1].toStdString();
     // The catalogue is read again all the same.
     EXPECT_EQ(makers(0), (QStringList{"New", "Old"}));
