@@ -741,9 +741,13 @@ bool UserDataSave(const QString& key, bool keepPictureData)
         for (int i = 0; i < MaxHistories; ++i) {
             const HistoryRecord& record = Global::HistoryRecords[i];
             if (!record.HistoryName.isEmpty()) {
+                // A history without a folder yet has no files to keep.
                 const QString h = HistoryFolderPath(c, record, i);
-                MeasDataBytes(record, false, {}, BytesBefore(h + MeasDataFile));
-                ContractorBytes(Global::ContractorRecords[i], BytesBefore(h + ContractorFile));
+                const auto was = [&h](const QString& file) {
+                    return h.isEmpty() ? QByteArray() : BytesBefore(h + file);
+                };
+                MeasDataBytes(record, false, {}, was(MeasDataFile));
+                ContractorBytes(Global::ContractorRecords[i], was(ContractorFile));
             }
         }
 
