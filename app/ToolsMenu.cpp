@@ -132,15 +132,16 @@ void MnuInport_Click()
             passedOver << relative;
             return true;
         };
-        // Files the catalogue has already: replace them, keep them, or
-        // import nothing.
+        // Files the catalogue has already, named: replace them, keep them,
+        // or import nothing.
         ExistingFiles mode = ExistingFiles::Refuse;
         QStringList clashes = ImportClashes(chosen, target);
         clashes.erase(std::remove_if(clashes.begin(), clashes.end(),
                                      [](const QString& f) { return CatalogEntryRefused(f, false); }),
                       clashes.end());
         if (!clashes.isEmpty()) {
-            const int answer = MsgBox(ui(928), vbYesNoCancel | vbQuestion | vbDefaultButton2);
+            const int answer =
+                MsgBox(ImportClashQuestion(clashes), vbYesNoCancel | vbQuestion | vbDefaultButton2);
             if (answer == vbCancel)
                 return;
             mode = answer == vbYes ? ExistingFiles::Replace : ExistingFiles::Keep;

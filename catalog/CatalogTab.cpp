@@ -121,14 +121,16 @@ void showFields(const Model& model, const std::array<QString Model::*, N>& field
     }
 }
 
-// The boxes into `model`; a one-line box never gives a line break.
+// The boxes into `model`. A line break pasted into a one-line box never
+// reaches the file (DataFileBytes writes such a field on one line, and
+// keeps one the field was read with).
 template <class Model, std::size_t N, std::size_t L>
 void takeFields(Model& model, const std::array<QString Model::*, N>& fields, const FieldBox (&boxes)[L],
                 int memoField)
 {
     for (const FieldBox& b : boxes) {
         QObject* box = needControl(boxName(b.box));
-        model.*fields[std::size_t(b.field)] = b.field == memoField ? MemoOf(box) : OneLineText(TextOf(box));
+        model.*fields[std::size_t(b.field)] = b.field == memoField ? MemoOf(box) : TextOf(box);
     }
 }
 
@@ -150,13 +152,19 @@ QString boxCaption(int side, int box)
     return boxName(box);
 }
 
-// The refusal of a box holding a character the model file cannot hold;
-// empty when every box is held.
-template <std::size_t L> QString boxTextRefusal(int side, const FieldBox (&boxes)[L])
+// The refusal of a box holding a character the model file cannot hold, or
+// a text that would read back as another from the file `before` (the
+// model's file as it stands); empty when every box is held as it is.
+template <std::size_t L>
+QString boxTextRefusal(int side, const FieldBox (&boxes)[L], int memoField, const QByteArray& before)
 {
+    const QList<QByteArray> was = ModelFieldBytes(side, before);
     QList<NamedText> texts;
-    for (const FieldBox& b : boxes)
-        texts.append({boxCaption(side, b.box), TextOf(needControl(boxName(b.box)))});
+    for (const FieldBox& b : boxes) {
+        QObject* box = needControl(boxName(b.box));
+        const bool memo = b.field == memoField;
+        texts.append({boxCaption(side, b.box), memo ? MemoOf(box) : TextOf(box), was.value(b.field), memo});
+    }
     return TextNotHeldRefusal(texts);
 }
 
@@ -492,17 +500,19 @@ bool CmdModuleReg_Click(int index)
         const int model = CurModel(side);
         const QString makerName = MakerNameAt(side, maker);
         const QString code = ModelCodeAt(side, maker, model);
-        // Nothing is written while a box holds a character the file would lose.
-        const QString refusal =
-            side == ModuleSide ? boxTextRefusal(side, kModuleBoxes) : boxTextRefusal(side, kPowConBoxes);
-        if (!refusal.isEmpty()) {
-            MsgBox(refusal, vbOKOnly | vbExclamation);
-            return;
-        }
         // What the user did not change is written back with the bytes it
         // was read from.
         const QString path = ModelFileOnDisk(side, makerName, code);
         const QByteArray before = ReadFileBytes(path).value_or(QByteArray());
+        // Nothing is written while a box holds a character the file would
+        // lose, or a text it would read back as another.
+        const QString refusal = side == ModuleSide
+                                    ? boxTextRefusal(side, kModuleBoxes, kModuleMemoField, before)
+                                    : boxTextRefusal(side, kPowConBoxes, kPowConMemoField, before);
+        if (!refusal.isEmpty()) {
+            MsgBox(refusal, vbOKOnly | vbExclamation);
+            return;
+        }
         QByteArray bytes;
         if (side == ModuleSide) {
             if (NumText::Val(TextOf(needControl(boxName(13)))) >= 0)

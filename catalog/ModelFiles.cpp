@@ -396,6 +396,26 @@ QByteArray PowConModelBytes(const PowConModelRecord& model, const QByteArray& be
     return writeLayout(model, {}, PowConFields, kPowConLines, kPowConMemo, before, kPowConLines, false);
 }
 
+QList<QByteArray> ModelFieldBytes(int side, const QByteArray& bytes)
+{
+    std::vector<QList<QByteArray>> byField;
+    int memoField = kPowConMemo;
+    if (side == Catalog::ModuleSide) {
+        memoField = kModuleMemo;
+        byField = isVersionedModuleFile(bytes)
+                      ? fieldLines(bytes, kVersionedLines, int(ModuleFields.size()), kModuleMemo, true)
+                      : fieldLines(bytes, kOldLines, int(ModuleFields.size()), kModuleMemo, false);
+    } else {
+        byField = fieldLines(bytes, kPowConLines, int(PowConFields.size()), kPowConMemo, false);
+    }
+    QList<QByteArray> out;
+    for (std::size_t f = 0; f < byField.size(); ++f) {
+        const QList<QByteArray>& lines = byField[f];
+        out << (int(f) == memoField ? DataFileTextBytes(lines, 0).value(0) : lines.value(0));
+    }
+    return out;
+}
+
 QByteArray NewModelBytes(int side)
 {
     const int lines = side == Catalog::ModuleSide ? Catalog::NewModuleFileLines : Catalog::NewPowConFileLines;

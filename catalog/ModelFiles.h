@@ -47,6 +47,11 @@ PowConModelRecord ParsePowConModel(const QByteArray& bytes, const QString& code)
 // for byte (code page 932 may encode a text read from it otherwise).
 QByteArray ModuleModelBytes(const ModuleModelRecord& model, const QByteArray& before = QByteArray());
 QByteArray PowConModelBytes(const PowConModelRecord& model, const QByteArray& before = QByteArray());
+// The bytes each field of a model of `side` stands on in its file `bytes`
+// (either module layout), by field number: its line, the memo's lines
+// joined with CR LF; empty for a field the file does not hold. What a text
+// keeps where it is unchanged (NamedText's `before`).
+QList<QByteArray> ModelFieldBytes(int side, const QByteArray& bytes);
 // The file of a new model of `side`: only empty lines.
 QByteArray NewModelBytes(int side);
 

@@ -1,6 +1,8 @@
 #include "common/BackupSet.h"
 
+#include "common/AppGlobals.h"
 #include "common/FileHelpers.h"
+#include "common/Language.h"
 #include "platform/AppError.h"
 #include "platform/DiskNames.h"
 #include "platform/FileIo.h"
@@ -129,4 +131,15 @@ QStringList ImportClashes(const QString& source, const QString& target)
     // Found as the copy goes: a name the catalogue holds in the other
     // spelling is that entry.
     return TreeClashes(CleanPath(source), target);
+}
+
+QString ImportClashQuestion(const QStringList& clashes)
+{
+    QString text = Global::UiText.value(UiTextImportClashes) + QStringLiteral("\r\n\r\n") +
+                   clashes.mid(0, ClashesNamed).join(QStringLiteral("\r\n"));
+    if (clashes.size() > ClashesNamed)
+        text += QStringLiteral("\r\n") +
+                UiTextOr(UiTextMoreClashes, QStringLiteral("Files of the same names not listed here:")) +
+                u' ' + QString::number(clashes.size() - ClashesNamed);
+    return text;
 }

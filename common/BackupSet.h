@@ -69,5 +69,15 @@ bool ImportOntoItself(const QString& source, const QString& target);
 // (CopyFolderTree leaves it out and gives it for the import to name), so
 // nothing in it clashes.
 QStringList ImportClashes(const QString& source, const QString& target);
+// The import's question before it replaces files the catalogue has
+// already (Yes replaces them, No keeps them, Cancel imports nothing): UI
+// text UiTextImportClashes, then the first ClashesNamed of `clashes` (as
+// ImportClashes gives them, the user's own copies beside a model among
+// them), one a line, and, when there are more, UI text UiTextMoreClashes
+// and their number.
+inline constexpr int UiTextImportClashes = 928;
+inline constexpr int UiTextMoreClashes = 932;
+inline constexpr qsizetype ClashesNamed = 10;
+QString ImportClashQuestion(const QStringList& clashes);
 // UI text of the names an import source holds twice, which it leaves out.
 inline constexpr int UiTextTwinsNotImported = 801;

@@ -1,6 +1,7 @@
 #include "common/TextHelpers.h"
 
 #include "common/AppGlobals.h"
+#include "common/Language.h"
 #include "platform/AnsiCodec.h"
 #include "platform/AppError.h"
 
@@ -118,33 +119,104 @@ QString CharNotHeld(const QString& text)
     return text.mid(at, pair ? 2 : 1);
 }
 
+namespace {
+
+// A text as its file takes it: a field on one line (a field that reads as
+// its bytes keeps them whole, a line feed inside a line included), a
+// memo's line breaks as CR LF, ending its lines where the box ended them.
+QString FileText(const QString& text, const QByteArray& before, bool memo)
+{
+    if (memo) {
+        QString lines = text;
+        lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        lines.replace(u'\r', u'\n');
+        lines.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+        return lines;
+    }
+    const QString line = OneLineText(text);
+    if (line != text && !before.isEmpty() && AnsiCodec::decodeKeepingBytes(before) == text)
+        return text;
+    return line;
+}
+
+// The byte a character keeps from its file, when it stands for one byte
+// that is no character of its own (AnsiCodec::byteChar and the bytes the
+// code page maps to private-use characters); -1 for any other character.
+int KeptByte(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u != 0x80 && (u < 0xE000 || u > 0xF8FF))
+        return -1;
+    const QByteArray b = AnsiCodec::encodeChar(u);
+    return b.size() == 1 && b != "?" ? int(quint8(b[0])) : -1;
+}
+
+// The text around position `at` on one line, each kept byte as "[XX]".
+QString AroundKeptByte(const QString& text, qsizetype at)
+{
+    constexpr qsizetype kAround = 10;
+    const qsizetype from = std::max<qsizetype>(0, at - kAround);
+    const qsizetype to = std::min(text.size(), at + 1 + kAround);
+    QString shown = from > 0 ? QStringLiteral("\u2026") : QString();
+    for (qsizetype i = from; i < to; ++i) {
+        const int byte = KeptByte(text[i]);
+        shown += byte < 0 ? QString(text[i])
+                          : u'[' + QString::number(byte, 16).toUpper().rightJustified(2, u'0') + u']';
+    }
+    if (to < text.size())
+        shown += QStringLiteral("\u2026");
+    return OneLineText(shown);
+}
+
+QString KeptByteJoinsText()
+{
+    return UiTextOr(
+        UiKeptByteJoins,
+        QStringLiteral("This was not saved: in the text below, a byte that is no character on its own "
+                       "(shown as [XX], its value; it was in the file already, for example where a line "
+                       "was cut inside a character) stands right before another character, and the file "
+                       "would read the two as one other character. Remove that byte, or put a blank "
+                       "after it, then save again."));
+}
+
+// The bytes of `text` in its file; throws AppError 5 where a character
+// would be lost or read back as another.
+QByteArray HeldBytes(const QString& text, const QByteArray& before)
+{
+    const QString ch = CharNotHeld(text);
+    if (!ch.isEmpty())
+        throw AppError(5, AppError::standardText(5) + QStringLiteral(": \"") + ch +
+                              QStringLiteral("\" cannot be held in code page 932"));
+    QByteArray bytes = AnsiCodec::encodeKeeping(text, before);
+    if (const qsizetype at = AnsiCodec::firstReadOtherwise(text, bytes); at >= 0)
+        throw AppError(5, AppError::standardText(5) + QStringLiteral(": \"") + AroundKeptByte(text, at) +
+                              QStringLiteral("\" would be read back as another text"));
+    return bytes;
+}
+
+} // namespace
+
 QString TextNotHeldRefusal(const QList<NamedText>& texts)
 {
     for (const NamedText& t : texts) {
         const QString ch = CharNotHeld(t.text);
-        if (ch.isEmpty())
-            continue;
-        const char32_t code = ch.size() == 2 ? QChar::surrogateToUcs4(ch[0], ch[1]) : ch[0].unicode();
-        return Global::UiText.value(UiTextNotHeld) + QStringLiteral("\n\n") + t.field + QStringLiteral(": \"") + ch +
-               QStringLiteral("\" (U+") + QString::number(quint32(code), 16).toUpper().rightJustified(4, u'0') +
-               u')';
+        if (!ch.isEmpty()) {
+            const char32_t code = ch.size() == 2 ? QChar::surrogateToUcs4(ch[0], ch[1]) : ch[0].unicode();
+            return Global::UiText.value(UiTextNotHeld) + QStringLiteral("\n\n") + t.field +
+                   QStringLiteral(": \"") + ch + QStringLiteral("\" (U+") +
+                   QString::number(quint32(code), 16).toUpper().rightJustified(4, u'0') + u')';
+        }
+        // What the file will hold reads back as what the box shows: a byte
+        // kept from the file never joins with a character typed after it.
+        const QString text = FileText(t.text, t.before, t.memo);
+        if (const qsizetype at =
+                AnsiCodec::firstReadOtherwise(text, AnsiCodec::encodeKeeping(text, t.before));
+            at >= 0)
+            return KeptByteJoinsText() + QStringLiteral("\n\n") + t.field + QStringLiteral(": \"") +
+                   AroundKeptByte(text, at) + u'"';
     }
     return QString();
 }
-
-namespace {
-
-void appendHeld(QByteArray& out, const QString& line, const QByteArray& before)
-{
-    const QString ch = CharNotHeld(line);
-    if (!ch.isEmpty())
-        throw AppError(5, AppError::standardText(5) + QStringLiteral(": \"") + ch +
-                              QStringLiteral("\" cannot be held in code page 932"));
-    out.append(AnsiCodec::encodeKeeping(line, before));
-    out.append("\r\n");
-}
-
-} // namespace
 
 QByteArray DataFileBytes(const QStringList& fields)
 {
@@ -159,25 +231,33 @@ QByteArray DataFileBytes(const QStringList& fields, const QString& memo)
 QByteArray DataFileBytes(const QStringList& fields, const QList<QByteArray>& before)
 {
     QByteArray out;
-    for (qsizetype i = 0; i < fields.size(); ++i)
-        appendHeld(out, OneLineText(fields[i]), before.value(i));
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        const QByteArray& was = before.value(i);
+        out += HeldBytes(FileText(fields[i], was, false), was);
+        out += "\r\n";
+    }
     return out;
 }
 
 QByteArray DataFileBytes(const QStringList& fields, const QString& memo, const QList<QByteArray>& before)
 {
     QByteArray out = DataFileBytes(fields, before);
-    // The memo's lines end where the box ended them, CR LF or not; they are
-    // written as one text, so that an unchanged start and end keep their
-    // bytes whatever line was added or removed between them.
-    QString lines = memo;
-    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    lines.replace(u'\r', u'\n');
-    lines.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    const QList<QByteArray> memoBefore = before.mid(std::min(fields.size(), before.size()));
-    appendHeld(out, lines,
-               memoBefore.isEmpty() ? QByteArray() : AnsiCodec::joinLineBytes(memoBefore).chopped(2));
+    // The memo's lines are written as one text, so that an unchanged start
+    // and end keep their bytes whatever line was added or removed between.
+    const QByteArray was = DataFileTextBytes(before, fields.size()).value(fields.size());
+    out += HeldBytes(FileText(memo, was, true), was);
+    out += "\r\n";
     return out;
+}
+
+QList<QByteArray> DataFileTextBytes(const QList<QByteArray>& lines, qsizetype fields)
+{
+    QList<QByteArray> texts = lines.mid(0, fields);
+    while (texts.size() < fields)
+        texts.append(QByteArray());
+    const QList<QByteArray> memo = lines.mid(std::min(fields, lines.size()));
+    texts.append(memo.isEmpty() ? QByteArray() : AnsiCodec::joinLineBytes(memo).chopped(2));
+    return texts;
 }
 
 QString TrimBlanks(const QString& text)

@@ -9,6 +9,9 @@
 
 // UI text of the refusal of a character the data files cannot hold.
 inline constexpr int UiTextNotHeld = 975;
+// UI text of the refusal of a byte kept as it was read (no character on its
+// own) that would be read back joined with the character after it.
+inline constexpr int UiKeptByteJoins = 931;
 
 // The text without "/" and ":" (12:07:09 gives 120709).
 QString SlCoCut(const QString& text);
@@ -48,20 +51,30 @@ QString OneLineText(const QString& text);
 // The first character of `text` that code page 932 cannot hold (a surrogate
 // pair whole); empty when it holds every one.
 QString CharNotHeld(const QString& text);
-// A text of a data file and the name its field has for the user.
+// A text of a data file and the name its field has for the user; with the
+// bytes it stands on in the file now (its line, or a memo's lines joined
+// with CR LF; empty for none), which it keeps where it is unchanged.
 struct NamedText {
     QString field;
     QString text;
+    QByteArray before = QByteArray();
+    bool memo = false; // its line breaks make further lines
 };
-// The refusal of the first text that holds a character code page 932
-// cannot hold: UI text UiTextNotHeld, then the field, the character and its
-// code point (the character may not show); empty when every text is held.
+// The refusal of the first text the file cannot hold as it is: a character
+// code page 932 cannot hold (UI text UiTextNotHeld, then the field, the
+// character and its code point, since the character may not show), or a
+// byte the text keeps from its file that is no character on its own and
+// would be read back joined with what now follows it into another
+// character (UI text UiKeptByteJoins, then the field and the text around
+// the byte, the byte as "[XX]"). A byte that stands where it was read is
+// never refused. Empty when every text is held and reads back as it is.
 QString TextNotHeldRefusal(const QList<NamedText>& texts);
 // The bytes of a data file: each field on one line (OneLineText), then,
 // with the second form, the memo, whose own line breaks make further
-// lines; CR LF after every line. A character code page 932 cannot hold
-// throws AppError 5 naming it: the callers refuse such texts first, so a
-// file is never written with a character lost.
+// lines; CR LF after every line. A character code page 932 cannot hold,
+// and a text whose bytes would read back as another text, throw AppError 5
+// naming it: the callers refuse such texts first (TextNotHeldRefusal), so a
+// file is never written with a character lost or changed.
 QByteArray DataFileBytes(const QStringList& fields);
 QByteArray DataFileBytes(const QStringList& fields, const QString& memo);
 // The same for a file rewritten in place: `before` holds the lines of the
@@ -70,9 +83,14 @@ QByteArray DataFileBytes(const QStringList& fields, const QString& memo);
 // its bytes exactly: a field that reads as its line of `before` is written
 // with that line's bytes, and the memo keeps the bytes of its unchanged
 // start and end (AnsiCodec::encodeKeeping), so that a file read and saved
-// without an edit is written back byte for byte.
+// without an edit is written back byte for byte (a line feed inside a
+// line of a file whose lines end in CR included).
 QByteArray DataFileBytes(const QStringList& fields, const QList<QByteArray>& before);
 QByteArray DataFileBytes(const QStringList& fields, const QString& memo, const QList<QByteArray>& before);
+// The bytes each text of such a file stands on (the `before` of
+// NamedText): the lines of `fields` fields, then the memo's lines joined
+// with CR LF; a missing line gives empty bytes.
+QList<QByteArray> DataFileTextBytes(const QList<QByteArray>& lines, qsizetype fields);
 
 // The text without leading and trailing blanks (spaces only; tabs stay).
 QString TrimBlanks(const QString& text);

@@ -124,14 +124,17 @@ QString Ui(int key)
 // Every text the save writes that the user typed or chose, named as the
 // user sees it: the customer's boxes, the shown page's boxes, the other
 // pages as turned away from (named with their history number), and the
-// array configuration as the window shows it.
+// array configuration as the window shows it; each with the bytes it
+// stands on in the customer's files now.
 QList<NamedText> TextsToSave()
 {
     using CustomerUi::Text;
+    const CustomerTextBytes was = CustomerTextBytesOnDisk(Global::LoadedCustomerKey);
     QList<NamedText> texts;
-    for (int k = 0; k < 10; ++k)
-        texts.append({Ui(UiCustomerFieldFirst + k), Text("TxtIn", k)});
-    texts.append({Ui(UiCustomerFieldFirst + 10), CustomerUi::Memo(QStringLiteral("TxtIn_10"))});
+    for (int k = 0; k < UserDataFields; ++k)
+        texts.append({Ui(UiCustomerFieldFirst + k), Text("TxtIn", k), was.user.value(k)});
+    texts.append({Ui(UiCustomerFieldFirst + 10), CustomerUi::Memo(QStringLiteral("TxtIn_10")),
+                  was.user.value(UserDataFields), true});
 
     const int shown = Global::HistoryPage;
     for (int i = 0; i < MaxHistories; ++i) {
@@ -140,39 +143,51 @@ QList<NamedText> TextsToSave()
                                        : QStringLiteral(" (") + Ui(UiHistoryHeading) + u' ' + QString::number(i + 1) + u')';
         const HistoryRecord& h = Global::HistoryRecords[std::size_t(i)];
         const ContractorRecord& c = Global::ContractorRecords[std::size_t(i)];
-        texts.append({Ui(UiHistoryNameField) + where, onScreen ? Text("TxtIn", 11) : h.HistoryName});
+        const QList<QByteArray>& meas = was.meas[std::size_t(i)];
+        const QList<QByteArray>& firms = was.contractors[std::size_t(i)];
+        texts.append(
+            {Ui(UiHistoryNameField) + where, onScreen ? Text("TxtIn", 11) : h.HistoryName, meas.value(0)});
         texts.append({Ui(UiHistoryMemoField) + where,
-                      onScreen ? CustomerUi::Memo(QStringLiteral("TxtIn_12")) : h.HistoryMemo});
+                      onScreen ? CustomerUi::Memo(QStringLiteral("TxtIn_12")) : h.HistoryMemo,
+                      meas.value(MeasDataLines), true});
         const std::array<const std::array<QString, ContractorCount + 1>*, 3> columns = {
             &c.ContractorNames, &c.ContractorPhones, &c.ContractorPersons};
         static const char* const boxes[3] = {"TxtCompanyName", "TxtCompanyTel", "TxtCompanyCharge"};
         for (int k = 0; k < ContractorCount; ++k)
             for (int col = 0; col < 3; ++col)
                 texts.append({Ui(UiContractorFieldFirst + col) + u' ' + QString::number(k + 1) + where,
-                              onScreen ? Text(boxes[col], k) : (*columns[std::size_t(col)])[std::size_t(k)]});
+                              onScreen ? Text(boxes[col], k) : (*columns[std::size_t(col)])[std::size_t(k)],
+                              firms.value(3 * k + col)});
     }
 
     ArrayConfigurationType a = Global::ArrayConfiguration;
     if (MainWindow())
         ArraySetScreenToRecords(a);
     const QString module = Ui(UiArrayModule) + u' ';
+    // MakerData.csv: the total, nine lines a group, then the memo.
+    const auto groupLine = [&was](int g, int line) { return was.maker.value(1 + 9 * g + line); };
+    constexpr int RowPartInFile[6] = {0, 1, 5, 2, 3, 4}; // a row line: model, series, Pm, Voc, Isc, parallel
     for (int g = 0; g < GroupCount; ++g) {
         const QString group = QStringLiteral(" (") + QString::number(g + 1) + u')';
-        texts.append({module + Ui(UiArrayMaker) + group, a.GroupMaker[std::size_t(g)]});
+        texts.append({module + Ui(UiArrayMaker) + group, a.GroupMaker[std::size_t(g)], groupLine(g, 0)});
         for (int k = 0; k < RowsPerGroup; ++k) {
             const StringRow& r = a.StringRows[std::size_t(g * RowsPerGroup + k)];
             const QString row = QStringLiteral(" (") + QString::number(g + 1) + u'-' + QString::number(k + 1) + u')';
             const QString* values[6] = {&r.ModelCode, &r.SeriesCount, &r.ParallelCount,
                                         &r.ModulePm,  &r.ModuleVoc,   &r.ModuleIsc};
+            // A "," byte is never part of a character: the line splits at it.
+            const QList<QByteArray> parts = groupLine(g, 1 + k).split(',');
             for (int f = 0; f < 6; ++f)
-                texts.append({module + Ui(UiArrayRowFields[f]) + row, *values[f]});
+                texts.append(
+                    {module + Ui(UiArrayRowFields[f]) + row, *values[f], parts.value(RowPartInFile[f])});
         }
         const GroupPowConEntry& pc = a.GroupPowCon[std::size_t(g)];
         const QString* powCon[3] = {&pc.PowConNo, &pc.PowConMaker, &pc.PowConModel};
         for (int f = 0; f < 3; ++f)
-            texts.append({Ui(UiArrayPowCon) + u' ' + Ui(UiArrayPowConFirst + f) + group, *powCon[f]});
+            texts.append({Ui(UiArrayPowCon) + u' ' + Ui(UiArrayPowConFirst + f) + group, *powCon[f],
+                          groupLine(g, 6 + f)});
     }
-    texts.append({Ui(UiArrayOther), a.ExtMemo});
+    texts.append({Ui(UiArrayOther), a.ExtMemo, was.maker.value(MakerDataLines), true});
     return texts;
 }
 

@@ -69,10 +69,16 @@ std::optional<UserListItem> ReadListEntry(const FolderReader& users, const QStri
     });
     if (found < ListLinesRead)
         NoteError(scan, AppError(62));
-    auto line = [&](int k) {
-        return AnsiCodec::decode(lines[std::size_t(k)].data(), lines[std::size_t(k)].size());
-    };
-    return UserListItem{line(0), line(1), line(2), line(3), line(4), line(5), line(6), line(9)};
+    // Read as the customer tab reads them (bytes that are no character
+    // kept), so that the list shows the tab's texts and finds its customer.
+    UserListItem item;
+    const QByteArrayView parts[] = {lines[0], lines[1], lines[2], lines[3],
+                                    lines[4], lines[5], lines[6], lines[9]};
+    QString* const texts[] = {&item.CustomerCode, &item.CustomerName,    &item.NameReading,
+                              &item.SiteName,     &item.PostalCode,      &item.Address,
+                              &item.Phone1,       &item.RegistrationDate};
+    AnsiCodec::decodeKeepingBytes(parts, texts, std::size(texts));
+    return item;
 }
 
 } // namespace

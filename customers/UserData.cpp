@@ -36,10 +36,13 @@ constexpr int MeasDataPictureLine = 5; // 0-based index of line 6
 constexpr int MeasDataMemoLine = 9;    // 0-based index of line 10
 
 // Reads the lines of a file one after the other; past the end it gives
-// empty lines, as if the file were padded.
+// empty lines, as if the file were padded. A byte that is no character is
+// kept (AnsiCodec::decodeKeepingBytes), so that a text the user does not
+// edit is written back with the bytes it was read from, and the customer
+// list, the customer tab and the measurement tabs show one text for them.
 class LineCursor {
   public:
-    explicit LineCursor(const QByteArray& bytes) : lines(AnsiCodec::splitLines(bytes)) {}
+    explicit LineCursor(const QByteArray& bytes) : lines(AnsiCodec::splitLinesKeepingBytes(bytes)) {}
     bool atEnd() const { return pos >= lines.size(); }
     QString next() { return pos < lines.size() ? lines.at(pos++) : QString(); }
     void skipTo(qsizetype index) { pos = std::max(pos, index); }
@@ -107,7 +110,7 @@ QString NameInPictureFolder(const QString& path, const QString& pictureFolder)
 // The lines of an older MeasData.csv that held full picture paths (6 to 9).
 PictureNames OlderPictureLines(const QByteArray& measBytes)
 {
-    const QStringList lines = AnsiCodec::splitLines(measBytes);
+    const QStringList lines = AnsiCodec::splitLinesKeepingBytes(measBytes);
     PictureNames older;
     for (int j = 0; j < Customer::PictureSlots; ++j)
         if (MeasDataPictureLine + j < lines.size())
@@ -252,6 +255,14 @@ QString FindHistoryFolder(const QString& customer, const QString& knownName, int
         if (name.startsWith(prefix))
             return name;
     return QString();
+}
+
+// The folder (with closing "/") the save writes history record `index`
+// into before any rename: where its files stand now; empty when none.
+QString HistoryFolderPath(const QString& customer, const HistoryRecord& record, int index)
+{
+    const QString found = FindHistoryFolder(customer, record.FolderName, index + 1);
+    return found.isEmpty() ? QString() : customer + u'/' + found + u'/';
 }
 
 void SaveHistory(const QString& customer, int index, HistoryRecord& record,
@@ -621,6 +632,26 @@ QByteArray ContractorBytes(const ContractorRecord& c, const QByteArray& before)
     return DataFileBytes(lines, AnsiCodec::splitLineBytes(before));
 }
 
+CustomerTextBytes CustomerTextBytesOnDisk(const QString& key)
+{
+    CustomerTextBytes texts;
+    if (!IsSafeNamePart(key))
+        return texts;
+    const QString c = UserDataFolder(key);
+    const auto lines = [](const QString& path) { return AnsiCodec::splitLineBytes(BytesBefore(path)); };
+    texts.user = DataFileTextBytes(lines(c + u'/' + UserDataFile), UserDataFields);
+    texts.maker = DataFileTextBytes(lines(c + u'/' + MakerDataFile), MakerDataLines);
+    for (int i = 0; i < MaxHistories; ++i) {
+        const HistoryRecord& record = Global::HistoryRecords[std::size_t(i)];
+        const QString h = record.HistoryName.isEmpty() ? QString() : HistoryFolderPath(c, record, i);
+        if (h.isEmpty())
+            continue;
+        texts.meas[std::size_t(i)] = DataFileTextBytes(lines(h + MeasDataFile), MeasDataLines);
+        texts.contractors[std::size_t(i)] = DataFileTextBytes(lines(h + ContractorFile), ContractorLines);
+    }
+    return texts;
+}
+
 // ---- Folder procedures -----------------------------------------------------
 
 bool UserDataRead(const QString& folder)
@@ -727,9 +758,15 @@ bool UserDataSave(const QString& key, bool keepPictureData)
         const QByteArray makerBytes =
             MakerDataBytes(Global::ArrayConfiguration, BytesBefore(c + u'/' + MakerDataFile));
         for (int i = 0; i < MaxHistories; ++i) {
-            if (!Global::HistoryRecords[i].HistoryName.isEmpty()) {
-                MeasDataBytes(Global::HistoryRecords[i], false);
-                ContractorBytes(Global::ContractorRecords[i]);
+            const HistoryRecord& record = Global::HistoryRecords[i];
+            if (!record.HistoryName.isEmpty()) {
+                // A history without a folder yet has no files to keep.
+                const QString h = HistoryFolderPath(c, record, i);
+                const auto was = [&h](const QString& file) {
+                    return h.isEmpty() ? QByteArray() : BytesBefore(h + file);
+                };
+                MeasDataBytes(record, false, {}, was(MeasDataFile));
+                ContractorBytes(Global::ContractorRecords[i], was(ContractorFile));
             }
         }
 

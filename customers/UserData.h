@@ -149,6 +149,25 @@ QByteArray MeasDataBytes(const HistoryRecord& history, bool marked, const Pictur
 QByteArray PictureDataBytes(const PictureNames& names);
 QByteArray ContractorBytes(const ContractorRecord& contractors, const QByteArray& before = QByteArray());
 
+// Lines of the files before their memo.
+inline constexpr int UserDataFields = 10;
+inline constexpr int MakerDataLines = 91;
+inline constexpr int MeasDataLines = 9;
+inline constexpr int ContractorLines = 15;
+
+// The bytes each text of the loaded customer's files stands on in the
+// folder of `key` now (DataFileTextBytes: a memo's lines joined), for
+// checking the texts a save would write (TextNotHeldRefusal): UserData.csv's
+// ten fields and memo, MakerData.csv's 91 lines and memo, and for each
+// named history record, in the folder the save writes it into,
+// MeasData.csv's nine lines and memo and ConstructionContractor.csv's
+// fifteen lines. A file that is not there gives empty bytes.
+struct CustomerTextBytes {
+    QList<QByteArray> user, maker;
+    std::array<QList<QByteArray>, Customer::MaxHistories> meas, contractors;
+};
+CustomerTextBytes CustomerTextBytesOnDisk(const QString& key);
+
 // ---- Folder procedures ---------------------------------------------------
 
 // Reads the customer folder `folder` (the key code & "_" & name) into
@@ -184,8 +203,9 @@ bool UserDataRead2(const QString& folder);
 // picture, what it found told of once at the end by ReportPictureCheck) and
 // UserData.csv last. Every file is written
 // whole through the one write path, and every file's text is made into
-// bytes first: a character code page 932 cannot hold (common/TextHelpers.h)
-// fails the save (error 5) before anything is written. An older picture path that the read
+// bytes first: a character code page 932 cannot hold, or a text that would
+// read back as another (common/TextHelpers.h), fails the save (error 5)
+// before anything is written. An older picture path that the read
 // could not copy is written back into MeasData.csv as it was. Returns false
 // after the report titled "UserDataSave" when anything failed, with the
 // classic number and the file or folder named; files not yet written, and

@@ -368,6 +368,31 @@ QByteArray encodeKeeping(const QString& text, const QByteArray& before)
            before.mid(byteAt(was.size() - tail));
 }
 
+qsizetype firstReadOtherwise(const QString& text, const QByteArray& bytes)
+{
+    const QString read = decodeKeepingBytes(bytes);
+    if (read == text)
+        return -1;
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype n = text.size();
+    qsizetype at = 0; // where the character at `i` stands in `read`
+    for (qsizetype i = 0; i < n;) {
+        const char16_t u = p[i];
+        qsizetype units = 1;
+        char32_t cp = u;
+        if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
+            cp = QChar::surrogateToUcs4(u, p[i + 1]);
+            units = 2;
+        }
+        const QString alone = u < 0x80 ? QString(QChar(u)) : decodeKeepingBytes(encodeChar(cp));
+        if (QStringView(read).mid(at, alone.size()) != alone)
+            return i;
+        at += alone.size();
+        i += units;
+    }
+    return at == read.size() ? -1 : n;
+}
+
 bool holds(char32_t cp)
 {
     return cp == U'?' || encodeChar(cp) != QByteArrayView("?");
@@ -450,6 +475,16 @@ QStringList splitLines(const QByteArray& bytes)
     out.reserve(raw.size());
     for (const QByteArray& line : raw)
         out.append(decode(line));
+    return out;
+}
+
+QStringList splitLinesKeepingBytes(const QByteArray& bytes)
+{
+    QStringList out;
+    forEachLine(bytes, [&out](QByteArrayView line) {
+        out.append(decodeKeepingBytes(line.data(), line.size()));
+        return true;
+    });
     return out;
 }
 

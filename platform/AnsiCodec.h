@@ -48,6 +48,15 @@ QByteArray encode(const QString& text);
 // encoding again what was read may give other bytes, or another text.
 QByteArray encodeKeeping(const QString& text, const QByteArray& before);
 
+// The position in `text` of the first character that `bytes`, the text's
+// encoding (encode or encodeKeeping), do not give back when read with
+// decodeKeepingBytes; -1 when they read back as the text. Each character
+// is compared with what it reads back as on its own (a look-alike written
+// as Windows writes it reads back as that character). A byte kept on its
+// own (byteChar of a lead byte) reads back joined with the byte after it
+// when the two make a character: such a text is saved as another one.
+qsizetype firstReadOtherwise(const QString& text, const QByteArray& bytes);
+
 // Whether code page 932 holds the character: it encodes to bytes of its
 // own, not to the "?" that stands in for a character the code page lacks.
 bool holds(char32_t codePoint);
@@ -74,6 +83,10 @@ QList<quint16> charCodes(const QString& text);
 // they are split at LF instead (files saved by editors that write LF only).
 // A final line end does not start an extra empty line.
 QStringList splitLines(const QByteArray& bytes);
+
+// The same split, each line read with decodeKeepingBytes, for files whose
+// texts are written back with the bytes they were read from.
+QStringList splitLinesKeepingBytes(const QByteArray& bytes);
 
 // The same split, on bytes, for formats that must keep bytes exactly.
 QList<QByteArray> splitLineBytes(const QByteArray& bytes);

@@ -335,15 +335,16 @@ TEST_F(Import, AFolderIsNeverImportedIntoItself)
 TEST_F(Import, FilesTheCatalogueHasAlreadyAreReplacedKeptOrLeftAlone)
 {
     const QString old = data + QStringLiteral("/MODULE_DATA/Old/O-1.dat");
+    const QString question = ui(928) + QStringLiteral("\r\n\r\nOld/O-1.dat");
     const struct {
         int answer;
         QByteArray oldFile;
         bool newMaker;
         QStringList messages;
     } cases[] = {
-        {vbCancel, NewModelBytes(0), false, {ui(928)}},
-        {vbNo, NewModelBytes(0), true, {ui(928), ui(734)}},
-        {vbYes, "VER.8\r\nimported\r\n", true, {ui(928), ui(734)}},
+        {vbCancel, NewModelBytes(0), false, {question}},
+        {vbNo, NewModelBytes(0), true, {question, ui(734)}},
+        {vbYes, "VER.8\r\nimported\r\n", true, {question, ui(734)}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
@@ -360,6 +361,28 @@ TEST_F(Import, FilesTheCatalogueHasAlreadyAreReplacedKeptOrLeftAlone)
         EXPECT_EQ(bytes(old), c.oldFile);
         EXPECT_EQ(makers(0).contains(QStringLiteral("New")), c.newMaker);
     }
+}
+
+// The question names the files a Yes replaces, the user's own copies
+// beside a model among them; files the import does not hold are no part of
+// it and stay.
+TEST_F(Import, TheClashQuestionNamesTheFilesItWouldReplace)
+{
+    const QString gaia = data + QStringLiteral("/MODULE_DATA/Gaia/");
+    for (const char* name : {"GM-300.dat", "GM-300.dat.old.1", "GM-300.dat.v2.0"})
+        put(gaia + QLatin1String(name), "mine\r\n");
+    for (const char* name : {"GM-300.dat", "GM-300.dat.old.1", "GM-400.dat"})
+        put(source + QStringLiteral("/Gaia/") + QLatin1String(name), "VER.8\r\nimported\r\n");
+    dialogs().answerText(source);
+    dialogs().answer(vbYes);
+    trigger("MnuInport");
+    EXPECT_EQ(shown(),
+              (QStringList{ui(928) + QStringLiteral("\r\n\r\nGaia/GM-300.dat\r\nGaia/GM-300.dat.old.1\r\n"
+                                                    "Old/O-1.dat"),
+                           ui(734)}));
+    EXPECT_EQ(bytes(gaia + QStringLiteral("GM-300.dat")), "VER.8\r\nimported\r\n");
+    EXPECT_EQ(bytes(gaia + QStringLiteral("GM-300.dat.old.1")), "VER.8\r\nimported\r\n");
+    EXPECT_EQ(bytes(gaia + QStringLiteral("GM-300.dat.v2.0")), "mine\r\n");
 }
 
 TEST_F(Import, UnsavedModelEditsAreAskedAboutBeforeTheCatalogueIsReadAgain)
@@ -392,7 +415,7 @@ TEST_F(Import, AnIncompleteImportIsNotCalledDone)
     dialogs().answer(vbYes);
     trigger("MnuInport");
     ASSERT_EQ(shown().size(), 2);
-    EXPECT_EQ(shown()[0], ui(928));
+    EXPECT_EQ(shown()[0], ui(928) + QStringLiteral("\r\n\r\nNew/N-2.dat"));
     EXPECT_TRUE(shown()[1].startsWith(QStringLiteral("ERROR No:58"))) << shown()[1].toStdString();
     // The catalogue is read again all the same.
     EXPECT_EQ(makers(0), (QStringList{"New", "Old"}));

@@ -374,10 +374,13 @@ TEST(TwoSpellings, EveryCommandThatTouchesFilesWorksAlikeInBoth)
         // model there already, and its end; the backup's end.
         EXPECT_EQ(w.messages,
                   (QStringList{Ui(553), Ui(554), Ui(UiDataDeleted),
-                               QStringLiteral("ERROR No:58 File already exists: <root>/data/USER_DATA/") + kCustomer +
-                                   u'/' + kEast + u'/' + kOtherFile,
-                               Ui(UiDeleteTickedMeasQuestion), Ui(UiDataDeleted), Ui(UiMoveQuestion), Ui(736), Ui(737),
-                               Ui(531), Ui(532), Ui(737), Ui(928), Ui(734), Ui(680)}))
+                               QStringLiteral("ERROR No:58 File already exists: <root>/data/USER_DATA/") +
+                                   kCustomer + u'/' + kEast + u'/' + kOtherFile,
+                               Ui(UiDeleteTickedMeasQuestion), Ui(UiDataDeleted), Ui(UiMoveQuestion), Ui(736),
+                               Ui(737), Ui(531), Ui(532), Ui(737),
+                               Ui(928) + QStringLiteral("\r\n\r\n") + kMaker + u'/' + kModel +
+                                   QStringLiteral(".dat"),
+                               Ui(734), Ui(680)}))
             << w.messages.join(u'\n').toStdString();
     }
     // Both walks alike, names read as the lists show them.

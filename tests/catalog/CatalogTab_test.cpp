@@ -477,6 +477,70 @@ TEST_F(CatalogTab, AModelRegisteredWithoutAnEditKeepsItsFileByteForByte)
     EXPECT_TRUE(d.log.isEmpty());
 }
 
+// A memo and a field whose last byte is the first of a character cut off
+// (a line cut inside a character): text typed after it is registered as
+// the box shows it, or refused naming the box; never as another character.
+TEST_F(CatalogTab, TextTypedAfterALoneFirstByteIsRegisteredAsShownOrRefused)
+{
+    QList<QByteArray> lines{"VER.8", "1", "Pm \x8A"};
+    for (int n = 4; n <= 26; ++n)
+        lines << (n == 21 ? QByteArray("-0.4") : QByteArray());
+    lines << "Panel \x8A";
+    const QString file = alphaFile(QStringLiteral("as-100.dat"));
+    ASSERT_TRUE(WriteFileAtomic(file, AnsiCodec::joinLineBytes(lines)));
+    ModuleDataRead();
+    const auto setBox = [](QObject* box, const QString& text) {
+        if (auto* memo = qobject_cast<QPlainTextEdit*>(box))
+            memo->setPlainText(text);
+        else
+            qobject_cast<QLineEdit*>(box)->setText(text);
+    };
+    const struct {
+        int box;
+        const char* caption;
+        const char* around; // the text before the byte
+    } boxes[] = {{33, "LblModuleMess_15", "Panel "}, {17, "LblModuleMess_1", "Pm "}};
+    for (const auto& b : boxes) {
+        for (const QString& typed : {QStringLiteral("A"), QStringLiteral("@home")}) {
+            SCOPED_TRACE(testing::Message() << b.box << " + " << typed.toStdString());
+            Global::TabModified[3] = false;
+            chooseAlphaModel(RowAs100);
+            QObject* box = t.ctl("TxtIn", b.box);
+            setBox(box, TextOf(box) + typed);
+            Global::TabModified[3] = true;
+            const auto before = Snapshot(Global::DataFolder);
+            d.log.clear();
+            EXPECT_FALSE(CmdModuleReg_Click(0));
+            EXPECT_EQ(d.messages(),
+                      QStringList{ui(UiKeptByteJoins) + QStringLiteral("\n\n") +
+                                  CaptionOf(t.ctl(QString::fromLatin1(b.caption))) + QStringLiteral(": \"") +
+                                  QString::fromLatin1(b.around) + QStringLiteral("[8A]") + typed + u'"'});
+            EXPECT_EQ(Snapshot(Global::DataFolder), before);
+        }
+    }
+
+    // A blank after the byte: registered, and read back as the boxes showed it.
+    Global::TabModified[3] = false;
+    chooseAlphaModel(RowAs100);
+    QStringList shown;
+    for (const auto& b : boxes) {
+        QObject* box = t.ctl("TxtIn", b.box);
+        shown << TextOf(box) + QStringLiteral(" A");
+        setBox(box, shown.last());
+    }
+    d.log.clear();
+    EXPECT_TRUE(CmdModuleReg_Click(0));
+    FrmMessWindow::Unload();
+    EXPECT_TRUE(d.log.isEmpty());
+    lines[2] = "Pm \x8A A";
+    lines.last() = "Panel \x8A A";
+    EXPECT_EQ(Bytes(file), AnsiCodec::joinLineBytes(lines));
+    ModuleDataRead();
+    chooseAlphaModel(RowAs100);
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        EXPECT_EQ(TextOf(t.ctl("TxtIn", boxes[i].box)), shown[i]);
+}
+
 TEST_F(CatalogTab, NoChosenModelIsRefusedAndNothingWritten)
 {
     t.clickMaker(M, 1);

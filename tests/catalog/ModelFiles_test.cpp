@@ -262,7 +262,8 @@ TEST(ModelFileWrite, AModelSavedWithoutAnEditIsWrittenBackByteForByte)
           << "";
     const QByteArray versioned = AnsiCodec::joinLineBytes(lines);
     ModuleModelRecord m = ParseModuleModel(versioned, QStringLiteral("M"));
-    EXPECT_NE(ModuleModelBytes(m), versioned) << "encoding alone changes the file";
+    // Encoding alone would join the stray byte with the character after it.
+    EXPECT_THROW(ModuleModelBytes(m), AppError) << "encoding alone reads back as another text";
 
     QByteArray bytes = versioned;
     for (int save = 1; save <= 2; ++save) {

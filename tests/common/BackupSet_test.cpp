@@ -2,6 +2,7 @@
 // what a copy takes and leaves.
 #include "common/BackupSet.h"
 
+#include "common/AppGlobals.h"
 #include "common/FileHelpers.h"
 #include "platform/FileIo.h"
 #include "support/ChildProcess.h"
@@ -322,4 +323,23 @@ TEST_F(BackupSetTest, ClashesAreTheFilesTheCatalogueHasAlready)
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "old");
     EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral("/Alpha/AS-300.dat")));
+}
+
+// The import's question names the files it would replace: the first ten,
+// then how many more.
+TEST_F(BackupSetTest, TheClashQuestionNamesTheFirstTenFilesAndCountsTheRest)
+{
+    TestEnv::loadUiText();
+    QStringList clashes;
+    for (int i = 1; i <= 12; ++i)
+        clashes << QStringLiteral("Gaia/GM-%1.dat").arg(i * 100);
+    const QString question = Global::UiText.value(UiTextImportClashes) + QStringLiteral("\r\n\r\n");
+    EXPECT_EQ(ImportClashQuestion(clashes.mid(0, 2)),
+              question + QStringLiteral("Gaia/GM-100.dat\r\nGaia/GM-200.dat"));
+    EXPECT_EQ(ImportClashQuestion(clashes.mid(0, 10)),
+              question + clashes.mid(0, 10).join(QStringLiteral("\r\n")));
+    EXPECT_EQ(ImportClashQuestion(clashes),
+              question + clashes.mid(0, 10).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n") +
+                  Global::UiText.value(UiTextMoreClashes) + QStringLiteral(" 2"));
+    EXPECT_FALSE(Global::UiText.value(UiTextMoreClashes).isEmpty());
 }

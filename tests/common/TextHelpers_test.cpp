@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -259,4 +260,131 @@ TEST(TextHelpers, DataFileBytesWriteFieldsOnOneLineAndTheMemoOnItsOwnLines)
         EXPECT_THROW(DataFileBytes({u8(bad)}), AppError) << bad;
         EXPECT_THROW(DataFileBytes({u8("x")}, u8(bad)), AppError) << bad;
     }
+}
+
+// A byte kept from the file that is no character on its own (a line cut
+// inside a character) may not join with what the user types after it: the
+// text is refused, naming the field and showing the byte, and is never
+// written. Where nothing joins it, the text is saved as it reads.
+TEST(TextHelpers, AKeptByteThatWouldJoinWhatFollowsItIsRefusedNamingTheField)
+{
+    TestEnv env;
+    TestEnv::loadUiText();
+    const QByteArray cut = "Panel \x8A";
+    const QString panel = AnsiCodec::decodeKeepingBytes(cut);
+    const QByteArray stray = "Osaka \x81\xFF Kita";
+    const QString osaka = AnsiCodec::decodeKeepingBytes(stray);
+    const QByteArray beforeName = "\x8A Kita";
+    const struct {
+        const char* what;
+        QString text;
+        QByteArray before;
+        bool memo;
+        const char* shown; // the text around the byte in the refusal; null: saved
+    } cases[] = {
+        {"unedited", panel, cut, false, nullptr},
+        {"A typed after it", panel + "A", cut, false, "Panel [8A]A"},
+        {"@home typed after it", panel + "@home", cut, false, "Panel [8A]@home"},
+        {"a blank between", panel + " A", cut, false, nullptr},
+        {"typed before it", "New " + panel, cut, false, nullptr},
+        {"the blank after it deleted", AnsiCodec::decodeKeepingBytes(beforeName).remove(1, 1), beforeName,
+         false, "[8A]Kita"},
+        {"a stray pair, edited elsewhere", osaka + " 1-2", stray, false, nullptr},
+        {"in a memo's second line", "line 1\r\n" + panel + "A", "line 1\r\n" + cut, true,
+         "\u2026 1  Panel [8A]A"},
+        {"far into a long text", QStringLiteral("0123456789abcdef") + panel + "A", "0123456789abcdef" + cut,
+         false, "\u2026cdefPanel [8A]A"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString refusal =
+            TextNotHeldRefusal({{u8("Address"), u8("東京")}, {u8("Memo"), c.text, c.before, c.memo}});
+        const QList<QByteArray> before = AnsiCodec::splitLineBytes(c.before);
+        if (!c.shown) {
+            EXPECT_EQ(refusal, QString());
+            const QByteArray bytes =
+                c.memo ? DataFileBytes({}, c.text, before) : DataFileBytes({c.text}, before);
+            EXPECT_EQ(AnsiCodec::splitLinesKeepingBytes(bytes).join(QStringLiteral("\r\n")), c.text);
+            continue;
+        }
+        EXPECT_EQ(refusal, Global::UiText.value(UiKeptByteJoins) + QStringLiteral("\n\nMemo: \"") +
+                               u8(c.shown) + u'"');
+        if (c.memo)
+            EXPECT_THROW(DataFileBytes({}, c.text, before), AppError);
+        else
+            EXPECT_THROW(DataFileBytes({c.text}, before), AppError);
+    }
+}
+
+// Random one-place edits of texts read with bytes that are no character:
+// each is saved and reads back as the text edited, or is refused; a text
+// left as it was read is written back byte for byte.
+TEST(TextHelpers, EditedTextsReadBackAsTheyStandOrAreRefused)
+{
+    TestEnv env;
+    TestEnv::loadUiText();
+    const QByteArray sources[] = {
+        "Panel \x8A",
+        "Osaka \x81\xFF Kita",
+        "a\x81\x7F"
+        "b",
+        "\x8A \x93\x8C\x8B\x9E",
+        "\xEE\xEE\xFB-\xFA\x4A",
+        "\xFF\xFE\x80\xA0\xFD",
+        "\x9F",
+        "x\xE0\r\n\x8A\r\nend\x81",
+    };
+    // Characters that each read back as themselves, kept bytes among them.
+    const QString typed = u8("A@a 1,東あｱ") + QChar(0xF78A) + QChar(0xF781) + QChar(0xF8F3);
+    std::mt19937 random(54);
+    const auto pick = [&random](qsizetype n) {
+        return qsizetype(std::uniform_int_distribution<int>(0, int(n) - 1)(random));
+    };
+    int refused = 0, saved = 0;
+    for (int round = 0; round < 6000; ++round) {
+        const QByteArray& source = sources[pick(std::size(sources))];
+        const bool memo = source.contains('\r') || pick(2) == 0;
+        const QList<QByteArray> lines = AnsiCodec::splitLineBytes(source);
+        const QString read = AnsiCodec::splitLinesKeepingBytes(source).join(QStringLiteral("\r\n"));
+        QString text = read;
+        const qsizetype at = pick(text.size() + 1);
+        switch (pick(3)) {
+        case 0:
+            text.insert(at, typed[pick(typed.size())]);
+            break;
+        case 1:
+            text.remove(std::min(at, text.size() - 1), 1);
+            break;
+        default:
+            if (at < text.size())
+                text[at] = typed[pick(typed.size())];
+        }
+        // In a memo a line end cut in two is a line end still.
+        QString expected = OneLineText(text);
+        if (memo) {
+            expected = text;
+            expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+            expected.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+        }
+        const QString refusal =
+            TextNotHeldRefusal({{u8("Memo"), text, memo ? source : lines.value(0), memo}});
+        const auto write = [&] {
+            return memo ? DataFileBytes({}, text, lines) : DataFileBytes({text}, lines);
+        };
+        SCOPED_TRACE(testing::Message() << "round " << round << ": " << source.toHex().toStdString() << " as "
+                                        << text.toStdString());
+        if (!refusal.isEmpty()) {
+            ++refused;
+            EXPECT_TRUE(refusal.startsWith(Global::UiText.value(UiKeptByteJoins)));
+            EXPECT_THROW(write(), AppError);
+            continue;
+        }
+        ++saved;
+        const QByteArray bytes = write();
+        EXPECT_EQ(AnsiCodec::splitLinesKeepingBytes(bytes).join(QStringLiteral("\r\n")), expected);
+        if (text == read)
+            EXPECT_EQ(bytes, AnsiCodec::joinLineBytes(lines));
+    }
+    EXPECT_GT(refused, 50);
+    EXPECT_GT(saved, 3000);
 }

@@ -16,6 +16,7 @@
 
 using namespace CustomerTabTest;
 using CustomerFixture::Bytes;
+using CustomerFixture::Put;
 using CustomerFixture::Snapshot;
 
 namespace {
@@ -52,6 +53,38 @@ class TypedTextsTest : public ::testing::Test {
         QCoreApplication::sendEvent(edit, &press);
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_V, Qt::ControlModifier);
         QCoreApplication::sendEvent(edit, &release);
+    }
+
+    // Keys typed at the end of a box's text, as the user types them after
+    // what the box shows.
+    void TypeAtEnd(const QString& box, const QString& text)
+    {
+        QObject* o = t.Ctl(box);
+        if (auto* e = qobject_cast<QLineEdit*>(o))
+            e->end(false);
+        else if (auto* m = qobject_cast<QPlainTextEdit*>(o))
+            m->moveCursor(QTextCursor::End);
+        for (QChar ch : text) {
+            QKeyEvent press(QEvent::KeyPress, ch.isLetterOrNumber() ? Qt::Key_A : 0, Qt::NoModifier,
+                            QString(ch));
+            QCoreApplication::sendEvent(o, &press);
+        }
+    }
+
+    // Customer H001 with one history, the address (line 6 of UserData.csv)
+    // and the history's memo replaced by `bytes`.
+    void OpenWithBytes(const QByteArray& bytes)
+    {
+        customer = t.Write(Hayashi(1));
+        QList<QByteArray> user = AnsiCodec::splitLineBytes(Bytes(customer + "/UserData.csv"));
+        user[5] = bytes;
+        Put(customer + "/UserData.csv", AnsiCodec::joinLineBytes(user));
+        QList<QByteArray> meas = AnsiCodec::splitLineBytes(Bytes(customer + "/1_Job1/MeasData.csv"));
+        meas[9] = bytes;
+        Put(customer + "/1_Job1/MeasData.csv", AnsiCodec::joinLineBytes(meas));
+        t.Load();
+        t.ClickCustomer("H001");
+        t.TakeMessages();
     }
 };
 
@@ -222,4 +255,96 @@ TEST_F(TypedTextsTest, AHistoryOnAPagePastTheNinetyNinthIsRefusedNotDropped)
     EXPECT_NE(Global::MessWindowText, "Save OK");
     EXPECT_EQ(t.Text("TxtIn", 11), "Extra");
     EXPECT_TRUE(SameFiles(Snapshot(customer), before));
+}
+
+// Bytes that are no character (copied from another PC) in the address and
+// a history's memo: the boxes and the customer list show them alike, and a
+// save of another edit writes them back as they were, without a refusal.
+TEST_F(TypedTextsTest, BytesThatAreNoCharacterStayAsTheyWereWhenAnotherFieldIsSaved)
+{
+    const QByteArray stray = "Osaka \x81\xFF Kita";
+    OpenWithBytes(stray);
+    const QString shown = t.Text("TxtIn", 5);
+    EXPECT_FALSE(shown.contains(QChar::ReplacementCharacter));
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Osaka ")) && shown.endsWith(QStringLiteral(" Kita")));
+    EXPECT_EQ(t.Grid().TextMatrix(t.RowOf("H001"), 5), shown);
+    EXPECT_EQ(t.Text("TxtIn", 12), shown);
+    const auto before = Snapshot(customer);
+
+    const struct {
+        const char* what;
+        const char* box;
+        int index;
+        QString typed;
+        QString history; // the history's folder after the save
+    } edits[] = {
+        {"Phone 1", "TxtIn", 6, QStringLiteral("026-2"), QStringLiteral("1_Job1")},
+        {"the history's name", "TxtIn", 11, QStringLiteral("Roof"), QStringLiteral("1_Roof")},
+    };
+    QList<QByteArray> user = AnsiCodec::splitLineBytes(before.value("UserData.csv"));
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.what);
+        t.Type(e.box, e.index, e.typed);
+        Global::MessWindowText.clear();
+        t.Click("CmdBtn", 0);
+        EXPECT_EQ(t.TakeMessages(), QStringList());
+        EXPECT_EQ(Global::MessWindowText, "Save OK");
+
+        if (e.index == 6)
+            user[6] = "026-2";
+        EXPECT_EQ(Bytes(customer + "/UserData.csv"), AnsiCodec::joinLineBytes(user));
+        // The history's memo keeps its bytes; every other file is as it was.
+        const QString h = customer + u'/' + e.history + u'/';
+        QList<QByteArray> meas = AnsiCodec::splitLineBytes(before.value("1_Job1/MeasData.csv"));
+        meas[0] = e.history.mid(2).toLatin1();
+        EXPECT_EQ(Bytes(h + "MeasData.csv"), AnsiCodec::joinLineBytes(meas));
+        EXPECT_EQ(Bytes(customer + "/MakerData.csv"), before.value("MakerData.csv"));
+        for (const QString file : {"ConstructionContractor.csv", "PictureData.csv"})
+            EXPECT_EQ(Bytes(h + file), before.value("1_Job1/" + file)) << file.toStdString();
+        EXPECT_EQ(t.Text("TxtIn", 5), shown);
+    }
+}
+
+// A field whose last byte is the first of a character cut off: what the
+// user types after it is saved as typed (it reads back as the box showed
+// it), or refused naming the field; never saved as another character.
+TEST_F(TypedTextsTest, TextTypedAfterALoneFirstByteIsSavedAsShownOrRefused)
+{
+    OpenWithBytes("Panel \x8A");
+    const QString shown = t.Text("TxtIn", 5);
+    ASSERT_EQ(t.Text("TxtIn", 12), shown);
+    const struct {
+        const char* box;
+        QString field;
+    } fields[] = {{"TxtIn_5", Ui(17)}, {"TxtIn_12", Ui(37)}};
+    for (const auto& f : fields) {
+        for (const QString& typed : {QStringLiteral("A"), QStringLiteral("@home")}) {
+            SCOPED_TRACE(testing::Message() << f.box << " + " << typed.toStdString());
+            const auto before = Snapshot(customer);
+            TypeAtEnd(f.box, typed);
+            ASSERT_EQ(t.Text(f.box), shown + typed);
+            Global::MessWindowText.clear();
+            t.Click("CmdBtn", 0);
+            EXPECT_EQ(t.TakeMessages(), QStringList{Ui(UiKeptByteJoins) + QStringLiteral("\n\n") + f.field +
+                                                    QStringLiteral(": \"Panel [8A]") + typed + u'"'});
+            EXPECT_NE(Global::MessWindowText, "Save OK");
+            EXPECT_TRUE(SameFiles(Snapshot(customer), before));
+            EXPECT_EQ(t.Text(f.box), shown + typed);
+            if (auto* e = qobject_cast<QLineEdit*>(t.Ctl(f.box)))
+                e->setText(shown);
+            else
+                qobject_cast<QPlainTextEdit*>(t.Ctl(f.box))->setPlainText(shown);
+        }
+    }
+
+    // A blank after the byte: saved, and read back as the box showed it.
+    for (const auto& f : fields)
+        TypeAtEnd(f.box, QStringLiteral(" A"));
+    t.Click("CmdBtn", 0);
+    EXPECT_EQ(t.TakeMessages(), QStringList());
+    EXPECT_EQ(AnsiCodec::splitLineBytes(Bytes(customer + "/UserData.csv"))[5], "Panel \x8A A");
+    EXPECT_EQ(AnsiCodec::splitLineBytes(Bytes(customer + "/1_Job1/MeasData.csv"))[9], "Panel \x8A A");
+    t.ClickCustomer("H001");
+    EXPECT_EQ(t.Text("TxtIn", 5), shown + " A");
+    EXPECT_EQ(t.Text("TxtIn", 12), shown + " A");
 }

@@ -255,3 +255,38 @@ TEST(AnsiCodec, ATextIsWrittenBackWithTheBytesItWasReadFrom)
     EXPECT_EQ(AnsiCodec::encodeKeeping(QString::fromUtf8("いい"), "\x82\xA0\x82\xA2"), "\x82\xA2\x82\xA2");
     EXPECT_EQ(AnsiCodec::encodeKeeping(text, QByteArray()), AnsiCodec::encode(text));
 }
+
+// A lead byte kept on its own reads back joined with the byte after it when
+// the two make a character; the first character that does not read back
+// as itself is named, every other text reads back whole.
+TEST(AnsiCodec, TellsWhereBytesReadBackAsAnotherText)
+{
+    const QString cut = AnsiCodec::decodeKeepingBytes("Panel \x8A"); // a line cut inside a character
+    const struct {
+        QString text;
+        qsizetype joinedAt;
+    } cases[] = {
+        {cut, -1},
+        {cut + QStringLiteral("A"), 6},     // 8A 41 reads as one kanji
+        {cut + QStringLiteral("@home"), 6}, // 8A 40 too
+        {cut + QStringLiteral(" A"), -1},   // a blank is never a second byte
+        {cut + QString::fromUtf8("東"), 6}, // so does the first byte of a two-byte character
+        {AnsiCodec::decodeKeepingBytes("\x85") + QStringLiteral("A"), -1}, // 85 41 is no character
+        {AnsiCodec::decodeKeepingBytes("\x81\xFF") + QStringLiteral("A"), -1},
+        {QStringLiteral("A") + cut, -1},
+        {QString::fromUtf8("〜"), -1}, // a look-alike reads back as the code page's own character
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AnsiCodec::firstReadOtherwise(c.text, AnsiCodec::encode(c.text)), c.joinedAt)
+            << c.text.toStdString();
+    }
+    // Bytes read as they stand give their text back, whatever they hold.
+    for (const QByteArray& bytes : {QByteArray("Osaka \x81\xFF Kita"), QByteArray("\xEE\xEE\xFB"),
+                                    QByteArray("\xFF\xFE\x80\xA0\xFD"), QByteArray("\x9F")}) {
+        const QStringList lines = AnsiCodec::splitLinesKeepingBytes(bytes + "\r\nnext");
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_FALSE(lines[0].contains(QChar::ReplacementCharacter)) << bytes.toHex().toStdString();
+        EXPECT_EQ(AnsiCodec::firstReadOtherwise(lines[0], bytes), -1) << bytes.toHex().toStdString();
+        EXPECT_EQ(AnsiCodec::encodeKeeping(lines[0], bytes), bytes);
+    }
+}
