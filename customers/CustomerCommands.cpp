@@ -292,6 +292,9 @@ bool SaveQuestion()
 
 void DeleteCustomer()
 {
+    // A folder renamed or gone since the customer was read is named: no
+    // question, and no "deleted" for what was not.
+    CheckLoadedCustomerFolder();
     if (!AskDelete(UiDeleteCustomer1) || !AskDelete(UiDeleteCustomer2))
         return;
     // The folder of the customer as it was loaded, never one the edited code
@@ -393,6 +396,9 @@ void OpenCustomerDocuments()
         RefuseUnchosenCustomer();
         return;
     }
+    // Never made in a customer folder made anew: one renamed or gone since
+    // the customer was read is named.
+    CheckLoadedCustomerFolder();
     // The documents folder whichever language named it; a new one under the
     // name of the language in use.
     const QString c = UserDataFolder(key);
@@ -417,9 +423,12 @@ void TakeBackShownCustomer()
         u.CustomerCode.isEmpty() && u.CustomerName.isEmpty() ? QString() : CustomerKey(u.CustomerCode, u.CustomerName);
     if (inRecords == shown)
         return;
-    if (shown.isEmpty())
+    if (shown.isEmpty()) {
         UserMemoryClear();
-    else if (!UserDataRead(shown))
+        return;
+    }
+    CheckLoadedCustomerFolder();
+    if (!UserDataRead(shown))
         throw AppError(53, QStringLiteral("File not found: ") + UserDataFolder(shown));
 }
 
@@ -487,6 +496,9 @@ bool CmdBtn0_Click(bool notice)
         if (page < 0 || page >= HistorySlots)
             throw AppError(9);
 
+        // The customer's folder as the disk holds it now: one renamed or
+        // gone since it was read is named, and nothing is written.
+        CheckLoadedCustomerFolder();
         TakeBackShownCustomer();
         // The files keep 99 histories: a history named on a page past the
         // last would be dropped by the save.

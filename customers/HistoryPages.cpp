@@ -243,6 +243,9 @@ void RenumberHistoryFolders(const QString& folder, const QString& documentsName)
 void CmdDelete_Click()
 {
     Guarded(QStringLiteral("CmdDelete_Click"), [] {
+        // Without its customer's folder no history is deleted or renumbered:
+        // one renamed or gone since it was read is named.
+        CheckLoadedCustomerFolder();
         TakeBackShownCustomer();
         auto shownFolder = [] {
             const QString path = HistoryFolderPath(int(ShownPage()));

@@ -89,6 +89,13 @@ TEST(CustomerMessages, EveryBoxHasItsTextIconButtonsAndDefault)
          Ui(558), warn, vbOKOnly, 0},
         {"history name twice", [](CustomerTabEnv& e) { TypeAndSave(e, "K001", "Kimura", "West"); }, 0, Ui(559), warn,
          vbOKOnly, 0},
+        {"customer folder renamed while shown",
+         [](CustomerTabEnv& e) {
+             Choose(e);
+             QDir().rename(e.Folder("K001_Kimura"), e.Folder("K001_Kimura (copy)"));
+             e.Click("CmdBtn", 0);
+         },
+         0, "ERROR No:76 Path not found: %1", 0, vbOKOnly, 0, "CmdBtn0_Click"},
         {"date without a history name", [](CustomerTabEnv& e) { TypeAndSave(e, "K001", "Kimura", ""); }, 0, Ui(560),
          warn, vbOKOnly, 0},
         {"name no folder can hold", [](CustomerTabEnv& e) { TypeAndSave(e, "K001", "Kimura ", "East"); }, 0, Ui(575),
