@@ -96,13 +96,16 @@ void MeasDataMemoryMove()
 void CmdScl_Click(int index)
 {
     Guarded(QStringLiteral("CmdScl_Click"), [&] {
-        const std::int32_t page = Global::HistoryPage;
-        // The last page is the empty one after the last history, but never
-        // one past the 99 histories the files keep.
-        const std::int32_t last = std::min(Global::HistoryCount, std::int32_t(MaxHistories - 1));
-        if ((index == 0 && page <= 0) || (index == 1 && page >= last) || (index != 0 && index != 1))
+        if (index != 0 && index != 1)
             return;
         TakeBackShownCustomer();
+        const std::int32_t page = Global::HistoryPage;
+        // The pages reach every history folder by its number, whatever the
+        // gaps: the last page is the empty one after the highest number, but
+        // never one past the 99 histories the files keep.
+        const std::int32_t last = std::min(LastHistoryNumber(), MaxHistories - 1);
+        if ((index == 0 && page <= 0) || (index == 1 && page >= last))
+            return;
         if (CustomerUi::MainTab() == 0 && Global::TabModified[0]) {
             Global::TabModified[0] = false;
             if (CustomerUi::AskSave())

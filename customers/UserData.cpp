@@ -438,6 +438,15 @@ QString HistoryFolderOf(const HistoryRecord& record, int index)
     return QString::number(index + 1) + u'_' + record.HistoryName;
 }
 
+int LastHistoryNumber()
+{
+    int last = 0;
+    for (int i = 0; i < HistorySlots; ++i)
+        if (!Global::HistoryRecords[std::size_t(i)].FolderName.isEmpty())
+            last = i + 1;
+    return last;
+}
+
 void CheckLoadedCustomerFolder()
 {
     const QString& key = Global::LoadedCustomerKey;

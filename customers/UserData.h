@@ -79,6 +79,12 @@ int HistoryFolderNumber(const QString& folderName);
 // The folder name of history record `index`: the folder it was read from or
 // last saved to, else (index + 1) & "_" & its name.
 QString HistoryFolderOf(const HistoryRecord& record, int index);
+// The highest number of the loaded customer's history folders (the records
+// that have a folder on disk), 0 when it has none. Histories are reached by
+// the numbers of their folders, whatever the gaps: the pages run to this
+// number, and the page of this index is the empty one for a new history.
+int LastHistoryNumber();
+
 // The folder of the customer the customer tab shows (LoadedCustomerKey),
 // looked up on disk now: a command on that customer calls this first, and
 // writes nothing when it throws. Throws 76 naming the folder when it has
