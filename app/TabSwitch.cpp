@@ -7,6 +7,7 @@
 #include "common/Captions.h"
 #include "common/GridWheel.h"
 #include "customers/CustomerTab.h"
+#include "customers/UserData.h"
 #include "instrument/ForwardTab.h"
 #include "measview/MeasViewTab.h"
 #include "platform/Dialogs.h"
@@ -189,6 +190,13 @@ void FrmMain::EnterMeasurementTab(int tab)
 {
     if (Global::CurUserRow <= 0) {
         BackToCustomers(*this, UiNoCustomer);
+        return;
+    }
+    // The customer's folder as the disk holds it now: one renamed or gone
+    // since it was read is named once, and the customer tab stays as it is,
+    // edits and all.
+    if (!Guarded(QStringLiteral("SSTab_Click"), [] { CheckLoadedCustomerFolder(); })) {
+        StayForFailedSave(*this, CustomerTab);
         return;
     }
     const auto* historyName = control<QLineEdit>(Indexed("TxtIn", 11));

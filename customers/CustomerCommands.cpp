@@ -69,8 +69,15 @@ int RefusalOfInput(const QString& code, const QString& name, const QString& show
     return 0;
 }
 
+// A refusal of the histories: its UI text key (0 when all passes) and, for
+// a name given twice, the two histories that have it.
+struct HistoriesRefusal {
+    int key = 0;
+    int first = -1, second = -1;
+};
+
 // Duplicate history names and dates without a name, in index order.
-int RefusalOfHistories()
+HistoriesRefusal RefusalOfHistories()
 {
     const auto& h = Global::HistoryRecords;
     for (int i = 0; i < MaxHistories; ++i) {
@@ -78,11 +85,35 @@ int RefusalOfHistories()
         if (!name.isEmpty())
             for (int j = i + 1; j < MaxHistories; ++j)
                 if (h[std::size_t(j)].HistoryName == name)
-                    return UiHistoryNameTwice;
+                    return {UiHistoryNameTwice, i, j};
         if (name.isEmpty() && !h[std::size_t(i)].MeasDate.isEmpty())
-            return UiHistoryDateWithoutName;
+            return {UiHistoryDateWithoutName};
     }
-    return 0;
+    return {};
+}
+
+// UI text: the word "Page" (as the printed report pages say it).
+constexpr int UiPageWord = 375;
+
+// A history as the user finds it: its folder's name on disk, or the page of
+// one typed and not saved yet.
+QString HistoryAsFound(int index)
+{
+    const QString& folder = Global::HistoryRecords[std::size_t(index)].FolderName;
+    return folder.isEmpty() ? Global::UiText.value(UiPageWord) + u' ' + QString::number(index + 1) : folder;
+}
+
+// Refuses the histories: a name given twice names the two histories that
+// have it, each on a line of its own.
+void RefuseHistories(const HistoriesRefusal& r)
+{
+    if (r.key != UiHistoryNameTwice) {
+        CustomerUi::Refuse(r.key);
+        return;
+    }
+    MsgBox(Global::UiText.value(r.key) + QStringLiteral("\r\n\r\n") + HistoryAsFound(r.first) +
+               QStringLiteral("\r\n") + HistoryAsFound(r.second),
+           vbOKOnly | vbExclamation, QString(), CustomerUi::Owner());
 }
 
 // Paths of the customer's files and of a measurement file in any named
@@ -307,6 +338,9 @@ bool SaveQuestion()
 
 void DeleteCustomer()
 {
+    // A folder renamed or gone since the customer was read is named: no
+    // question, and no "deleted" for what was not.
+    CheckLoadedCustomerFolder();
     if (!AskDelete(UiDeleteCustomer1) || !AskDelete(UiDeleteCustomer2))
         return;
     // The folder of the customer as it was loaded, never one the edited code
@@ -408,6 +442,9 @@ void OpenCustomerDocuments()
         RefuseUnchosenCustomer();
         return;
     }
+    // Never made in a customer folder made anew: one renamed or gone since
+    // the customer was read is named.
+    CheckLoadedCustomerFolder();
     // The documents folder whichever language named it; a new one under the
     // name of the language in use.
     const QString c = UserDataFolder(key);
@@ -432,9 +469,12 @@ void TakeBackShownCustomer()
         u.CustomerCode.isEmpty() && u.CustomerName.isEmpty() ? QString() : CustomerKey(u.CustomerCode, u.CustomerName);
     if (inRecords == shown)
         return;
-    if (shown.isEmpty())
+    if (shown.isEmpty()) {
         UserMemoryClear();
-    else if (!UserDataRead(shown))
+        return;
+    }
+    CheckLoadedCustomerFolder();
+    if (!UserDataRead(shown))
         throw AppError(53, QStringLiteral("File not found: ") + UserDataFolder(shown));
 }
 
@@ -502,6 +542,9 @@ bool CmdBtn0_Click(bool notice)
         if (page < 0 || page >= HistorySlots)
             throw AppError(9);
 
+        // The customer's folder as the disk holds it now: one renamed or
+        // gone since it was read is named, and nothing is written.
+        CheckLoadedCustomerFolder();
         TakeBackShownCustomer();
         // The files keep 99 histories: a history named on a page past the
         // last would be dropped by the save.
@@ -514,8 +557,8 @@ bool CmdBtn0_Click(bool notice)
             return;
         }
         Global::HistoryRecords[std::size_t(page)].HistoryName = shownName;
-        if (const int refusal = RefusalOfHistories()) {
-            CustomerUi::Refuse(refusal);
+        if (const HistoriesRefusal refusal = RefusalOfHistories(); refusal.key != 0) {
+            RefuseHistories(refusal);
             return;
         }
         const QString newKey = CustomerKey(code, name);

@@ -100,13 +100,16 @@ void MeasDataMemoryMove()
 void CmdScl_Click(int index)
 {
     Guarded(QStringLiteral("CmdScl_Click"), [&] {
-        const std::int32_t page = Global::HistoryPage;
-        // The last page is the empty one after the last history, but never
-        // one past the 99 histories the files keep.
-        const std::int32_t last = std::min(Global::HistoryCount, std::int32_t(MaxHistories - 1));
-        if ((index == 0 && page <= 0) || (index == 1 && page >= last) || (index != 0 && index != 1))
+        if (index != 0 && index != 1)
             return;
         TakeBackShownCustomer();
+        const std::int32_t page = Global::HistoryPage;
+        // The pages reach every history folder by its number, whatever the
+        // gaps: the last page is the empty one after the highest number, but
+        // never one past the 99 histories the files keep.
+        const std::int32_t last = std::min(LastHistoryNumber(), MaxHistories - 1);
+        if ((index == 0 && page <= 0) || (index == 1 && page >= last))
+            return;
         if (CustomerUi::MainTab() == 0 && Global::TabModified[0]) {
             Global::TabModified[0] = false;
             if (CustomerUi::AskSave())
@@ -247,6 +250,9 @@ void RenumberHistoryFolders(const QString& folder, const QString& documentsName)
 void CmdDelete_Click()
 {
     Guarded(QStringLiteral("CmdDelete_Click"), [] {
+        // Without its customer's folder no history is deleted or renumbered:
+        // one renamed or gone since it was read is named.
+        CheckLoadedCustomerFolder();
         TakeBackShownCustomer();
         auto shownFolder = [] {
             const QString path = HistoryFolderPath(int(ShownPage()));

@@ -69,6 +69,9 @@ bool FirstNaming(const QString& text)
 
 void RegisterHistoryPicture()
 {
+    // A picture goes into the customer's own folder only: one renamed or
+    // gone since it was read is named, and no folder is made.
+    CheckLoadedCustomerFolder();
     TakeBackShownCustomer();
     const std::size_t page = ShownPage();
     HistoryRecord& h = Global::HistoryRecords[page];
@@ -199,6 +202,9 @@ void MnuPicDelete_Click()
     if (tab != 0)
         return;
     Guarded(QStringLiteral("MnuPicDelete_Click"), [] {
+        // The slot keeps its picture while the customer's folder is not
+        // there to write to.
+        CheckLoadedCustomerFolder();
         TakeBackShownCustomer();
         const std::size_t page = ShownPage();
         const int slot = ChosenSlot();

@@ -468,6 +468,25 @@ QString HistoryFolderOf(const HistoryRecord& record, int index)
     return QString::number(index + 1) + u'_' + record.HistoryName;
 }
 
+int LastHistoryNumber()
+{
+    int last = 0;
+    for (int i = 0; i < HistorySlots; ++i)
+        if (!Global::HistoryRecords[std::size_t(i)].FolderName.isEmpty())
+            last = i + 1;
+    return last;
+}
+
+void CheckLoadedCustomerFolder()
+{
+    const QString& key = Global::LoadedCustomerKey;
+    if (key.isEmpty())
+        return;
+    const QString folder = UserDataFolder(key);
+    if (!IsSafeNamePart(key) || !IsPlainFolder(folder))
+        throw FileError(76, folder);
+}
+
 // ---- Parsers ---------------------------------------------------------------
 
 UserDataRecordType ParseUserData(const QByteArray& bytes)
@@ -770,6 +789,10 @@ bool UserDataSave(const QString& key, bool keepPictureData)
             }
         }
 
+        // A customer read from disk has its folder: one gone since (or
+        // renamed in a file manager) is named, never made a second time.
+        if (!Global::LoadedCustomerKey.isEmpty() && !IsPlainFolder(c))
+            throw FileError(76, c);
         MakeFolderOrThrow(c);
 
         WriteFileOrThrow(c + u'/' + MakerDataFile, makerBytes);

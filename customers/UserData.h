@@ -96,6 +96,18 @@ int HistoryFolderNumber(const QString& folderName);
 // The folder name of history record `index`: the folder it was read from or
 // last saved to, else (index + 1) & "_" & its name.
 QString HistoryFolderOf(const HistoryRecord& record, int index);
+// The highest number of the loaded customer's history folders (the records
+// that have a folder on disk), 0 when it has none. Histories are reached by
+// the numbers of their folders, whatever the gaps: the pages run to this
+// number, and the page of this index is the empty one for a new history.
+int LastHistoryNumber();
+
+// The folder of the customer the customer tab shows (LoadedCustomerKey),
+// looked up on disk now: a command on that customer calls this first, and
+// writes nothing when it throws. Throws 76 naming the folder when it has
+// gone or been renamed (a file manager) since the customer was read.
+// Nothing for a new customer, which has no folder yet.
+void CheckLoadedCustomerFolder();
 
 // ---- Parsers (bytes of one file) -----------------------------------------
 
@@ -209,5 +221,8 @@ bool UserDataRead2(const QString& folder);
 // could not copy is written back into MeasData.csv as it was. Returns false
 // after the report titled "UserDataSave" when anything failed, with the
 // classic number and the file or folder named; files not yet written, and
-// the file that failed, keep their old content.
+// the file that failed, keep their old content. The customer folder is
+// made only for a customer not read from disk (LoadedCustomerKey empty):
+// the folder of a loaded customer that is not there is 76 naming it, and
+// nothing is written.
 bool UserDataSave(const QString& key, bool keepPictureData);

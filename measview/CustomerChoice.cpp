@@ -60,21 +60,17 @@ void Refill(QComboBox* combo, const QStringList& items)
 
 // The history list of a measurement tab: one entry per page of the
 // customer tab, in page order, so that entry j is history record j (the
-// report and the tab switch go by that index). The pages run to the one
-// after the last history counted, which shows a history read after a gap in
-// the numbering (folders 1 and 3 without 2). Each entry carries its
-// history's own folder, by which it is reached: two histories may show one
-// name. A page without a folder (a gap) is an entry without a name that
-// cannot be chosen. Filled without running its handler; nothing chosen.
+// report and the tab switch go by that index). The entries run to the
+// highest-numbered history folder, whatever the gaps in the numbering
+// (folders 1, 5 and 9 alone). Each entry carries its history's own folder,
+// by which it is reached: two histories may show one name. A page without a
+// folder (a gap) is an entry without a name that cannot be chosen. Filled
+// without running its handler; nothing chosen.
 void FillHistoryList(QComboBox* combo, const QString& customerFolder)
 {
     if (!combo)
         return;
-    const int recordSlots = int(Global::HistoryRecords.size());
-    const int count = std::clamp<int>(Global::HistoryCount, 0, recordSlots);
-    int entries = count;
-    if (count < recordSlots && !Global::HistoryRecords[std::size_t(count)].FolderName.isEmpty())
-        ++entries;
+    const int entries = std::clamp(LastHistoryNumber(), 0, int(Global::HistoryRecords.size()));
     Refill(combo, {});
     const QSignalBlocker block(combo);
     auto* model = qobject_cast<QStandardItemModel*>(combo->model());

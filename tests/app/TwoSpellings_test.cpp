@@ -16,7 +16,6 @@
 #include "platform/Clock.h"
 #include "support/TestFiles.h"
 
-#include <QBuffer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
@@ -28,8 +27,6 @@ using namespace MeasTabsTest;
 
 namespace {
 
-enum class Spelling { Utf8, CodePage932 };
-
 const QString kCustomer = QStringLiteral("A0005_陽だまり");
 const QString kEast = QStringLiteral("1_東面");
 const QString kPhoto = QStringLiteral("現場.jpg");
@@ -39,31 +36,6 @@ const QString kEditedFile = QStringLiteral("240503_101500_0001-01-01.csv");
 const QString kOtherFile = QStringLiteral("240503_101600_0001-01-01.csv"); // the edit's new name
 const QString kMaker = QStringLiteral("ミナモ電工");
 const QString kModel = QStringLiteral("陽光-a250");
-
-QByteArray SpelledName(const QString& name, Spelling s)
-{
-    return s == Spelling::Utf8 ? name.toUtf8() : AnsiCodec::encode(name);
-}
-
-// A path below a root, each name spelled `s`.
-QByteArray Spelled(const QString& relative, Spelling s)
-{
-    QList<QByteArray> names;
-    for (const QString& name : relative.split(u'/'))
-        names << SpelledName(name, s);
-    return names.join('/');
-}
-
-QByteArray PictureBytes(int w, int h, QColor colour)
-{
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(image.save(&buffer, "PNG"));
-    return bytes;
-}
 
 // The name as the lists show it: UTF-8 where its bytes are, else code page 932.
 QString ShownAs(const QByteArray& raw)
@@ -163,7 +135,7 @@ class SpelledFolder : public CustomerTabEnv {
     // cannot read as UTF-8 with U+FFFD, as Qt's dialogs give them.
     QString picked(const QString& relative) const
     {
-        return QFile::decodeName(QFile::encodeName(w.env.root()) + '/' + Spelled(relative, spelling));
+        return QFile::decodeName(QFile::encodeName(w.env.root()) + '/' + SpelledPath(relative, spelling));
     }
     // The boxes since the last look, the test's root written "<root>".
     QStringList take()
@@ -192,7 +164,8 @@ class SpelledFolder : public CustomerTabEnv {
     // spelled `s`, as a copy from Windows writes them.
     void put(const QString& relative, const QByteArray& bytes, std::optional<Spelling> s = {}) const
     {
-        PutRawTestFile(QFile::encodeName(data()), Spelled(relative, s.value_or(spelling)).split('/'), bytes);
+        PutRawTestFile(QFile::encodeName(data()), SpelledPath(relative, s.value_or(spelling)).split('/'),
+                       bytes);
     }
     void putLines(const QString& relative, const QStringList& lines) const
     {

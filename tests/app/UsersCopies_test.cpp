@@ -160,15 +160,8 @@ TEST(UsersCopiesTest, HandMadeCopiesAreKeptListedAndBackedUpAndOnlyKilledWritesG
 
 namespace {
 
-enum class Spelling { Utf8, CodePage932 };
-
 const QString kMaker = QStringLiteral("ミナモ電工");
 const QString kModel = QStringLiteral("陽光-a250.dat");
-
-QByteArray Spelled(const QString& name, Spelling s)
-{
-    return s == Spelling::Utf8 ? name.toUtf8() : AnsiCodec::encode(name);
-}
 
 // Writes `bytes` at `root` + the names `names`, each spelled as given.
 void PutRaw(const QString& root, const QList<QByteArray>& names, const QByteArray& bytes)
@@ -191,14 +184,15 @@ TEST(UsersCopiesTest, AnImportLeavesOutANameItsSourceHoldsTwiceAndNamesIt)
         SCOPED_TRACE(catalogue == Spelling::Utf8 ? "UTF-8 catalogue" : "code page 932 catalogue");
         UsersCopies t;
         const QString modules = t.data() + QStringLiteral("/MODULE_DATA");
-        const QByteArray maker = Spelled(kMaker, catalogue);
+        const QByteArray maker = SpelledName(kMaker, catalogue);
         PutRaw(modules, {maker, "AS-1.dat"}, NewModelBytes(0));
         const QString source = t.source();
-        const QByteArray utf8 = Spelled(kMaker, Spelling::Utf8);
-        const QByteArray ansi = Spelled(kMaker, Spelling::CodePage932);
+        const QByteArray utf8 = SpelledName(kMaker, Spelling::Utf8);
+        const QByteArray ansi = SpelledName(kMaker, Spelling::CodePage932);
         PutRaw(source, {utf8, "GM-300.dat"}, "VER.8\r\nfrom the UTF-8 maker\r\n");
-        PutRaw(source, {utf8, Spelled(kModel, Spelling::Utf8)}, "VER.8\r\nUTF-8 model\r\n");
-        PutRaw(source, {utf8, Spelled(kModel, Spelling::CodePage932)}, "VER.8\r\ncode page 932 model\r\n");
+        PutRaw(source, {utf8, SpelledName(kModel, Spelling::Utf8)}, "VER.8\r\nUTF-8 model\r\n");
+        PutRaw(source, {utf8, SpelledName(kModel, Spelling::CodePage932)},
+               "VER.8\r\ncode page 932 model\r\n");
         PutRaw(source, {ansi, "GM-300.dat"}, "VER.8\r\nfrom the code page 932 maker\r\n");
         PutRaw(source, {ansi, "GM-400.dat"}, "VER.8\r\nonly in the code page 932 maker\r\n");
         const QMap<QByteArray, QByteArray> sourceBefore = RawTestTree(source);
@@ -219,7 +213,7 @@ TEST(UsersCopiesTest, AnImportLeavesOutANameItsSourceHoldsTwiceAndNamesIt)
             {maker, "<folder>"},
             {maker + "/AS-1.dat", NewModelBytes(0)},
             {maker + "/GM-300.dat", "VER.8\r\nfrom the UTF-8 maker\r\n"},
-            {maker + '/' + Spelled(kModel, Spelling::Utf8), "VER.8\r\nUTF-8 model\r\n"},
+            {maker + '/' + SpelledName(kModel, Spelling::Utf8), "VER.8\r\nUTF-8 model\r\n"},
         };
         EXPECT_EQ(RawTestTree(modules), expected);
         EXPECT_EQ(RawTestTree(source), sourceBefore);

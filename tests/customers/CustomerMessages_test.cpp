@@ -87,8 +87,24 @@ TEST(CustomerMessages, EveryBoxHasItsTextIconButtonsAndDefault)
          Ui(557), warn, vbOKOnly, 0},
         {"forbidden character in the history", [](CustomerTabEnv& e) { TypeAndSave(e, "K001", "Kimura", "E<"); }, 0,
          Ui(558), warn, vbOKOnly, 0},
-        {"history name twice", [](CustomerTabEnv& e) { TypeAndSave(e, "K001", "Kimura", "West"); }, 0, Ui(559), warn,
-         vbOKOnly, 0},
+        {"history name twice", [](CustomerTabEnv& e) { TypeAndSave(e, "K001", "Kimura", "West"); }, 0,
+         Ui(559) + "\r\n\r\n1_East\r\n2_West", warn, vbOKOnly, 0},
+        {"history name twice, one typed on the empty page",
+         [](CustomerTabEnv& e) {
+             Choose(e);
+             e.Click("CmdScl", 1);
+             e.Click("CmdScl", 1);
+             e.Type("TxtIn", 11, "West");
+             e.Click("CmdBtn", 0);
+         },
+         0, Ui(559) + "\r\n\r\n2_West\r\n" + Ui(375) + " 3", warn, vbOKOnly, 0},
+        {"customer folder renamed while shown",
+         [](CustomerTabEnv& e) {
+             Choose(e);
+             QDir().rename(e.Folder("K001_Kimura"), e.Folder("K001_Kimura (copy)"));
+             e.Click("CmdBtn", 0);
+         },
+         0, "ERROR No:76 Path not found: %1", 0, vbOKOnly, 0, "CmdBtn0_Click"},
         {"date without a history name", [](CustomerTabEnv& e) { TypeAndSave(e, "K001", "Kimura", ""); }, 0, Ui(560),
          warn, vbOKOnly, 0},
         {"name no folder can hold", [](CustomerTabEnv& e) { TypeAndSave(e, "K001", "Kimura ", "East"); }, 0, Ui(575),

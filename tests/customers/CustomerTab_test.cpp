@@ -420,6 +420,7 @@ TEST_F(CustomerTabTest, TypedNamesAreRefusedBeforeAnythingIsWritten)
         QString code, name, history;
         QString otherHistory; // typed on page 2 and left there
         int key;
+        QString named = {}; // what the box names after the text
     };
     const Case cases[] = {
         {"no code", "", "Kimura", "East", "", 555},
@@ -437,7 +438,7 @@ TEST_F(CustomerTabTest, TypedNamesAreRefusedBeforeAnythingIsWritten)
         {"a character code page 932 cannot hold", "K001", "Kim\u00E9ra", "East", "", 575},
         {"an emoji in a history not shown", "K001", "Kimura", "East", "West \U0001F600", 575},
         {"a folder name above 255 bytes", "K001", QString(90, u'\u5C71'), "East", "", 575},
-        {"two histories of one name", "K001", "Kimura", "West", "", 559},
+        {"two histories of one name", "K001", "Kimura", "West", "", 559, "\r\n\r\n1_East\r\n2_West"},
         {"a path of 256 characters", "K001", "Kimura", longName, "", 586},
     };
     const QString c = t.Write(WithHistories());
@@ -459,7 +460,7 @@ TEST_F(CustomerTabTest, TypedNamesAreRefusedBeforeAnythingIsWritten)
         t.Type("TxtIn", 11, k.history);
         Global::MessWindowText.clear();
         EXPECT_FALSE(CmdBtn0_Click(true));
-        EXPECT_EQ(t.TakeMessages(), QStringList{Ui(k.key)});
+        EXPECT_EQ(t.TakeMessages(), QStringList{Ui(k.key) + k.named});
         EXPECT_TRUE(Global::TabModified[0]);
         EXPECT_EQ(Global::MessWindowText, "");
         EXPECT_EQ(t.Text("TxtIn", 1), k.name) << "the typed texts stay";

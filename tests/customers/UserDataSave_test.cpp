@@ -168,6 +168,23 @@ TEST_F(UserDataSaveTest, NewHistoryOnTheEmptyPage)
     EXPECT_TRUE(QFileInfo(c + "/notes_2020.txt").isFile());
 }
 
+TEST_F(UserDataSaveTest, TheFolderOfACustomerReadFromDiskIsNeverMadeAgain)
+{
+    const QString c = Load();
+    Global::LoadedCustomerKey = Key();
+    // Renamed in a file manager after the read.
+    const QString renamed = c + QStringLiteral(" (from office PC)");
+    ASSERT_TRUE(QDir().rename(c, renamed));
+    const auto before = Snapshot(renamed);
+    env.dialogs->log.clear();
+
+    EXPECT_FALSE(UserDataSave(Key(), false));
+    EXPECT_EQ(Boxes(*env.dialogs), QStringList{"UserDataSave|ERROR No:76 Path not found: " + c});
+    EXPECT_FALSE(QFileInfo::exists(c)) << "no second folder";
+    EXPECT_EQ(Snapshot(renamed), before);
+    Global::LoadedCustomerKey.clear();
+}
+
 TEST_F(UserDataSaveTest, TotalsKeepTheFormOfTheFile)
 {
     const struct {

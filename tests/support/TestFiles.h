@@ -1,10 +1,15 @@
 #pragma once
 // Writing and reading a fixture file directly, beside the program's own
 // write path, so a test can set up and check files on its own terms.
+#include "platform/AnsiCodec.h"
+
+#include <QBuffer>
 #include <QByteArray>
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -15,6 +20,37 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// How a data folder spells its names on disk: UTF-8, or code page 932
+// bytes (a data folder copied from Windows).
+enum class Spelling { Utf8, CodePage932 };
+
+// The bytes of the name `name` spelled `s`.
+inline QByteArray SpelledName(const QString& name, Spelling s)
+{
+    return s == Spelling::Utf8 ? name.toUtf8() : AnsiCodec::encode(name);
+}
+
+// A path below a root ("/" between names), each name spelled `s`.
+inline QByteArray SpelledPath(const QString& relative, Spelling s)
+{
+    QList<QByteArray> names;
+    for (const QString& name : relative.split(u'/'))
+        names << SpelledName(name, s);
+    return names.join('/');
+}
+
+// A small real picture of `w` by `h` pixels in one colour, as PNG bytes.
+inline QByteArray PictureBytes(int w, int h, QColor colour)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, "PNG"));
+    return bytes;
+}
 
 // Writes `bytes` to `path`, making its folders first.
 inline void PutTestFile(const QString& path, const QByteArray& bytes)

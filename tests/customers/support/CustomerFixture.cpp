@@ -134,6 +134,7 @@ QString MakeCustomer(const TestEnv& env, const QString& key)
 void ResetRecords()
 {
     UserMemoryClear();
+    Global::LoadedCustomerKey.clear();
     Global::ArrayConfiguration = ArrayConfigurationType{};
     Global::UserListCount = 0;
     Global::CurUserRow = 1;
