@@ -193,7 +193,11 @@ void MoveTickedReadOut(FrmMain& form)
     // nothing moves.
     if (KindOf(folder) != DiskKind::Folder)
         throw FileError(76, folder);
-    if (ticked.size() + FileCount(folder) > MaxHistoryFolderFiles) {
+    // The program's own tick names beside the tick memory are no file of the
+    // history's.
+    const int files =
+        FileCount(folder) - (KindOf(folder + u'/' + TickNamesFileName) == DiskKind::File ? 1 : 0);
+    if (ticked.size() + files > MaxHistoryFolderFiles) {
         MsgBox(Ui(UiHistoryFull), vbOKOnly | vbExclamation);
         return;
     }

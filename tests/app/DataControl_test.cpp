@@ -29,31 +29,6 @@ QList<QByteArray> LinesOf(const QString& path)
     return AnsiCodec::splitLineBytes(Bytes(path));
 }
 
-// History measurements numbered 00nn-01-01, measured on 24/05/dd at tt, one
-// per {nn, dd, tt}; their file names.
-QStringList WriteHistoryMeasurements(const QString& folder,
-                                     std::initializer_list<std::tuple<int, const char*, const char*>> rows)
-{
-    QStringList names;
-    for (const auto& [n, day, time] : rows) {
-        MeasRecord r = ReadOut(QStringLiteral("00%1-01-01").arg(n), QStringLiteral("24/05/") + QLatin1String(day),
-                               QLatin1String(time), QStringLiteral("200"));
-        names << QFileInfo(WriteMeasFile(folder, r, {MeasFileVariant::History})).fileName();
-    }
-    return names;
-}
-
-// The numbers of the measurements the loaded list has ticked, "total" for
-// the total row.
-QStringList TickedNumbers()
-{
-    QStringList numbers;
-    for (int i = 0; i <= Global::MeasFileCount && i < int(Global::DisplayTick.size()); ++i)
-        if (Global::DisplayTick[std::size_t(i)] == 1)
-            numbers << (i == 0 ? QStringLiteral("total") : Global::MeasRawRecords[std::size_t(i)].F[0]);
-    return numbers;
-}
-
 } // namespace
 
 TEST(DataControlMove, TickedFilesGoIntoTheChosenHistoryWithItsDateAndTheCustomerTabIsShown)
