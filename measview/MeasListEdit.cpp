@@ -7,6 +7,7 @@
 #include "instrument/MeasFile.h"
 #include "instrument/MeasRecordGlobals.h"
 #include "measview/Corrections.h"
+#include "measview/CustomerFolderCheck.h"
 #include "measview/MeasTabSupport.h"
 #include "measview/MeasViewGlobals.h"
 #include "measview/MeasViewTab.h"
@@ -57,7 +58,9 @@ MeasEditEnd MeasListEditCommit(const QString& typed)
     const QString oldPath = Global::MeasFilePaths[std::size_t(r - 1)];
     if (oldPath.isEmpty())
         return MeasEditEnd::Closed;
-    // A history whose folder has gone is named before anything is taken.
+    // A history whose customer's folder or own folder has gone is named
+    // before anything is taken.
+    CheckCustomerFolderOf(PathFolder(oldPath));
     CheckLoadedHistoryFolder();
 
     const std::optional<MeasRecord> edited =

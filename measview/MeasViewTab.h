@@ -108,8 +108,8 @@ void MfgMeasList_DblClick();
 // measurement at every step), its tick kept under either name; only then
 // do the four views (and the corrected ones anew after a change of group),
 // the path and the cell take the value, and the view shown is chosen
-// again. A refused value changes nothing and gives Refused. A history
-// folder that has gone is named (76) first. Throws
+// again. A refused value changes nothing and gives Refused. A customer
+// folder or history folder that has gone is named (76) first. Throws
 // AppError when a file cannot be written or renamed, with every file, view
 // and cell as it was.
 MeasEditEnd MeasListEditCommit(const QString& typed);
