@@ -7,6 +7,7 @@
 #include "customers/CustomerTab.h"
 #include "instrument/DataControl.h"
 #include "instrument/ForwardTab.h"
+#include "measview/CustomerFolderCheck.h"
 #include "measview/MeasViewTab.h"
 #include "measview/TickMemory.h"
 #include "platform/AppError.h"
@@ -70,6 +71,23 @@ QStringList TickedMeasFiles(FlexGrid* grid)
     return paths;
 }
 
+// The error naming the file `path` that has gone (53), or whose folder has
+// (76), since its list was made.
+AppError GoneFileError(const QString& path)
+{
+    return FileError(ReadFailureNumber(path), path);
+}
+
+// One report naming every file of `gone`: the first one's number, then each
+// description on a line of its own.
+AppError OneReport(const QList<AppError>& gone)
+{
+    AppError report = gone.first();
+    for (qsizetype i = 1; i < gone.size(); ++i)
+        report.description += QStringLiteral("\r\n") + gone.at(i).description;
+    return report;
+}
+
 // Runs `walk` with `grid` hidden; whatever happens, `reload` shows the
 // folder's files afterwards, so the list never names files that went.
 template <class Walk, class Reload> void WalkThenReload(FlexGrid* grid, Walk&& walk, Reload&& reload)
@@ -94,19 +112,26 @@ void DeleteTickedMeasFiles(FrmMain& form)
     const QString folder = Global::MeasHistoryFolder;
     if (folder.isEmpty())
         return;
+    CheckCustomerFolderOf(folder);
     CheckLoadedHistoryFolder();
     if (MsgBox(Ui(UiDeleteTickedMeasQuestion), vbYesNo | vbExclamation | vbDefaultButton2) != vbYes)
         return;
+    // Ticked files that have gone, or been renamed, since the list was made
+    // are named, not taken as deleted.
+    QList<AppError> gone;
     WalkThenReload(
         form.MfgMeasList,
         [&] {
             // The ticks the list shows stay on the measurements that remain.
             KeepTicksOnTheirFiles(folder, LoadedTicksByName(), [&] {
                 for (const QString& path : paths)
-                    DeleteMeasFile(path);
+                    if (!DeleteMeasFile(path))
+                        gone << GoneFileError(path);
             });
         },
         [] { CmbHistorySel_Click(0); });
+    if (!gone.isEmpty())
+        throw OneReport(gone);
     MsgBox(Ui(UiDataDeleted), vbOKOnly | vbInformation);
 }
 
@@ -189,11 +214,16 @@ void MoveTickedReadOut(FrmMain& form)
     const MoveTarget target = ChosenMoveTarget(form);
     if (folder.isEmpty())
         return;
-    // A history whose folder has gone since its customer was read is named;
-    // nothing moves.
+    // A customer folder, or a history folder, that has gone since the
+    // customer was read is named; nothing moves.
+    CheckCustomerFolderOf(folder);
     if (KindOf(folder) != DiskKind::Folder)
         throw FileError(76, folder);
-    if (ticked.size() + FileCount(folder) > MaxHistoryFolderFiles) {
+    // The program's own tick names beside the tick memory are no file of the
+    // history's.
+    const int files =
+        FileCount(folder) - (KindOf(folder + u'/' + TickNamesFileName) == DiskKind::File ? 1 : 0);
+    if (ticked.size() + files > MaxHistoryFolderFiles) {
         MsgBox(Ui(UiHistoryFull), vbOKOnly | vbExclamation);
         return;
     }
@@ -206,6 +236,7 @@ void MoveTickedReadOut(FrmMain& form)
     QString date;
     bool moved = false;
     QStringList kept;
+    QList<AppError> gone;
     WalkThenReload(
         form.MfgForwardList,
         [&] {
@@ -223,6 +254,7 @@ void MoveTickedReadOut(FrmMain& form)
                         kept << PathFileName(path);
                         break;
                     case ReadOutMoveResult::Missing:
+                        gone << GoneFileError(path);
                         break;
                     }
                 }
@@ -233,6 +265,8 @@ void MoveTickedReadOut(FrmMain& form)
         [] { ForwardDataView(); });
 
     ReturnToCustomerTab(form, target);
+    if (!gone.isEmpty())
+        ShowErrorReport(Title, OneReport(gone));
     if (!kept.isEmpty())
         MsgBox(Ui(UiReadOutNotMoved) + QStringLiteral("\r\n") + kept.join(QStringLiteral("\r\n")),
                vbOKOnly | vbExclamation);

@@ -240,17 +240,40 @@ void CommitMeasEditFiles(const QString& oldPath, const QList<MeasEditWrite>& wri
 {
     // The measurement's own file must be there and readable: what is
     // written replaces it.
-    ReadFileOrThrow(oldPath);
+    const QByteArray oldBytes = ReadFileOrThrow(oldPath);
+    if (writes.isEmpty())
+        return;
+    const MeasEditWrite& own = writes.first();
+    // A name that differs only in letter case on a disk that ignores it
+    // names the old file itself.
+    const bool renamed = own.path != oldPath && !SameFile(own.path, oldPath);
 
-    // What stood at each target before, to be put back on a failure.
+    // What stood at each copy's place before, to be put back on a failure.
     struct Before {
         QString path;
         std::optional<QByteArray> bytes; // none: there was no file
     };
-    QList<Before> done;
-    const auto undo = [&done] {
-        for (qsizetype i = done.size() - 1; i >= 0; --i) {
-            const Before& b = done.at(i);
+    QList<Before> copies;
+    bool written = false;
+    bool moved = false;
+    try {
+        WriteFileOrThrow(renamed ? oldPath : own.path, own.bytes);
+        written = true;
+        if (renamed) {
+            RenameOrThrow(oldPath, own.path);
+            moved = true;
+        }
+        for (qsizetype i = 1; i < writes.size(); ++i) {
+            const MeasEditWrite& w = writes.at(i);
+            Before b{w.path, std::nullopt};
+            if (KindOf(w.path) != DiskKind::Missing)
+                b.bytes = ReadFileOrThrow(w.path);
+            WriteFileOrThrow(w.path, w.bytes);
+            copies.append(b);
+        }
+    } catch (...) {
+        for (qsizetype i = copies.size() - 1; i >= 0; --i) {
+            const Before& b = copies.at(i);
             if (b.bytes)
                 WriteFileAtomic(b.path, *b.bytes);
             else
@@ -259,31 +282,16 @@ void CommitMeasEditFiles(const QString& oldPath, const QList<MeasEditWrite>& wri
                 } catch (const AppError&) {
                 }
         }
-    };
-
-    bool oldIsWritten = false;
-    try {
-        for (qsizetype i = 0; i < writes.size(); ++i) {
-            const MeasEditWrite& w = writes.at(i);
-            Before b{w.path, std::nullopt};
-            const bool there = KindOf(w.path) != DiskKind::Missing;
-            if (there)
-                b.bytes = ReadFileOrThrow(w.path);
-            const bool old = w.path == oldPath || SameFile(w.path, oldPath);
-            oldIsWritten = oldIsWritten || old;
-            // The measurement's file under a new name is made where no file
-            // is: never over another measurement's, even one made since
-            // the name was looked at.
-            if (i == 0 && !old)
-                WriteNewFileOrThrow(w.path, w.bytes);
-            else
-                WriteFileOrThrow(w.path, w.bytes);
-            done.append(b);
-        }
-        if (!oldIsWritten)
-            RemoveFileOrThrow(oldPath);
-    } catch (...) {
-        undo();
+        // The measurement back under its old name with its old bytes; where
+        // it cannot be renamed back it stays the new one, never both.
+        if (moved)
+            try {
+                RenameOrThrow(own.path, oldPath);
+                moved = false;
+            } catch (const AppError&) {
+            }
+        if (written && !moved)
+            WriteFileAtomic(oldPath, oldBytes);
         throw;
     }
 }

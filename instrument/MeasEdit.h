@@ -83,10 +83,13 @@ struct MeasEditWrite {
     QByteArray bytes;
 };
 
-// The files of an accepted edit: the measurement's file under its new name
-// first (writes[0]), then any copy, each written whole; then the file of
-// the old name removed unless the new one is that file. The old file must
-// be there and readable beforehand (53 or 70 naming it, nothing written).
-// On any failure everything written is undone (a new file removed, a file
-// written over given its old bytes back) and the error thrown again.
+// The files of an accepted edit: the measurement's file (writes[0]) takes
+// its new bytes and name so that at every step there is exactly one file of
+// the measurement, the old or the new: the new bytes are written whole over
+// the file of the old name, then that file is renamed to the new name in
+// one step, never over another file (58 naming it); then any copy is
+// written whole. The old file must be there and readable beforehand (53 or
+// 70 naming it, nothing written). On any failure everything done is undone
+// (the file renamed back and given its old bytes, a copy made removed, a
+// file written over given its old bytes back) and the error thrown again.
 void CommitMeasEditFiles(const QString& oldPath, const QList<MeasEditWrite>& writes);

@@ -5,6 +5,7 @@
 #include "instrument/MeasFile.h"
 #include "measview/MeasViewGlobals.h"
 #include "measview/Parallel.h"
+#include "measview/TickMemory.h"
 #include "measview/Totals.h"
 #include "platform/AnsiCodec.h"
 #include "platform/AppError.h"
@@ -30,8 +31,10 @@ constexpr int FilesPerSlice = 16;
 
 } // namespace
 
-QStringList HistoryMeasFiles(const QString& historyFolder)
+QStringList HistoryMeasFiles(const QString& historyFolder, QStringList* beyond)
 {
+    if (beyond)
+        beyond->clear();
     if (historyFolder.isEmpty())
         return {};
     // Regular files only (links to them too): a device, a pipe or a folder
@@ -39,8 +42,11 @@ QStringList HistoryMeasFiles(const QString& historyFolder)
     QStringList names = ListFolderNames(historyFolder, ListedKind::FilesOrLinks, MeasFilePattern, true,
                                         ListedOrder::CharacterCodes);
     // Of a folder with more files, the first 800 in name order.
-    if (names.size() > Global::MaxHistoryMeasFiles)
+    if (names.size() > Global::MaxHistoryMeasFiles) {
+        if (beyond)
+            *beyond = names.mid(Global::MaxHistoryMeasFiles);
         names.resize(Global::MaxHistoryMeasFiles);
+    }
     // Each path made in one piece: joined by operator+, the 800 paths of a
     // full history took longer than listing the folder.
     QStringList paths;
@@ -79,19 +85,24 @@ MeasRecord HistoryMeasRecord(const std::optional<QByteArray>& bytes)
     return rec;
 }
 
+bool TickMemoryLineTicks(QByteArrayView line)
+{
+    // Judged on the bytes, without decoding the line: a text that reads
+    // "TRUE" in any letter case is those four letters' bytes in code page
+    // 932 (no other character's capital is one of them), and a "," byte is
+    // never the second byte of a character there.
+    const qsizetype comma = line.indexOf(',');
+    const QByteArrayView text = comma < 0 ? line : line.first(comma);
+    return text.compare("TRUE", Qt::CaseInsensitive) == 0;
+}
+
 std::vector<std::uint8_t> TickMemoryFlags(const QByteArray& bytes, int count)
 {
     std::vector<std::uint8_t> ticks(std::size_t(std::max(count, 0)) + 1, 0);
     std::vector<std::uint8_t> read;
     read.reserve(ticks.size());
-    // Judged on the bytes, without decoding each line: a text that reads
-    // "TRUE" in any letter case is those four letters' bytes in code page
-    // 932 (no other character's capital is one of them), and a "," byte is
-    // never the second byte of a character there.
     AnsiCodec::forEachLine(bytes, [&read](QByteArrayView line) {
-        const qsizetype comma = line.indexOf(',');
-        const QByteArrayView text = comma < 0 ? line : line.first(comma);
-        read.push_back(text.compare("TRUE", Qt::CaseInsensitive) == 0 ? 1 : 0);
+        read.push_back(TickMemoryLineTicks(line) ? 1 : 0);
         return true;
     });
     if (read.size() == ticks.size())
@@ -247,7 +258,8 @@ LoadedHistory LoadHistory(const QString& historyFolder, const ArrayConfiguration
                           HistoryViews& views, const LoadProgress& progress)
 {
     LoadedHistory h;
-    h.paths = HistoryMeasFiles(historyFolder);
+    QStringList beyond;
+    h.paths = HistoryMeasFiles(historyFolder, &beyond);
     const int count = int(h.paths.size());
     h.ticks.assign(std::size_t(count) + 1, 0);
     if (count == 0) {
@@ -267,10 +279,10 @@ LoadedHistory LoadHistory(const QString& historyFolder, const ArrayConfiguration
         if (unread.size() > 1)
             h.unreadable->description += QStringLiteral(" (+%1)").arg(unread.size() - 1);
     }
-    // A tick memory that cannot be read ticks nothing.
-    const QString tickMemory = historyFolder + QStringLiteral("/CheckMemory.csv");
-    if (!FileCheck(tickMemory).isEmpty())
-        if (const std::optional<QByteArray> bytes = ReadFileBytes(tickMemory))
-            h.ticks = TickMemoryFlags(*bytes, count);
+    // Each tick on the file its line was written for; a tick memory that
+    // cannot be read ticks nothing.
+    PlacedTicks placed = ReadPlacedTicks(historyFolder, h.paths, beyond);
+    h.ticks = std::move(placed.ticks);
+    h.ticksCleared = placed.lost;
     return h;
 }

@@ -23,8 +23,8 @@
 
 // The measurement files of a history folder (names YYMMDD_HHNNSS_NNNN-AA-SS.csv,
 // one character per "?"), sorted by character codes: the first 800 of them,
-// as full paths.
-QStringList HistoryMeasFiles(const QString& historyFolder);
+// as full paths. `beyond`, when given, gets the names of the others.
+QStringList HistoryMeasFiles(const QString& historyFolder, QStringList* beyond = nullptr);
 
 // One measurement file of a history, as the history load reads it: the
 // history variant of the measurement file with the load's rules (currents
@@ -39,6 +39,9 @@ MeasRecord HistoryMeasRecord(const std::optional<QByteArray>& bytes);
 // Empties every field and point text of `rec`.
 void ClearRecord(MeasRecord& rec);
 
+// Whether a line of the tick memory file ticks its row: its text before its
+// first "," reads "TRUE" in any letter case.
+bool TickMemoryLineTicks(QByteArrayView line);
 // The tick flags that the tick memory file's bytes give a history of `count`
 // measurements: count + 1 entries, 1 for a line whose text before its first
 // "," reads "TRUE" in any letter case, else 0. A file of any other number of
@@ -99,8 +102,8 @@ CorrectionFlags LoadHistoryViews(const QStringList& paths, const ArrayConfigurat
                                  std::vector<int>* unreadable = nullptr);
 
 // A whole history as its load takes it from its folder: the measurement
-// files into `views` (LoadHistoryViews), and the ticks of its
-// CheckMemory.csv.
+// files into `views` (LoadHistoryViews), and the ticks of its tick memory,
+// each on the file it was written for (measview/TickMemory.h).
 struct LoadedHistory {
     QStringList paths;
     std::vector<std::uint8_t> ticks; // entries 0 to paths.size()
@@ -110,6 +113,9 @@ struct LoadedHistory {
     // error naming it, "(+N)" for N more; or the history folder, when it
     // could not be listed. For the report once the list is made.
     std::optional<AppError> unreadable;
+    // Ticks of the tick memory that could not be placed were cleared: the
+    // user is to be told.
+    bool ticksCleared = false;
 };
 // `progress` hears (0, files) once the files are listed, then as
 // LoadHistoryViews tells it.

@@ -7,9 +7,13 @@
 #include "instrument/MeasFile.h"
 #include "instrument/MeasRecordGlobals.h"
 #include "measview/Corrections.h"
+#include "measview/CustomerFolderCheck.h"
 #include "measview/MeasTabSupport.h"
 #include "measview/MeasViewGlobals.h"
 #include "measview/MeasViewTab.h"
+#include "measview/TickMemory.h"
+#include "platform/FileIo.h"
+#include "platform/PathText.h"
 
 #include <QTabWidget>
 
@@ -54,7 +58,9 @@ MeasEditEnd MeasListEditCommit(const QString& typed)
     const QString oldPath = Global::MeasFilePaths[std::size_t(r - 1)];
     if (oldPath.isEmpty())
         return MeasEditEnd::Closed;
-    // A history whose folder has gone is named before anything is taken.
+    // A history whose customer's folder or own folder has gone is named
+    // before anything is taken.
+    CheckCustomerFolderOf(PathFolder(oldPath));
     CheckLoadedHistoryFolder();
 
     const std::optional<MeasRecord> edited =
@@ -69,7 +75,17 @@ MeasEditEnd MeasListEditCommit(const QString& typed)
     options.withSecondTemperature = true;
     const QByteArray bytes = MeasFileBytes(rec, options);
     const QString newPath = MeasEditTarget(oldPath, rec);
-    CommitMeasEditFiles(oldPath, {{newPath, bytes}});
+    // The file edited is still there under its name (else it is named)
+    // before anything is written, the tick memory too.
+    ReadFileOrThrow(oldPath);
+    const auto commit = [&] { CommitMeasEditFiles(oldPath, {{newPath, bytes}}); };
+    // A renamed measurement keeps its tick under either name, whatever step
+    // the rename stops at.
+    if (newPath != oldPath)
+        KeepTicksOnTheirFiles(PathFolder(oldPath), LoadedTicksByName(), commit,
+                              {{PathFileName(oldPath), PathFileName(newPath)}});
+    else
+        commit();
 
     // The corrected views take the edit as every view does: one still to be
     // made is first made from the records before it.

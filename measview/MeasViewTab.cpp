@@ -4,6 +4,7 @@
 #include "common/FileHelpers.h"
 #include "common/FrmMessWindow.h"
 #include "common/Global.h"
+#include "common/Language.h"
 #include "customers/CustomerGlobals.h"
 #include "instrument/MeasRecordGlobals.h"
 #include "measview/HistoryLoad.h"
@@ -13,6 +14,7 @@
 #include "measview/TickMemory.h"
 #include "measview/Totals.h"
 #include "platform/AppError.h"
+#include "platform/Dialogs.h"
 #include "platform/FileIo.h"
 #include "platform/FlexGrid.h"
 
@@ -77,16 +79,6 @@ void ForgetLoadedHistory()
     ResetTicks(0);
 }
 
-// A totals file is replaced only where its bytes change: the totals are
-// worked out again at every choice, tick and view switch, and a file that
-// already holds them has nothing to make durable.
-void WriteTotalsFile(const QString& path, const QByteArray& bytes)
-{
-    const std::optional<QByteArray> onDisk = ReadFileBytes(path);
-    if (!onDisk || *onDisk != bytes)
-        WriteFileOrThrow(path, bytes);
-}
-
 void ClearMeasGraph()
 {
     if (auto* pic = MainControl<QLabel>(QStringLiteral("Pic_2")))
@@ -144,16 +136,18 @@ void TotalsOfTickedViews(const std::vector<std::uint8_t>& ticks)
 }
 
 // The totals of `total` into the history's files in `folder`, with the
-// tick memory `tickMemory`. Failures name their file and number, as every
-// save does.
-void SaveTotals(const QString& folder, const MeasRecord& total, const QByteArray& tickMemory)
+// tick memory `tickMemory`. Each file is replaced only where its bytes
+// change: the totals are worked out again at every choice, tick and view
+// switch, and a file that already holds them has nothing to make durable.
+// Failures name their file and number, as every save does.
+void SaveTotals(const QString& folder, const MeasRecord& total, const TickMemoryImage& tickMemory)
 {
     const QString measData = folder + u'/' + MeasDataName;
     const QByteArray bytes = ReadFileOrThrow(measData);
     const QByteArray withTotals = MeasDataWithTotals(bytes, total);
     if (withTotals != bytes)
         WriteFileOrThrow(measData, withTotals);
-    WriteTotalsFile(folder + u'/' + TickMemoryFileName, tickMemory);
+    WriteTickMemory(folder, tickMemory);
 }
 
 void ShowTotalRow(FlexGrid* grid, const MeasRecord& total)
@@ -173,7 +167,7 @@ void StoreAndShowTotals(FlexGrid* grid)
     const QString folder = Global::MeasHistoryFolder;
     if (folder.isEmpty())
         return;
-    SaveTotals(folder, Global::MeasViewRecords[0], LoadedTickMemoryBytes());
+    SaveTotals(folder, Global::MeasViewRecords[0], LoadedTickMemory());
     ShowTotalRow(grid, Global::MeasViewRecords[0]);
 }
 
@@ -273,6 +267,7 @@ void CmbHistorySel_Click(int index)
         return;
     FlexGrid* grid = Grid();
     std::optional<AppError> unreadable;
+    bool ticksCleared = false;
     Guarded(QStringLiteral("CmbHistorySel_Click"), [&] {
         const auto* history = MainControl<QComboBox>(QStringLiteral("CmbHistorySel_0"));
         if (!history || history->currentIndex() < 0 || history->currentText().isEmpty())
@@ -310,6 +305,7 @@ void CmbHistorySel_Click(int index)
             });
         }();
         unreadable = loaded.unreadable;
+        ticksCleared = loaded.ticksCleared;
         const int count = int(loaded.paths.size());
         Global::MeasFilePaths.assign(std::size_t(Global::MaxHistoryMeasFiles) + 1, QString());
         std::copy(loaded.paths.begin(), loaded.paths.end(), Global::MeasFilePaths.begin());
@@ -354,6 +350,13 @@ void CmbHistorySel_Click(int index)
     // Told once the list shows what could be read.
     if (unreadable)
         ShowErrorReport(QStringLiteral("CmbHistorySel_Click"), *unreadable);
+    if (ticksCleared)
+        MsgBox(
+            UiTextOr(UiTicksCleared,
+                     QStringLiteral("Ticks of this construction history that could not be put back on their "
+                                    "measurements have been cleared: its files were changed outside the "
+                                    "program. Please check the ticks.")),
+            vbOKOnly | vbInformation);
 }
 
 void CheckLoadedHistoryFolder()
@@ -378,7 +381,7 @@ TotalsSave TotalsSave::Begin()
     if (folder.isEmpty())
         return save;
     save.total = Global::MeasViewRecords[0];
-    save.files = std::async(std::launch::async, [folder, total = save.total, ticks = LoadedTickMemoryBytes()] {
+    save.files = std::async(std::launch::async, [folder, total = save.total, ticks = LoadedTickMemory()] {
         SaveTotals(folder, total, ticks);
     });
     return save;

@@ -48,8 +48,10 @@ QString ChosenHistoryFolder(int index);
 // Index 0 loads the history chosen in `CmbHistorySel_0`, from the folder its
 // entry carries: its measurement files (the first 800 in name order) into
 // the four views, the list with its total row, the ticks from the history's
-// CheckMemory.csv, the totals (DataViewTotalCalc), an empty graph, and the
-// as-measured view. An entry without a folder, or one whose folder has gone
+// tick memory, each on the file it was written for (measview/TickMemory.h;
+// ticks that cannot be placed are cleared, and UI text UiTicksCleared says
+// so once the list is made), the totals (DataViewTotalCalc), an empty graph,
+// and the as-measured view. An entry without a folder, or one whose folder has gone
 // (which the standard error report names, error 76), empties the list, the
 // paths, the count and the ticks. Index 1 (the instrument-data tab's
 // destination history) does nothing.
@@ -101,23 +103,27 @@ void MfgMeasList_DblClick();
 // Enter in the edit box TxtPoinrIn_0 (already hidden, the list usable
 // again) with `typed` in it, over column EditColMeas of measurement
 // CurMeasRow (never the total row): the as-measured record with the value
-// is written to the file the measurement was loaded from, under the name it
-// now gives, and the file of the old name removed; only then do the four
-// views (and the corrected ones anew after a change of group), the path and
-// the cell take the value, and the view shown is chosen again. A refused
-// value changes nothing and gives Refused. Throws AppError when a file
-// cannot be written or removed, with every file, view and cell as it was.
+// is written over the file the measurement was loaded from, which then
+// takes the name it now gives (CommitMeasEditFiles: one file of the
+// measurement at every step), its tick kept under either name; only then
+// do the four views (and the corrected ones anew after a change of group),
+// the path and the cell take the value, and the view shown is chosen
+// again. A refused value changes nothing and gives Refused. A customer
+// folder or history folder that has gone is named (76) first. Throws
+// AppError when a file cannot be written or renamed, with every file, view
+// and cell as it was.
 MeasEditEnd MeasListEditCommit(const QString& typed);
 // The curve buttons of both measurement tabs (1: clears the measurement
 // graph and the name of the view drawn).
 void CmdDataView_Click(int index);
 // Total of the ticked measurements (DisplayTick) in the shown and the
 // Pm-corrected view, written into entry 0 of both, into lines 3 to 5 of the
-// loaded history's MeasData.csv, into its CheckMemory.csv and into list row
-// 1. Does nothing while TickRestoring is set. Files are written whole
-// through the atomic writer, into the folder the history was loaded from;
-// a failure shows the report titled "DataViewTotalCalc" and leaves the
-// files not yet written as they were.
+// loaded history's MeasData.csv, into its tick memory (CheckMemory.csv and
+// the tick names beside it) and into list row 1. Does nothing while
+// TickRestoring is set. Files are written whole through the atomic writer,
+// into the folder the history was loaded from; a failure shows the report
+// titled "DataViewTotalCalc" and leaves the files not yet written as they
+// were.
 void DataViewTotalCalc();
 // DataViewTotalCalc with its files written on another thread while the
 // caller goes on (the view switch draws meanwhile): Begin works the totals

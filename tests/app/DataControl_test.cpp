@@ -6,6 +6,8 @@
 #include "app/DataControl.h"
 #include "instrument/DataControl.h"
 #include "instrument/ForwardTab.h"
+#include "platform/PathText.h"
+#include "support/TestFiles.h"
 #include "support/WriteFaults.h"
 
 using namespace MeasTabsTest;
@@ -27,31 +29,6 @@ void OnInstrumentTab(MeasTabsEnv& t)
 QList<QByteArray> LinesOf(const QString& path)
 {
     return AnsiCodec::splitLineBytes(Bytes(path));
-}
-
-// History measurements numbered 00nn-01-01, measured on 24/05/dd at tt, one
-// per {nn, dd, tt}; their file names.
-QStringList WriteHistoryMeasurements(const QString& folder,
-                                     std::initializer_list<std::tuple<int, const char*, const char*>> rows)
-{
-    QStringList names;
-    for (const auto& [n, day, time] : rows) {
-        MeasRecord r = ReadOut(QStringLiteral("00%1-01-01").arg(n), QStringLiteral("24/05/") + QLatin1String(day),
-                               QLatin1String(time), QStringLiteral("200"));
-        names << QFileInfo(WriteMeasFile(folder, r, {MeasFileVariant::History})).fileName();
-    }
-    return names;
-}
-
-// The numbers of the measurements the loaded list has ticked, "total" for
-// the total row.
-QStringList TickedNumbers()
-{
-    QStringList numbers;
-    for (int i = 0; i <= Global::MeasFileCount && i < int(Global::DisplayTick.size()); ++i)
-        if (Global::DisplayTick[std::size_t(i)] == 1)
-            numbers << (i == 0 ? QStringLiteral("total") : Global::MeasRawRecords[std::size_t(i)].F[0]);
-    return numbers;
 }
 
 } // namespace
@@ -415,4 +392,139 @@ TEST(DataControlDelete, TheTicksLeftStayOnTheirMeasurements)
     ASSERT_EQ(Global::MeasFileCount, 2);
     EXPECT_EQ(TickedNumbers(), QStringList{QStringLiteral("total")});
     EXPECT_EQ(Bytes(west + QStringLiteral("/CheckMemory.csv")), QByteArray("True\r\nFalse\r\nFalse\r\n"));
+}
+
+namespace {
+
+// West holding measurements 0020 to 0023, listed on the measurement-data
+// tab; their paths.
+QStringList ListedWest(MeasTabsEnv& t)
+{
+    const QString west = t.history(West);
+    QStringList paths;
+    for (const QString& name : WriteHistoryMeasurements(west, {{20, "03", "09:00:00"},
+                                                               {21, "03", "10:00:00"},
+                                                               {22, "03", "11:00:00"},
+                                                               {23, "03", "12:00:00"}}))
+        paths << west + u'/' + name;
+    t.choose(QStringLiteral("K001"), 1);
+    t.goTo(1);
+    EXPECT_EQ(Global::MeasFileCount, 4);
+    t.TakeMessages();
+    return paths;
+}
+
+QString NotFound(const QString& path)
+{
+    return QStringLiteral("File not found: ") + path;
+}
+
+} // namespace
+
+// Ticked files deleted or renamed in a file manager after the list was made
+// are named, one report for all, and the others are done; nothing says the
+// data has been deleted when some of it was not there to delete.
+TEST(DataControlFilesOnDisk, TickedFilesGoneOrRenamedByHandAreNamedAndTheOthersDone)
+{
+    {
+        SCOPED_TRACE("Delete Ticked Data");
+        MeasTabsEnv t;
+        const QStringList paths = ListedWest(t);
+        MeasTabsEnv::tick(t.measList(), {2, 3, 4});
+        ASSERT_TRUE(QFile::remove(paths[0]));
+        const QString old = t.history(West) + QStringLiteral("/240503_100000_0021-01-01 (old).csv");
+        ASSERT_TRUE(QFile::rename(paths[1], old));
+        t.Dialogs().answer(vbYes);
+        t.Click("CmdDataControl", 0);
+        EXPECT_EQ(t.TakeMessages(),
+                  QStringList({Ui(UiDeleteTickedMeasQuestion),
+                               "ERROR No:53 " + NotFound(paths[0]) + "\r\n" + NotFound(paths[1])}));
+        EXPECT_EQ(t.filesIn(t.history(West)).filter(QStringLiteral(".csv")),
+                  QStringList({PathFileName(old), PathFileName(paths[3]), QStringLiteral("CheckMemory.csv"),
+                               QStringLiteral("ConstructionContractor.csv"), QStringLiteral("MeasData.csv"),
+                               QStringLiteral("PictureData.csv")}));
+        EXPECT_EQ(Global::MeasFileCount, 1);
+    }
+    {
+        SCOPED_TRACE("a move into a history");
+        MeasTabsEnv t;
+        OnInstrumentTab(t);
+        MeasTabsEnv::tick(t.forwardList(), {1, 2, 3});
+        const QString gone = t.forward() + u'/' + ReadOutNames[0];
+        const QString renamed = t.forward() + u'/' + ReadOutNames[1];
+        ASSERT_TRUE(QFile::remove(gone));
+        ASSERT_TRUE(QFile::rename(renamed, t.forward() + QStringLiteral("/copy.csv")));
+        t.Dialogs().answer(vbYes);
+        t.Click("CmdDataControl", 5);
+        EXPECT_EQ(t.TakeMessages(), QStringList({Ui(UiMoveQuestion), "ERROR No:53 " + NotFound(gone) +
+                                                                         "\r\n" + NotFound(renamed)}));
+        EXPECT_EQ(t.filesIn(t.forward()), QStringList{QStringLiteral("copy.csv")});
+        EXPECT_TRUE(QFileInfo(t.history(West) + u'/' + ReadOutNames[2]).isFile());
+        EXPECT_EQ(LinesOf(t.history(West) + QStringLiteral("/MeasData.csv")).value(1), "24/05/04");
+    }
+    {
+        SCOPED_TRACE("the in-place edit");
+        MeasTabsEnv t;
+        const QStringList paths = ListedWest(t);
+        const QString renamed = t.history(West) + QStringLiteral("/kept.csv");
+        ASSERT_TRUE(QFile::rename(paths[1], renamed));
+        const auto before = RawTestTree(t.history(West));
+        t.editMeasurement(2, 1, QStringLiteral("10:30:00"));
+        EXPECT_EQ(t.TakeMessages(), QStringList{"ERROR No:53 " + NotFound(paths[1])});
+        EXPECT_EQ(RawTestTree(t.history(West)), before);
+    }
+}
+
+// The customer's folder renamed in a file manager while the customer is
+// shown: a command that would write into one of its histories names the
+// folder once and writes nothing, nor makes the folder anew.
+TEST(DataControlFilesOnDisk, ACustomerFolderRenamedMeanwhileIsNamedAndNothingIsWritten)
+{
+    struct Case {
+        const char* what;
+        std::function<void(MeasTabsEnv&)> arrange;
+        std::function<void(MeasTabsEnv&)> run;
+        bool asked; // the command's question comes first
+    };
+    const Case cases[] = {
+        {"a move into a history",
+         [](MeasTabsEnv& t) {
+             OnInstrumentTab(t);
+             MeasTabsEnv::tick(t.forwardList(), {1, 2});
+         },
+         [](MeasTabsEnv& t) {
+             t.Dialogs().answer(vbYes);
+             t.Click("CmdDataControl", 5);
+         },
+         true},
+        {"Delete Ticked Data",
+         [](MeasTabsEnv& t) {
+             ListedWest(t);
+             MeasTabsEnv::tick(t.measList(), {2, 3});
+         },
+         [](MeasTabsEnv& t) {
+             t.Dialogs().answer(vbYes);
+             t.Click("CmdDataControl", 0);
+         },
+         false},
+        {"the in-place edit", [](MeasTabsEnv& t) { ListedWest(t); },
+         [](MeasTabsEnv& t) { t.editMeasurement(2, 1, QStringLiteral("10:30:00")); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MeasTabsEnv t;
+        c.arrange(t);
+        t.TakeMessages();
+        const QString customer = t.Folder(QStringLiteral("K001_Kimura"));
+        const QString renamed = customer + QStringLiteral(" (from office PC)");
+        ASSERT_TRUE(QDir().rename(customer, renamed));
+        const auto before = RawTestTree(t.w.env.dataFolder());
+        c.run(t);
+        QStringList expected{QStringLiteral("ERROR No:76 Path not found: ") + customer};
+        if (c.asked)
+            expected.prepend(Ui(UiMoveQuestion));
+        EXPECT_EQ(t.TakeMessages(), expected);
+        EXPECT_FALSE(QFileInfo::exists(customer));
+        EXPECT_EQ(RawTestTree(t.w.env.dataFolder()), before);
+    }
 }

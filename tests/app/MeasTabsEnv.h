@@ -4,6 +4,8 @@
 // switch and of the data-control buttons.
 #include "customers/support/CustomerTabEnv.h"
 
+#include "app/MeasEditBox.h"
+
 #include "instrument/InstrumentGlobals.h"
 #include "instrument/MeasFile.h"
 #include "instrument/MeasRecordGlobals.h"
@@ -13,7 +15,11 @@
 #include <QComboBox>
 #include <QDirIterator>
 #include <QFile>
+#include <QLineEdit>
 #include <QTime>
+
+#include <functional>
+#include <tuple>
 
 namespace MeasTabsTest {
 
@@ -69,6 +75,34 @@ inline MeasRecord ReadOut(const QString& number, const QString& date, const QStr
     return r;
 }
 
+// History measurements numbered 00nn-01-01, measured on 24/05/dd at tt, one
+// per {nn, dd, tt}, of Pm `pm` (or 200); their file names.
+inline QStringList
+WriteHistoryMeasurements(const QString& folder,
+                         std::initializer_list<std::tuple<int, const char*, const char*>> rows,
+                         const std::function<QString(int)>& pm = {})
+{
+    QStringList names;
+    for (const auto& [n, day, time] : rows) {
+        MeasRecord r =
+            ReadOut(QStringLiteral("00%1-01-01").arg(n), QStringLiteral("24/05/") + QLatin1String(day),
+                    QLatin1String(time), pm ? pm(n) : QStringLiteral("200"));
+        names << QFileInfo(WriteMeasFile(folder, r, {MeasFileVariant::History})).fileName();
+    }
+    return names;
+}
+
+// The numbers of the measurements the loaded list has ticked, "total" for
+// the total row.
+inline QStringList TickedNumbers()
+{
+    QStringList numbers;
+    for (int i = 0; i <= Global::MeasFileCount && i < int(Global::DisplayTick.size()); ++i)
+        if (Global::DisplayTick[std::size_t(i)] == 1)
+            numbers << (i == 0 ? QStringLiteral("total") : Global::MeasRawRecords[std::size_t(i)].F[0]);
+    return numbers;
+}
+
 // The three read-out files the tests start with, in list order.
 inline const QStringList ReadOutNames = {QStringLiteral("240503_101500_0012-03-01.csv"),
                                          QStringLiteral("240503_102000_0013-01-02.csv"),
@@ -119,6 +153,20 @@ class MeasTabsEnv : public CustomerTabEnv {
     {
         for (int row : rows)
             list.setTick(row, true);
+    }
+
+    // Enter in the measurement list's edit box, opened over column `col`
+    // of measurement `r` and holding `typed`.
+    void editMeasurement(int r, int col, const QString& typed) const
+    {
+        Global::CurMeasRow = r;
+        Global::EditColMeas = col;
+        auto* box = qobject_cast<QLineEdit*>(Ctl("TxtPoinrIn", 0));
+        measList().setEnabled(false);
+        box->setText(typed);
+        box->show();
+        int key = 13;
+        TxtPoinrIn_KeyPress(0, key);
     }
 
     QStringList filesIn(const QString& folder) const

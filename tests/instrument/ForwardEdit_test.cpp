@@ -280,14 +280,14 @@ TEST(ForwardEdit, AnEditFailingHalfWayLeavesFilesRecordAndListAsTheyWere)
 {
     EditTab t;
     const Saver edit = GroupEdit(t);
-    // The old file's removal, the last step of the edit, fails.
-    const int removal = StepNumberOf(edit, FileIoFaults::Step::Remove, First);
-    ASSERT_GT(removal, 0);
+    // The rename of the rewritten file to its new name fails.
+    const int renameStep = StepNumberOf(edit, FileIoFaults::Step::Move, First);
+    ASSERT_GT(renameStep, 0);
     edit.arrange();
     const QStringList files = ForwardWindow::files(ForwardWindow::forwardFolder());
     const QByteArray bytes = FileBytes(ForwardWindow::forwardFolder() + u'/' + First);
     t.dialogs().log.clear();
-    FileIoFaults::FailAt(removal);
+    FileIoFaults::FailAt(renameStep);
     edit.run();
     FileIoFaults::Reset();
     ASSERT_EQ(t.boxes().size(), 1);

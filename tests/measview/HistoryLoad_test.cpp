@@ -12,6 +12,7 @@
 #include "measview/MeasList.h"
 #include "measview/MeasViewGlobals.h"
 #include "measview/MeasViewTab.h"
+#include "measview/TickMemory.h"
 #include "platform/AnsiCodec.h"
 #include "platform/FileIo.h"
 #include "platform/FlexGrid.h"
@@ -121,6 +122,7 @@ struct HistoryWindow {
     QList<int> tickedRows() const { return GridTickedRows(grid()); }
     QString measData() const { return history + QStringLiteral("/MeasData.csv"); }
     QString tickMemory() const { return history + QStringLiteral("/CheckMemory.csv"); }
+    QString tickNames() const { return history + u'/' + TickNamesFileName; }
     QStringList boxes() const { return Boxes(*w.env.dialogs); }
 };
 
@@ -515,10 +517,12 @@ TEST(HistoryLoad, EveryWriteOfTheTotalsSurvivesAFaultAndAFullDisk)
     h.choose();
     const QByteArray oldMeasData = FileBytes(h.measData());
     const QByteArray oldTicks = FileBytes(h.tickMemory());
+    const QByteArray oldNames = FileBytes(h.tickNames());
     CheckWriteFaults({QStringLiteral("DataViewTotalCalc"), h.history,
                       [&] {
                           ASSERT_TRUE(WriteFileAtomic(h.measData(), oldMeasData));
                           ASSERT_TRUE(WriteFileAtomic(h.tickMemory(), oldTicks));
+                          ASSERT_TRUE(WriteFileAtomic(h.tickNames(), oldNames));
                           Global::DisplayTick = {1, 0, 1, 0, 0, 0, 0, 0, 0};
                           Global::DisplayTickMemory = {true, false, true, false, false, false, false, false, false};
                           h.w.env.dialogs->log.clear();
@@ -566,17 +570,20 @@ TEST(HistoryLoad, EveryWriteOfTheTotalsFailsCleanly)
     h.choose();
     const QByteArray oldMeasData = FileBytes(h.measData());
     const QByteArray oldTicks = FileBytes(h.tickMemory());
+    const QByteArray oldNames = FileBytes(h.tickNames());
     Global::DisplayTick = {1, 0, 1, 0, 0, 0, 0, 0, 0};
     Global::DisplayTickMemory = {true, false, true, false, false, false, false, false, false};
     DataViewTotalCalc();
     const QByteArray newMeasData = FileBytes(h.measData());
     const QByteArray newTicks = FileBytes(h.tickMemory());
+    const QByteArray newNames = FileBytes(h.tickNames());
     ASSERT_NE(newMeasData, oldMeasData);
     ASSERT_NE(newTicks, oldTicks);
 
     for (int step = 1;; ++step) {
         ASSERT_TRUE(WriteFileAtomic(h.measData(), oldMeasData));
         ASSERT_TRUE(WriteFileAtomic(h.tickMemory(), oldTicks));
+        ASSERT_TRUE(WriteFileAtomic(h.tickNames(), oldNames));
         h.w.env.dialogs->log.clear();
         FileIoFaults::FailAt(step);
         DataViewTotalCalc();
@@ -584,29 +591,32 @@ TEST(HistoryLoad, EveryWriteOfTheTotalsFailsCleanly)
         FileIoFaults::Reset();
         const QByteArray measData = FileBytes(h.measData());
         const QByteArray ticks = FileBytes(h.tickMemory());
+        const QByteArray names = FileBytes(h.tickNames());
         EXPECT_TRUE(measData == oldMeasData || measData == newMeasData) << step;
         EXPECT_TRUE(ticks == oldTicks || ticks == newTicks) << step;
+        EXPECT_TRUE(names == oldNames || names == newNames) << step;
         if (!failed) {
-            EXPECT_EQ(step, 7);
+            EXPECT_EQ(step, 10);
             EXPECT_EQ(measData, newMeasData);
             EXPECT_EQ(ticks, newTicks);
+            EXPECT_EQ(names, newNames);
             EXPECT_TRUE(h.boxes().isEmpty());
             break;
         }
         // The report names the file whose write failed: the write and the
         // flush meet a full disk, the rename an I/O error.
-        const QString file = step <= 3 ? h.measData() : h.tickMemory();
+        const QString file = step <= 3 ? h.measData() : step <= 6 ? h.tickNames() : h.tickMemory();
         const QString number = step % 3 == 0 ? "57 Device I/O error" : "61 Disk full";
         EXPECT_EQ(h.boxes(), QStringList({"DataViewTotalCalc|ERROR No:" + number + ": " + file})) << step;
-        // The tick memory is written after MeasData.csv only.
-        if (step <= 3) {
+        // The tick memory is written after MeasData.csv and its names only.
+        if (step <= 6) {
             EXPECT_EQ(ticks, oldTicks) << step;
         }
         ASSERT_LT(step, 20);
     }
-    // The files in the history folder are those two and the fixture's: no
+    // The files in the history folder are those three and the fixture's: no
     // temporary file is left behind.
-    EXPECT_EQ(QDir(h.history).entryList(QDir::Files | QDir::Hidden).size(), 12);
+    EXPECT_EQ(QDir(h.history).entryList(QDir::Files | QDir::Hidden).size(), 13);
 }
 
 // Totals that come out as the files already hold them write nothing; a
@@ -635,18 +645,19 @@ TEST(HistoryLoad, TotalsAreWrittenOnlyWhereTheirBytesChange)
     for (const FileIoFaults::StepRecord& step : FileIoFaults::Steps())
         if (step.step == FileIoFaults::Step::Rename)
             written << QFileInfo(step.path).fileName();
-    EXPECT_EQ(written, QStringList({"MeasData.csv", "CheckMemory.csv"}));
+    EXPECT_EQ(written, QStringList({"MeasData.csv", TickNamesFileName, "CheckMemory.csv"}));
     EXPECT_NE(FileBytes(h.measData()), measData);
     EXPECT_NE(FileBytes(h.tickMemory()), ticks);
 
-    // A tick memory changed on disk is written back whole, although the
-    // totals are the same.
+    // A tick memory changed on disk is written back whole, after its
+    // names, although the totals are the same.
     const QByteArray newTicks = FileBytes(h.tickMemory());
     ASSERT_TRUE(WriteFileAtomic(h.tickMemory(), QByteArray("False\r\n")));
     FileIoFaults::FailAt(0);
     DataViewTotalCalc();
-    ASSERT_EQ(FileIoFaults::Steps().size(), 3);
-    EXPECT_EQ(QFileInfo(FileIoFaults::Steps()[2].path).fileName(), "CheckMemory.csv");
+    ASSERT_EQ(FileIoFaults::Steps().size(), 6);
+    EXPECT_EQ(QFileInfo(FileIoFaults::Steps()[2].path).fileName(), TickNamesFileName);
+    EXPECT_EQ(QFileInfo(FileIoFaults::Steps()[5].path).fileName(), "CheckMemory.csv");
     EXPECT_EQ(FileBytes(h.tickMemory()), newTicks);
     FileIoFaults::Reset();
 }

@@ -333,14 +333,15 @@ TEST(MeasListEdit, AnEditFailingHalfWayLeavesFilesViewsAndListAsTheyWere)
 {
     EditWindow t;
     const Saver edit = DateEdit(t);
-    const int removal = StepNumberOf(edit, FileIoFaults::Step::Remove, Record2);
-    ASSERT_GT(removal, 0);
+    // The rename of the rewritten file to its new name fails.
+    const int renameStep = StepNumberOf(edit, FileIoFaults::Step::Move, Record2);
+    ASSERT_GT(renameStep, 0);
     edit.arrange();
     const auto contents = t.contents();
     const auto views = Views(2);
     const QStringList row = t.rowTexts(3);
     t.dialogs().log.clear();
-    FileIoFaults::FailAt(removal);
+    FileIoFaults::FailAt(renameStep);
     edit.run();
     FileIoFaults::Reset();
     ASSERT_EQ(t.boxes().size(), 1);
