@@ -5,9 +5,9 @@
 #include "common/FileHelpers.h"
 #include "customers/CustomerGlobals.h"
 #include "customers/CustomerTab.h"
+#include "customers/UserData.h"
 #include "instrument/DataControl.h"
 #include "instrument/ForwardTab.h"
-#include "measview/CustomerFolderCheck.h"
 #include "measview/MeasViewTab.h"
 #include "measview/TickMemory.h"
 #include "platform/AppError.h"
@@ -112,7 +112,7 @@ void DeleteTickedMeasFiles(FrmMain& form)
     const QString folder = Global::MeasHistoryFolder;
     if (folder.isEmpty())
         return;
-    CheckCustomerFolderOf(folder);
+    CheckCustomerFolder(PathFolder(folder));
     CheckLoadedHistoryFolder();
     if (MsgBox(Ui(UiDeleteTickedMeasQuestion), vbYesNo | vbExclamation | vbDefaultButton2) != vbYes)
         return;
@@ -190,7 +190,9 @@ void ReturnToCustomerTab(FrmMain& form, const MoveTarget& target)
     MfgUserList_Click();
     if (Global::LoadedCustomerKey != key)
         return; // the customer could not be read: the tab stays empty
-    page = std::clamp(page, std::int32_t(0), std::min(Global::HistoryCount, std::int32_t(Customer::HistorySlots - 1)));
+    // The pages run to the empty one after the highest-numbered history
+    // folder, whatever the gaps.
+    page = std::clamp(page, std::int32_t(0), std::min(LastHistoryNumber(), Customer::MaxHistories - 1));
     Global::HistoryPage = page;
     MeasDataPageChange();
     if (QObject* label = form.controlObject(QStringLiteral("LblPage")))
@@ -216,7 +218,7 @@ void MoveTickedReadOut(FrmMain& form)
         return;
     // A customer folder, or a history folder, that has gone since the
     // customer was read is named; nothing moves.
-    CheckCustomerFolderOf(folder);
+    CheckCustomerFolder(PathFolder(folder));
     if (KindOf(folder) != DiskKind::Folder)
         throw FileError(76, folder);
     // The program's own tick names beside the tick memory are no file of the

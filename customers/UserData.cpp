@@ -483,7 +483,14 @@ void CheckLoadedCustomerFolder()
     if (key.isEmpty())
         return;
     const QString folder = UserDataFolder(key);
-    if (!IsSafeNamePart(key) || !IsPlainFolder(folder))
+    if (!IsSafeNamePart(key))
+        throw FileError(76, folder);
+    CheckCustomerFolder(folder);
+}
+
+void CheckCustomerFolder(const QString& folder)
+{
+    if (!IsPlainFolder(folder))
         throw FileError(76, folder);
 }
 

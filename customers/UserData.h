@@ -108,6 +108,11 @@ int LastHistoryNumber();
 // gone or been renamed (a file manager) since the customer was read.
 // Nothing for a new customer, which has no folder yet.
 void CheckLoadedCustomerFolder();
+// The same for the customer folder `folder` (a full path), for a command
+// that writes into one of its histories: throws 76 naming it when it is no
+// longer a folder under that name, so that nothing is written into it or
+// made anew.
+void CheckCustomerFolder(const QString& folder);
 
 // ---- Parsers (bytes of one file) -----------------------------------------
 

@@ -2,12 +2,12 @@
 // the measurement's file rewritten under its new name.
 #include "common/Global.h"
 #include "customers/CustomerGlobals.h"
+#include "customers/UserData.h"
 #include "instrument/ForwardTab.h"
 #include "instrument/MeasEdit.h"
 #include "instrument/MeasFile.h"
 #include "instrument/MeasRecordGlobals.h"
 #include "measview/Corrections.h"
-#include "measview/CustomerFolderCheck.h"
 #include "measview/MeasTabSupport.h"
 #include "measview/MeasViewGlobals.h"
 #include "measview/MeasViewTab.h"
@@ -60,7 +60,7 @@ MeasEditEnd MeasListEditCommit(const QString& typed)
         return MeasEditEnd::Closed;
     // A history whose customer's folder or own folder has gone is named
     // before anything is taken.
-    CheckCustomerFolderOf(PathFolder(oldPath));
+    CheckCustomerFolder(PathFolder(PathFolder(oldPath)));
     CheckLoadedHistoryFolder();
 
     const std::optional<MeasRecord> edited =

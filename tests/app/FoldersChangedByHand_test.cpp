@@ -276,6 +276,25 @@ TEST_P(FoldersChangedByHand, EveryNumberedHistoryIsReachedWhateverTheGaps)
     EXPECT_EQ(ChosenHistoryFolder(1), t.history(9, "South"));
     EXPECT_TRUE(t.TakeMessages().isEmpty());
 
+    // A read-out measurement moved into South comes back on South's page.
+    const QString forward = t.w.env.dataFolder() + QStringLiteral("/FORWARD_DATA");
+    QDir().mkpath(forward);
+    MeasRecord readOut =
+        ReadOut(QStringLiteral("0012-03-01"), QStringLiteral("24/05/03"), QStringLiteral("10:15:00"), "250");
+    WriteReadOutMeasFile(forward, readOut, 1184);
+    t.goTo(0);
+    t.turnTo(9);
+    t.goTo(2);
+    ASSERT_EQ(t.combo("CmbHistorySel", 1).currentText(), "South");
+    MeasTabsEnv::tick(*t.w.form->MfgForwardList, {1});
+    t.Dialogs().answer(vbYes);
+    t.Click("CmdDataControl", 5);
+    EXPECT_EQ(t.Tabs().currentIndex(), 0);
+    EXPECT_EQ(t.Text("LblPage"), "9");
+    EXPECT_EQ(t.Text("TxtIn", 11), "South");
+    EXPECT_EQ(KindOf(t.history(9, "South") + "/240503_101500_0012-03-01.csv"), DiskKind::File);
+    t.TakeMessages();
+
     // A new history on the page after the last goes into folder 10; one
     // typed on a page of a gap into that page's folder.
     t.goTo(0);
