@@ -316,10 +316,7 @@ TEST_F(CatalogTab, AModelPictureThatCannotBeShownCostsOnlyThePicture)
             return 0;
         });
         OpenTreeToEveryone(Global::DataFolder);
-        ASSERT_TRUE(r.exited) << r.signal;
-        if (r.exitCode == 252)
-            GTEST_SKIP() << "cannot run as an ordinary user";
-        ASSERT_EQ(r.exitCode, 0);
+        ASSERT_CHILD_RAN_AS_ORDINARY_USER(r);
         const QStringList sent = QString::fromUtf8(r.output).split('\t');
         ASSERT_EQ(sent.size(), 3);
         EXPECT_EQ(sent[0].split('\n', Qt::SkipEmptyParts), QStringList{"MfgSerialNoList_Click|" + k.box});

@@ -349,10 +349,7 @@ TEST_F(CustomerFileLosses, FileSystemErrorsGiveTheirClassicNumberAndName)
             send(Boxes().join('\f').toUtf8());
             return 0;
         });
-        ASSERT_TRUE(r.exited) << r.signal;
-        if (r.exitCode == 252)
-            GTEST_SKIP() << "cannot run as an ordinary user";
-        ASSERT_EQ(r.exitCode, 0);
+        ASSERT_CHILD_RAN_AS_ORDINARY_USER(r);
         EXPECT_EQ(QString::fromUtf8(r.output), k.box);
     }
 }
@@ -404,10 +401,7 @@ TEST(CustomerFoldersNotReadable, AreNamedWhenTheListOrThePageIsMade)
             return 0;
         });
         OpenTreeToEveryone(t.Users());
-        ASSERT_TRUE(r.exited) << r.signal;
-        if (r.exitCode == 252)
-            GTEST_SKIP() << "cannot run as an ordinary user";
-        ASSERT_EQ(r.exitCode, 0);
+        ASSERT_CHILD_RAN_AS_ORDINARY_USER(r);
         const QStringList sent = QString::fromUtf8(r.output).split('\t');
         ASSERT_EQ(sent.size(), 2);
         EXPECT_EQ(sent[0].split('\n', Qt::SkipEmptyParts), k.boxes);
@@ -526,10 +520,7 @@ TEST(PicturesThatCannotBeShown, CostOnlyTheirFrameAreNamedOnceAndKeepTheirRefere
                     send((Boxes(t.Dialogs()).join('\n') + '\t' + memo).toUtf8());
                     return 0;
                 });
-                ASSERT_TRUE(r.exited) << r.signal;
-                if (r.exitCode == 252)
-                    GTEST_SKIP() << "cannot run as an ordinary user";
-                ASSERT_EQ(r.exitCode, 0);
+                ASSERT_CHILD_RAN_AS_ORDINARY_USER(r);
                 const QStringList sent = QString::fromUtf8(r.output).split('\t');
                 ASSERT_EQ(sent.size(), 2);
                 // Named once, with its file and so its history.
@@ -594,10 +585,7 @@ TEST_F(CustomerFileLosses, APictureFolderThatMayNotBeLookedIntoKeepsItsReference
             return 0;
         });
         OpenTreeToEveryone(env.dataFolder() + "/USER_DATA");
-        ASSERT_TRUE(r.exited) << r.signal;
-        if (r.exitCode == 252)
-            GTEST_SKIP() << "cannot run as an ordinary user";
-        ASSERT_EQ(r.exitCode, 0);
+        ASSERT_CHILD_RAN_AS_ORDINARY_USER(r);
         EXPECT_EQ(QString::fromUtf8(r.output).split('\f', Qt::SkipEmptyParts), k.boxes);
         EXPECT_EQ(Bytes(h + "/PictureData.csv"), k.savedPictureData);
     }

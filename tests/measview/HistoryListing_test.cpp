@@ -88,10 +88,7 @@ TEST(HistoryListing, WhatMayNotBeReadIsNamedWhenTheListIsMade)
             return 0;
         });
         nobodysToo();
-        ASSERT_TRUE(r.exited) << r.signal;
-        if (r.exitCode == 252)
-            GTEST_SKIP() << "cannot run as an ordinary user";
-        ASSERT_EQ(r.exitCode, 0);
+        ASSERT_CHILD_RAN_AS_ORDINARY_USER(r);
         const QStringList sent = QString::fromUtf8(r.output).split(u'\t');
         ASSERT_GE(sent.size(), 2);
         EXPECT_EQ(sent[0], c.box);

@@ -338,10 +338,7 @@ TEST_F(DiskNames, WhatIsGoneIsToldApartFromWhatCannotBeLookedInto)
     });
     ::chmod(raw(AnsiCodec::encode(QStringLiteral("写真"))).constData(), 0755);
     ::chmod(raw("enter").constData(), 0755);
-    ASSERT_TRUE(r.exited) << r.signal;
-    if (r.exitCode == 252)
-        GTEST_SKIP() << "cannot run as an ordinary user";
-    ASSERT_EQ(r.exitCode, 0);
+    ASSERT_CHILD_RAN_AS_ORDINARY_USER(r);
     const QString missing = QString::number(int(DiskKind::Missing));
     EXPECT_EQ(QString::fromUtf8(r.output).split(u'\n'),
               (QStringList{missing + " 70 " + shut, missing + " 70 " + shut,

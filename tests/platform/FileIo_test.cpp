@@ -203,10 +203,7 @@ TEST_F(FileIo, FoldersThatMayNotBeWrittenArePermissionDenied)
         send(got.join(u'\n').toUtf8());
         return 0;
     });
-    ASSERT_TRUE(r.exited) << r.signal;
-    if (r.exitCode == 252)
-        GTEST_SKIP() << "cannot run as an ordinary user";
-    ASSERT_EQ(r.exitCode, 0);
+    ASSERT_CHILD_RAN_AS_ORDINARY_USER(r);
     EXPECT_EQ(QString::fromUtf8(r.output).split(u'\n'), expected);
     EXPECT_EQ(get(ro + QStringLiteral("/kept.csv")), "kept");
     EXPECT_EQ(get(base + QStringLiteral("/rofile.csv")), "ro");
@@ -239,10 +236,7 @@ TEST_F(FileIo, WhatMayNotBeReadIsToldFromWhatIsGone)
         return 0;
     });
     QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    ASSERT_TRUE(r.exited) << r.signal;
-    if (r.exitCode == 252)
-        GTEST_SKIP() << "cannot run as an ordinary user";
-    ASSERT_EQ(r.exitCode, 0);
+    ASSERT_CHILD_RAN_AS_ORDINARY_USER(r);
     EXPECT_EQ(QString::fromUtf8(r.output).split(u'\n'),
               (QStringList{QStringLiteral("ERROR No:70 Permission denied: ") + locked + QStringLiteral("/a.csv"),
                            "70", "53", "76", "70", "0", "76", "75"}));

@@ -82,7 +82,7 @@ ChildResult RunInChild(const ChildLimits& limits,
             }
             if (limits.asOrdinaryUser && ::geteuid() == 0) {
                 if (::setgroups(0, nullptr) != 0 || ::setgid(NobodyId) != 0 || ::setuid(NobodyId) != 0)
-                    ::_exit(252);
+                    ::_exit(ChildCannotBeOrdinaryUser);
             }
             code = body([&](const QByteArray& bytes) { writeAllTo(fds[1], bytes); });
         } catch (...) {

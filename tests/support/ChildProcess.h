@@ -20,11 +20,24 @@ struct ChildLimits {
 };
 
 struct ChildResult {
-    bool exited = false;  // ended by _exit, not by a signal
-    int exitCode = -1;    // the body's result
-    int signal = 0;       // the signal that ended it, when not exited
-    QByteArray output;    // what the body handed to `send`
+    bool exited = false; // ended by _exit, not by a signal
+    int exitCode = -1;   // the body's result
+    int signal = 0;      // the signal that ended it, when not exited
+    QByteArray output;   // what the body handed to `send`
 };
+
+// A child's exit code when it could not take an ordinary user's rights.
+constexpr int ChildCannotBeOrdinaryUser = 252;
+
+// In a test body: fails the test when the child `r` did not end well, and
+// skips it where the child could not take an ordinary user's rights.
+#define ASSERT_CHILD_RAN_AS_ORDINARY_USER(r)                                                                 \
+    do {                                                                                                     \
+        ASSERT_TRUE((r).exited) << (r).signal;                                                               \
+        if ((r).exitCode == ChildCannotBeOrdinaryUser)                                                       \
+            GTEST_SKIP() << "cannot run as an ordinary user";                                                \
+        ASSERT_EQ((r).exitCode, 0);                                                                          \
+    } while (false)
 
 // A child still running after this long is ended by SIGALRM.
 constexpr unsigned ChildTimeLimitSeconds = 60;
