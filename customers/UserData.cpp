@@ -798,8 +798,8 @@ bool UserDataSave(const QString& key, bool keepPictureData)
 
         // A customer read from disk has its folder: one gone since (or
         // renamed in a file manager) is named, never made a second time.
-        if (!Global::LoadedCustomerKey.isEmpty() && !IsPlainFolder(c))
-            throw FileError(76, c);
+        if (!Global::LoadedCustomerKey.isEmpty())
+            CheckCustomerFolder(c);
         MakeFolderOrThrow(c);
 
         WriteFileOrThrow(c + u'/' + MakerDataFile, makerBytes);
