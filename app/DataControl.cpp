@@ -142,13 +142,21 @@ void DeleteTickedReadOut(FrmMain& form)
         return;
     if (MsgBox(Ui(UiDeleteTickedReadOutQuestion), vbYesNo | vbExclamation | vbDefaultButton2) != vbYes)
         return;
+    // As on the measurement tab: ticked files gone or renamed since the list
+    // was made are named, the others deleted.
+    QList<AppError> gone;
     WalkThenReload(
         form.MfgForwardList,
         [&] {
-            for (int i : ticked)
-                DeleteMeasFile(Global::ForwardFilePaths[std::size_t(i)]);
+            for (int i : ticked) {
+                const QString& path = Global::ForwardFilePaths[std::size_t(i)];
+                if (!DeleteMeasFile(path))
+                    gone << GoneFileError(path);
+            }
         },
         [] { ForwardDataView(); });
+    if (!gone.isEmpty())
+        throw OneReport(gone);
     MsgBox(Ui(UiDataDeleted), vbOKOnly | vbInformation);
 }
 

@@ -1064,6 +1064,8 @@ std::optional<DiskStatus> StatusOf(const QString& path, bool followLinks)
     status.modified = QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000,
                                                      Qt::UTC);
     status.readOnly = !(st.st_mode & S_IWUSR);
+    status.device = quint64(st.st_dev);
+    status.inode = quint64(st.st_ino);
     return status;
 }
 

@@ -42,6 +42,13 @@ struct DiskStatus {
     qint64 size = 0;       // bytes, for a file
     QDateTime modified;    // the last write, in UTC
     bool readOnly = false; // the owner may not write it (the Windows read-only flag)
+    // Which entry of which disk this is: a rename keeps them, a copy or an
+    // entry made anew under the same name has others. A command on a folder
+    // read earlier tells by them that the folder under that name is still
+    // the one it read.
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool sameEntryAs(const DiskStatus& other) const { return device == other.device && inode == other.inode; }
 };
 // The status of `path` (links followed, or with `followLinks` false the
 // link itself); nullopt when nothing is there.

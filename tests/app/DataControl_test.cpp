@@ -309,8 +309,6 @@ TEST(DataControlDelete, TickedReadOutFilesAreDeletedOnYesOnly)
     EXPECT_EQ(t.TakeMessages(), QStringList{Ui(UiDeleteTickedReadOutQuestion)});
     EXPECT_EQ(t.filesIn(t.forward()), ReadOutNames);
 
-    // A ticked file removed meanwhile is passed over.
-    QFile::remove(t.forward() + u'/' + ReadOutNames[0]);
     t.Dialogs().answer(vbYes);
     t.Click("CmdDataControl", 6);
     EXPECT_EQ(t.TakeMessages(), QStringList({Ui(UiDeleteTickedReadOutQuestion), Ui(UiDataDeleted)}));
@@ -444,6 +442,23 @@ TEST(DataControlFilesOnDisk, TickedFilesGoneOrRenamedByHandAreNamedAndTheOthersD
                                QStringLiteral("ConstructionContractor.csv"), QStringLiteral("MeasData.csv"),
                                QStringLiteral("PictureData.csv")}));
         EXPECT_EQ(Global::MeasFileCount, 1);
+    }
+    {
+        SCOPED_TRACE("Delete Ticked Files of the read-out");
+        MeasTabsEnv t;
+        OnInstrumentTab(t);
+        MeasTabsEnv::tick(t.forwardList(), {1, 2, 3});
+        const QString gone = t.forward() + u'/' + ReadOutNames[0];
+        const QString renamed = t.forward() + u'/' + ReadOutNames[1];
+        const QString kept = t.forward() + QStringLiteral("/") + PathFileName(renamed).chopped(4) +
+                             QStringLiteral(" (keep).csv");
+        ASSERT_TRUE(QFile::remove(gone));
+        ASSERT_TRUE(QFile::rename(renamed, kept));
+        t.Dialogs().answer(vbYes);
+        t.Click("CmdDataControl", 6);
+        EXPECT_EQ(t.TakeMessages(), QStringList({Ui(UiDeleteTickedReadOutQuestion),
+                                                 "ERROR No:53 " + NotFound(gone) + "\r\n" + NotFound(renamed)}));
+        EXPECT_EQ(t.filesIn(t.forward()), QStringList{PathFileName(kept)});
     }
     {
         SCOPED_TRACE("a move into a history");

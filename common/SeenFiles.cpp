@@ -1,0 +1,70 @@
+#include "common/SeenFiles.h"
+
+#include "common/Language.h"
+#include "platform/Dialogs.h"
+#include "platform/FileIo.h"
+
+#include <QCryptographicHash>
+
+namespace {
+
+QByteArray Fingerprint(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+} // namespace
+
+SeenFile SeenAs(const QString& path, const std::optional<QByteArray>& bytes)
+{
+    SeenFile seen;
+    seen.path = path;
+    seen.present = bytes.has_value();
+    if (bytes)
+        seen.digest = Fingerprint(*bytes);
+    return seen;
+}
+
+SeenFile SeenNow(const QString& path)
+{
+    const DiskLookUp there = LookUp(path);
+    if (there.kind == DiskKind::Missing && there.failure == 0)
+        return SeenAs(path, std::nullopt);
+    if (there.kind == DiskKind::File)
+        if (const std::optional<QByteArray> bytes = ReadFileBytes(path))
+            return SeenAs(path, bytes);
+    // Something is there that cannot be read as a file: no fingerprint is
+    // empty, so it matches nothing seen.
+    SeenFile seen;
+    seen.path = path;
+    seen.present = true;
+    return seen;
+}
+
+bool StillAsSeen(const SeenFile& seen)
+{
+    const SeenFile now = SeenNow(seen.path);
+    return now.present == seen.present && (!now.present || (!now.digest.isEmpty() && now.digest == seen.digest));
+}
+
+QStringList ChangedSinceSeen(const QList<SeenFile>& seen)
+{
+    QStringList changed;
+    for (const SeenFile& s : seen)
+        if (!StillAsSeen(s) && !changed.contains(s.path))
+            changed << s.path;
+    return changed;
+}
+
+void TellChangedOutside(const QStringList& paths, QWidget* owner)
+{
+    if (paths.isEmpty())
+        return;
+    const QString text = UiTextOr(UiChangedOutside,
+                                  QStringLiteral("These files were changed outside this window since it showed them "
+                                                 "(by another copy of the program or by hand), so nothing has been "
+                                                 "saved. Please choose the data again to see what it holds now, "
+                                                 "then make your change again."));
+    MsgBox(text + QStringLiteral("\r\n\r\n") + paths.join(QStringLiteral("\r\n")), vbOKOnly | vbExclamation,
+           QString(), owner);
+}
