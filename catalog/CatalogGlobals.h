@@ -1,11 +1,20 @@
 #pragma once
 // Shared state of this subsystem, in namespace Global (see app/Global.h).
 #include "catalog/CatalogRecords.h"
+#include "common/SeenFiles.h"
 
 #include <QString>
 
 #include <array>
 #include <cstdint>
+
+// The model a side shows and its file as this window read it when it
+// showed the model, or as it last wrote it.
+struct ShownModelFile {
+    QString maker;
+    QString code;
+    SeenFile file;
+};
 
 namespace Global {
 
@@ -27,5 +36,11 @@ inline std::int32_t CurPowConModel = -1;
 // The full path of the product picture shown in ImgModule_0 (modules) and
 // ImgModule_1 (power conditioners); empty while the box shows none.
 inline std::array<QString, 2> ShownModelPicturePath;
+
+// The file of the model shown on each side (modules, power conditioners)
+// as read when it was shown: a registration writes only over that file as
+// it was, never over a change another copy of the program or an editor
+// saved meanwhile.
+inline std::array<ShownModelFile, 2> ShownModelFiles;
 
 } // namespace Global

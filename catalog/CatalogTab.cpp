@@ -192,6 +192,28 @@ void emptyBoxes(int side, int cellType)
     }
 }
 
+// Reads the chosen model of `side` from its file again, so that the boxes
+// show what the file holds now and a registration can tell whether anyone
+// changed it since. A file that cannot be read (gone, or no longer to be
+// read) leaves the record as loaded, and a registration refuses to write
+// over it until the model is chosen again.
+void readChosenModel(int side, int maker, int model)
+{
+    const QString makerName = MakerNameAt(side, maker);
+    const QString code = ModelCodeAt(side, maker, model);
+    const QString path = ModelFileOnDisk(side, makerName, code);
+    ShownModelFile& shown = Global::ShownModelFiles[std::size_t(side)];
+    shown = {makerName, code, SeenFile{path, true, QByteArray()}};
+    const std::optional<QByteArray> bytes = ReadFileBytes(path);
+    if (!bytes)
+        return;
+    shown.file = SeenAs(path, bytes);
+    if (side == ModuleSide)
+        Global::ModuleCatalog[std::size_t(maker)].Models[std::size_t(model)] = ParseModuleModel(*bytes, code);
+    else
+        Global::PowConCatalog[std::size_t(maker)].Models[std::size_t(model)] = ParsePowConModel(*bytes, code);
+}
+
 // Shows the chosen model of `side` in its boxes and its picture. The
 // fields come first, so that a picture or a cell type that cannot be shown
 // never leaves another model's fields under the new selection.
@@ -199,6 +221,7 @@ void showChosenModel(int side)
 {
     const int maker = CurMaker(side);
     const int model = CurModel(side);
+    readChosenModel(side, maker, model);
     bool badCellType = false;
     {
         const KeepEditFlag keep;
@@ -500,9 +523,26 @@ bool CmdModuleReg_Click(int index)
         const int model = CurModel(side);
         const QString makerName = MakerNameAt(side, maker);
         const QString code = ModelCodeAt(side, maker, model);
+        // The file as it was when the model was shown; a model this window
+        // has not shown from its file takes the file as it stands.
+        ShownModelFile& shown = Global::ShownModelFiles[std::size_t(side)];
+        if (shown.maker != makerName || shown.code != code || shown.file.path.isEmpty()) {
+            const QString onDisk = ModelFileOnDisk(side, makerName, code);
+            shown = {makerName, code, SeenNow(onDisk)};
+        }
+        const QString path = shown.file.path;
+        const QString folder = MakerFolder(side, makerName);
+        if (KindOf(folder) != DiskKind::Folder)
+            throw FileError(76, folder);
+        // Another copy of the program, or an editor, saved the model since
+        // it was shown: its change is never written over with this
+        // window's older view. The user chooses the model again.
+        if (!StillAsSeen(shown.file)) {
+            TellChangedOutside({path});
+            return;
+        }
         // What the user did not change is written back with the bytes it
         // was read from.
-        const QString path = ModelFileOnDisk(side, makerName, code);
         const QByteArray before = ReadFileBytes(path).value_or(QByteArray());
         // Nothing is written while a box holds a character the file would
         // lose, or a text it would read back as another.
@@ -529,11 +569,10 @@ bool CmdModuleReg_Click(int index)
         }
 
         // The record changes only once its file is written whole; it then
-        // holds what the file reads back.
-        const QString folder = MakerFolder(side, makerName);
-        if (KindOf(folder) != DiskKind::Folder)
-            throw FileError(76, folder);
+        // holds what the file reads back, and what this window wrote is
+        // what it has seen.
         WriteFileOrThrow(path, bytes);
+        shown.file = SeenAs(path, bytes);
         if (side == ModuleSide)
             Global::ModuleCatalog[std::size_t(maker)].Models[std::size_t(model)] = ParseModuleModel(bytes, code);
         else

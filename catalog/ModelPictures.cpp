@@ -9,6 +9,7 @@
 #include "common/Global.h"
 #include "customers/Pictures.h"
 #include "customers/UserData.h"
+#include "platform/DiskNames.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -99,9 +100,16 @@ std::optional<AppError> ShowModelPicture(int side, const QString& path)
 QString ModelPicturePath(int side)
 {
     const QString* name = SelectedPictureFile(side);
-    if (!name || name->isEmpty() || !IsSafeNamePart(*name))
+    if (!name)
         return QString();
-    for (const QString& folder : chosenMakerFolders(side))
+    // The picture folders are looked into here: what a picture copy killed
+    // half-way left in them goes, whether or not the model has a picture.
+    const QStringList folders = chosenMakerFolders(side);
+    for (const QString& folder : folders)
+        RemoveLeftOvers(folder);
+    if (name->isEmpty() || !IsSafeNamePart(*name))
+        return QString();
+    for (const QString& folder : folders)
         if (KindOf(folder + u'/' + *name) == DiskKind::File)
             return folder + u'/' + *name;
     return chosenMakerFolder(side) + u'/' + *name;

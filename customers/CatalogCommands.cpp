@@ -223,6 +223,7 @@ void openDocuments(int side)
         MakeFolderOrThrow(folder);
         WriteFileOrThrow(folder + u'/' + marker, QByteArrayLiteral("\r\n"));
     }
+    RemoveLeftOvers(folder); // what a marker write killed half-way left
     ShellOpen(folder);
 }
 

@@ -506,6 +506,7 @@ void OpenDocumentsFolder(const QString& folder, const QString& marker)
             throw AppError(75, AppError::standardText(75) + QStringLiteral(": ") + folder + u'/' + marker);
         }
     }
+    RemoveLeftOvers(folder); // what a marker write killed half-way left
     // A failure to open is reported by ShellOpen in its own words: the folder
     // is there, so it is no error of the file system.
     ShellOpen(folder);

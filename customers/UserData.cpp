@@ -163,6 +163,7 @@ void ReadHistoryFolder(const QString& customer, const QString& name, const QStri
         if (!pictureFolder.isEmpty()) {
             const QString p = pictureFolder + u'/';
             MakeFolderOrThrow(p);
+            RemoveLeftOvers(p); // what a picture copy killed half-way left
 
             // Older versions kept the full paths of the pictures where the
             // user found them: copy those into the picture folder.
@@ -812,6 +813,7 @@ bool UserDataSave(const QString& key, bool keepPictureData)
             if (IsSafeNamePart(marker))
                 WriteFileOrThrow(documents + u'/' + marker, QByteArrayLiteral("\r\n"));
         }
+        RemoveLeftOvers(documents); // what a marker write killed half-way left
 
         const QStringList pictureFolderNames = PictureFolderNames();
         for (int i = 0; i < MaxHistories; ++i) {

@@ -381,6 +381,11 @@ FolderListing ListFolder(const QString& folder, bool withTargets, LeftOvers left
     return listing;
 }
 
+int RemoveLeftOvers(const QString& folder)
+{
+    return folder.isEmpty() ? 0 : ListFolder(folder, false, LeftOvers::Remove).leftOversRemoved;
+}
+
 std::optional<QString> ReachablePath(const QString& picked)
 {
     if (!picked.contains(QChar::ReplacementCharacter))

@@ -112,6 +112,12 @@ enum class LeftOvers { Remove, Keep };
 // before showing). With `withTargets`, links are followed to tell what
 // they lead to; otherwise `target` is the entry's own kind.
 FolderListing ListFolder(const QString& folder, bool withTargets = true, LeftOvers leftOvers = LeftOvers::Remove);
+// Removes from `folder` the temporary files that killed writes left there,
+// as a listing of it does (only there below the data folder, and only
+// files a write that can no longer be running named), for the folders the
+// program writes into or looks into without listing them (a picture
+// folder, a documents folder); gives how many went.
+int RemoveLeftOvers(const QString& folder);
 
 // The path a file or folder dialog gave, as the program reaches it. The
 // dialogs decode names as UTF-8 and put U+FFFD for bytes that are not, so

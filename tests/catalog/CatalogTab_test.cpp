@@ -78,6 +78,21 @@ class CatalogTab : public ::testing::Test {
     QTabWidget* subTabs() const { return t.form->SSTab2; }
     QString alphaFile(const QString& name) const { return ModuleFile(Alpha, name); }
     const ModuleModelRecord& alphaModel(int k) const { return Global::ModuleCatalog[0].Models[std::size_t(k)]; }
+    // A one-line box's text replaced by `text`, typed as the user types it.
+    void retype(int box, const QString& text) const
+    {
+        qobject_cast<QLineEdit*>(t.ctl("TxtIn", box))->selectAll();
+        t.type(box, text);
+    }
+    // Line `line` (from 0) of the model file `name` of Alpha Solar set to
+    // `value`, as another writer sets it.
+    void setAlphaLine(const QString& name, int line, const QByteArray& value) const
+    {
+        QList<QByteArray> lines = AnsiCodec::splitLineBytes(Bytes(alphaFile(name)));
+        ASSERT_GT(lines.size(), line);
+        lines[line] = value;
+        ASSERT_TRUE(WriteFileAtomic(alphaFile(name), AnsiCodec::joinLineBytes(lines)));
+    }
 
     void chooseAlphaModel(int row)
     {
@@ -213,7 +228,7 @@ TEST_F(CatalogTab, CellTypeIsTheFieldsValueRoundedHalfToEven)
     for (const Case c : {Case{"2", 2, false}, Case{"", 0, false}, Case{"abc", 0, false}, Case{"-1", -1, false},
                          Case{"1.5", 2, false}, Case{"2.5", 2, false}, Case{"5", 5, false}, Case{"6", -1, true},
                          Case{"-2", -1, true}, Case{"99999", -1, true}}) {
-        Global::ModuleCatalog[0].Models[0].CellType = QString::fromLatin1(c.field);
+        setAlphaLine(QStringLiteral("as-100.dat"), 0, c.field);
         d.log.clear();
         t.clickModel(M, RowAs100);
         SCOPED_TRACE(c.field);
@@ -244,14 +259,14 @@ TEST_F(CatalogTab, APictureIsShownFittedIntoTheFrameAtItsTopLeft)
     // A small picture keeps its size; a file that is no picture shows none,
     // is named, and no model is left half shown.
     MakePicture(alphaFile(QStringLiteral("Pictures/small.png")), 40, 30);
-    Global::ModuleCatalog[0].Models[0].PictureFile = QStringLiteral("small.png");
+    setAlphaLine(QStringLiteral("as-100.dat"), 19, "small.png");
     t.clickModel(M, RowAs100);
     EXPECT_EQ(box->pixmap().size(), QSize(40, 30));
     QFile bad(alphaFile(QStringLiteral("Pictures/bad.jpg")));
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write("not a picture");
     bad.close();
-    Global::ModuleCatalog[0].Models[0].PictureFile = QStringLiteral("bad.jpg");
+    setAlphaLine(QStringLiteral("as-100.dat"), 19, "bad.jpg");
     d.log.clear();
     t.clickModel(M, RowAs100);
     EXPECT_TRUE(box->pixmap().isNull());
@@ -264,7 +279,7 @@ TEST_F(CatalogTab, APictureIsShownFittedIntoTheFrameAtItsTopLeft)
 
     // A picture field that is no bare file name never leaves the folder.
     MakePicture(Global::DataFolder + QStringLiteral("/outside.png"), 20, 20);
-    Global::ModuleCatalog[0].Models[0].PictureFile = QStringLiteral("../../../outside.png");
+    setAlphaLine(QStringLiteral("as-100.dat"), 19, "../../../outside.png");
     t.clickModel(M, RowAs100);
     EXPECT_TRUE(box->pixmap().isNull());
     EXPECT_EQ(ModelPicturePath(M), "");
@@ -472,6 +487,103 @@ TEST_F(CatalogTab, AModelRegisteredWithoutAnEditKeepsItsFileByteForByte)
         FrmMessWindow::Unload();
     }
     EXPECT_TRUE(d.log.isEmpty());
+}
+
+// Another copy of the program on a shared data folder (or an editor) saves
+// the model this window shows: this window's registration names the file
+// and writes nothing. Chosen again, the model shows the other's save, and
+// this window's edit goes on top of it. The other copy's save is written
+// as the program writes it: the lines it changed, every other byte kept.
+TEST_F(CatalogTab, ARegistrationNeverWritesOverAModelSavedOutsideSinceItWasShown)
+{
+    const struct {
+        const char* what;
+        int side;
+        QString file;
+        int widthLine, massLine, widthBox, massBox;
+        QList<int> reserved; // lines a registration writes empty
+    } cases[] = {
+        {"module", M, alphaFile(QStringLiteral("AS-250.dat")), 9, 12, 24, 59, {21, 22, 23, 24}},
+        {"power conditioner", P, PowConFile(QStringLiteral("Delta Power"), QStringLiteral("DP-55.dat")), 21, 20,
+         54, 53, {}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        const auto choose = [&] { k.side == M ? chooseAlphaModel(RowAs250) : chooseDeltaModel(1); };
+        choose();
+        QList<QByteArray> lines = AnsiCodec::splitLineBytes(Bytes(k.file));
+        ASSERT_GT(lines.size(), k.widthLine);
+        lines[k.widthLine] = "1999";
+        lines.last() += " BMEMO";
+        for (int r : k.reserved)
+            lines[r].clear();
+        const QByteArray others = AnsiCodec::joinLineBytes(lines);
+        ASSERT_TRUE(WriteFileAtomic(k.file, others));
+        const auto saved = Snapshot(Global::DataFolder);
+
+        retype(k.massBox, QStringLiteral("21.5"));
+        d.log.clear();
+        EXPECT_FALSE(CmdModuleReg_Click(k.side));
+        EXPECT_EQ(Snapshot(Global::DataFolder), saved);
+        EXPECT_EQ(d.messages(), QStringList{ui(867) + QStringLiteral("\r\n\r\n") + k.file});
+        ASSERT_EQ(d.log.size(), 1);
+        EXPECT_EQ(d.log[0].message.icon, vbExclamation);
+        EXPECT_TRUE(Global::TabModified[3]) << "the edit is still not registered";
+        EXPECT_FALSE(FrmMessWindow::IsLoaded());
+
+        d.answer(vbNo); // the edit dropped
+        choose();
+        EXPECT_EQ(t.text(k.widthBox), "1999");
+        retype(k.massBox, QStringLiteral("21.5"));
+        d.log.clear();
+        EXPECT_TRUE(CmdModuleReg_Click(k.side));
+        EXPECT_TRUE(d.log.isEmpty());
+        lines[k.massLine] = "21.5";
+        EXPECT_EQ(Bytes(k.file), AnsiCodec::joinLineBytes(lines));
+        FrmMessWindow::Unload();
+    }
+}
+
+// What this window wrote is what it has seen: registrations in a row with
+// nothing changed outside go through as they always did.
+TEST_F(CatalogTab, RegistrationsInARowAreNeverTakenForAChangeOutside)
+{
+    const QString file = alphaFile(QStringLiteral("AS-250.dat"));
+    chooseAlphaModel(RowAs250);
+    for (const char* mass : {"21.5", "22"}) {
+        retype(59, QString::fromLatin1(mass));
+        EXPECT_TRUE(CmdModuleReg_Click(0)) << mass;
+        EXPECT_EQ(AnsiCodec::splitLineBytes(Bytes(file))[12], mass);
+        FrmMessWindow::Unload();
+    }
+    chooseDeltaModel(1);
+    retype(53, QStringLiteral("21"));
+    EXPECT_TRUE(CmdModuleReg_Click(1));
+    EXPECT_EQ(
+        AnsiCodec::splitLineBytes(Bytes(PowConFile(QStringLiteral("Delta Power"), QStringLiteral("DP-55.dat"))))[20],
+        "21");
+    EXPECT_TRUE(d.log.isEmpty());
+    FrmMessWindow::Unload();
+}
+
+// A model is shown as its file holds it when it is chosen, though another
+// saved it after the catalogue was read; one whose file was deleted while
+// it was shown is named by the registration, and not made again.
+TEST_F(CatalogTab, AModelShowsItsFileAsItIsNowAndOneDeletedOutsideIsNotMadeAgain)
+{
+    const QString file = alphaFile(QStringLiteral("AS-250.dat"));
+    QList<QByteArray> lines = AnsiCodec::splitLineBytes(Bytes(file));
+    lines[2] = "260";
+    ASSERT_TRUE(WriteFileAtomic(file, AnsiCodec::joinLineBytes(lines)));
+    chooseAlphaModel(RowAs250);
+    EXPECT_EQ(t.text(17), "260");
+    EXPECT_EQ(alphaModel(1).Pm, "260");
+
+    ASSERT_TRUE(QFile::remove(file));
+    retype(17, QStringLiteral("270"));
+    EXPECT_FALSE(CmdModuleReg_Click(0));
+    EXPECT_EQ(d.messages(), QStringList{ui(867) + QStringLiteral("\r\n\r\n") + file});
+    EXPECT_FALSE(QFileInfo::exists(file));
 }
 
 // A memo and a field whose last byte is the first of a character cut off
@@ -920,6 +1032,39 @@ TEST_F(CatalogTab, PicturesOfOneNameForTwoModelsKeepACopyEach)
     EXPECT_EQ(Bytes(pictures + QStringLiteral("front.jpg")), firstCopy) << "the first model's copy stays";
     EXPECT_EQ(QImage(pictures + QStringLiteral("front_2.jpg")).size(), QSize(80, 60));
     EXPECT_EQ(alphaModel(0).PictureFile, "front.jpg");
+}
+
+// A picture copy or a documents marker killed half-way (a crash, a power
+// cut) leaves a hidden temporary file in the maker's picture or documents
+// folder: it goes once the model is shown, or the folder opened, again.
+TEST_F(CatalogTab, WritesKilledHalfWayInAMakersFoldersLeaveNothingOnceLookedIntoAgain)
+{
+    const QString source = t.w.env.root() + QStringLiteral("/camera/IMG_0001.PNG");
+    MakePicture(source, 1600, 1200);
+    const QString pictures = alphaFile(QStringLiteral("Pictures"));
+    const QString documents = alphaFile(QStringLiteral("Documents"));
+    Global::ShellOpenOverride = [](const QString&) {};
+    chooseAlphaModel(RowAs100);
+    CheckKilledWrites({"model picture registration", pictures,
+                       [&] {
+                           // Each run copies the picture anew.
+                           QFile::remove(pictures + QStringLiteral("/IMG_0001.jpg"));
+                           Global::TabModified[3] = false;
+                       },
+                       [&] {
+                           d.answerText(source);
+                           ModelPictureRegister(2);
+                           return true;
+                       },
+                       [&] { t.clickModel(M, RowAs100); }});
+    CheckKilledWrites({"maker documents", documents, [&] { QDir(documents).removeRecursively(); },
+                       [&] {
+                           CatalogCommand_Click(17);
+                           return true;
+                       },
+                       [&] { CatalogCommand_Click(17); }});
+    EXPECT_TRUE(QFileInfo::exists(pictures + QStringLiteral("/readme.dat.txt")));
+    Global::ShellOpenOverride = nullptr;
 }
 
 TEST_F(CatalogTab, PicturesAndDocumentsOfAMakerAreFoundAfterASwitchOfLanguage)

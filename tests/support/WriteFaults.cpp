@@ -484,16 +484,24 @@ void CheckKilledWrites(const Saver& s)
         if (!known.strays(Snapshot(Root(s))).isEmpty())
             ++leftBehind;
 
-        // A backup made now holds none of what the kill left.
-        const QTemporaryDir copies;
-        const QString copy = copies.path() + QStringLiteral("/copy");
-        CopyTreePlainly(
-            Root(s), copy, [&](const AppError& e) { problems << what + QStringLiteral(": ") + e.description; }, {});
-        for (const QString& stray : known.strays(Snapshot(copy)))
-            problems << what + QStringLiteral(": a backup holds ") + stray;
+        // A backup made now holds none of what the kill left (nothing,
+        // where the kill came before the folder was made).
+        if (QFileInfo(Root(s)).isDir()) {
+            const QTemporaryDir copies;
+            const QString copy = copies.path() + QStringLiteral("/copy");
+            CopyTreePlainly(
+                Root(s), copy, [&](const AppError& e) { problems << what + QStringLiteral(": ") + e.description; },
+                {});
+            for (const QString& stray : known.strays(Snapshot(copy)))
+                problems << what + QStringLiteral(": a backup holds ") + stray;
+        }
 
-        // Nor does the folder, once listed again.
-        ListEveryFolder(Root(s));
+        // Nor does the folder, once listed again or looked into where the
+        // program next does.
+        if (s.next)
+            s.next();
+        else
+            ListEveryFolder(Root(s));
         const Files after = Snapshot(Root(s));
         for (auto it = after.begin(); it != after.end(); ++it) {
             const QList<QByteArray> allowed = known.allowed(it.key());

@@ -36,6 +36,10 @@ struct Saver {
     std::function<void()> arrange;
     // The saver; true when it says it did its work.
     std::function<bool()> run;
+    // For CheckKilledWrites: where the program next looks into or writes
+    // the folder after a kill (a command, in the test's own process);
+    // without it, every folder below the saver's folder is listed.
+    std::function<void()> next = {};
 };
 
 struct WriteFaultSummary {
@@ -62,9 +66,9 @@ void CheckWriteFaults(const Saver& saver);
 //   - a plain copy of the folder made then, as a backup makes it, holds no
 //     file that neither the folder before the run nor the whole run has;
 //   - once every folder below the saver's folder is listed again (through
-//     the program's listing, ListFolder), no such file is left on the disk,
-//     and every file holds its old bytes, its new ones or bytes the whole
-//     run wrote there.
+//     the program's listing, ListFolder), or the saver's `next` looked into
+//     it, no such file is left on the disk, and every file holds its old
+//     bytes, its new ones or bytes the whole run wrote there.
 // It prints "[killed writes] <name>: ..." (kept as CheckWriteFaults keeps
 // its lines), with how many kills left a temporary file behind; a saver
 // none of whose kills did so is a failure too (the check would prove
