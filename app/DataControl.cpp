@@ -4,6 +4,7 @@
 #include "common/Captions.h"
 #include "common/FileHelpers.h"
 #include "customers/CustomerGlobals.h"
+#include "customers/CustomerList.h"
 #include "customers/CustomerTab.h"
 #include "customers/UserData.h"
 #include "instrument/DataControl.h"
@@ -112,7 +113,6 @@ void DeleteTickedMeasFiles(FrmMain& form)
     const QString folder = Global::MeasHistoryFolder;
     if (folder.isEmpty())
         return;
-    CheckCustomerFolder(PathFolder(folder));
     CheckLoadedHistoryFolder();
     if (MsgBox(Ui(UiDeleteTickedMeasQuestion), vbYesNo | vbExclamation | vbDefaultButton2) != vbYes)
         return;
@@ -161,36 +161,33 @@ void DeleteTickedReadOut(FrmMain& form)
 }
 
 // The customer chosen on the instrument-data tab, whose history takes the
-// moved files: its control number and name, and the page of that history.
+// moved files: the folder it was listed from, and the page of that history.
 struct MoveTarget {
-    QString code, name;
+    QString customerFolder;
     int page = 0;
 };
 
 MoveTarget ChosenMoveTarget(FrmMain& form)
 {
     const auto* code = form.control<QComboBox>(QStringLiteral("CmbCodeName_1"));
-    const auto* name = form.control<QComboBox>(QStringLiteral("CmbUserName_1"));
     const auto* history = form.control<QComboBox>(QStringLiteral("CmbHistorySel_1"));
-    if (!code || !name || code->currentIndex() < 0)
-        return {};
-    return {code->currentText(), name->currentText(), history ? std::max(history->currentIndex(), 0) : 0};
+    return {ChosenCustomerFolder(code), history ? std::max(history->currentIndex(), 0) : 0};
 }
 
 // Back to the customer tab with the customer the files went to selected
-// again, found by control number and name (two customers may share a
-// number): on the history page shown before when the tab showed that
+// again, by the folder it was listed from (two folders may show one code
+// and name): on the history page shown before when the tab showed that
 // customer, else on the page of the history the files went to.
 void ReturnToCustomerTab(FrmMain& form, const MoveTarget& target)
 {
-    const QString key = target.code + u'_' + target.name;
+    const QString& key = target.customerFolder;
     std::int32_t page = Global::LoadedCustomerKey == key ? Global::HistoryPage : target.page;
     form.SSTab->setCurrentIndex(0);
     form.TabGridHook();
     if (auto* name = form.control<QLineEdit>(QStringLiteral("TxtIn_11")))
         name->setFocusPolicy(Qt::StrongFocus);
     UserListIni(true);
-    if (target.code.isEmpty() || !FindUserRow(target.code, target.name)) {
+    if (!FindUserRowByFolder(key)) {
         // No row is this customer's: none is chosen.
         Global::CurUserRow = 0;
         return;
@@ -220,15 +217,15 @@ void MoveTickedReadOut(FrmMain& form)
     if (MsgBox(Ui(UiMoveQuestion), vbYesNo | vbQuestion | vbDefaultButton2) != vbYes)
         return;
     // The chosen history's own folder, as its customer was read.
-    const QString folder = ChosenHistoryFolder(1);
+    const SeenFolder seen = ChosenHistorySeen(1);
+    const QString folder = seen.path;
     const MoveTarget target = ChosenMoveTarget(form);
     if (folder.isEmpty())
         return;
     // A customer folder, or a history folder, that has gone since the
-    // customer was read is named; nothing moves.
-    CheckCustomerFolder(PathFolder(folder));
-    if (KindOf(folder) != DiskKind::Folder)
-        throw FileError(76, folder);
+    // customer was read, or whose name another folder now has (histories
+    // renumbered by another copy of the program), is named; nothing moves.
+    CheckHistoryFolder(seen);
     // The program's own tick names beside the tick memory are no file of the
     // history's.
     const int files =

@@ -1,10 +1,13 @@
 #include "common/SeenFiles.h"
 
 #include "common/Language.h"
+#include "platform/AppError.h"
 #include "platform/Dialogs.h"
 #include "platform/FileIo.h"
 
 #include <QCryptographicHash>
+
+#include <algorithm>
 
 namespace {
 
@@ -67,4 +70,34 @@ void TellChangedOutside(const QStringList& paths, QWidget* owner)
                                                  "then make your change again."));
     MsgBox(text + QStringLiteral("\r\n\r\n") + paths.join(QStringLiteral("\r\n")), vbOKOnly | vbExclamation,
            QString(), owner);
+}
+
+FolderIdentity FolderIdentityOf(const QString& path)
+{
+    const std::optional<DiskStatus> status = StatusOf(path, false);
+    if (!status || status->kind != DiskKind::Folder)
+        return {};
+    return {status->device, status->inode, true};
+}
+
+void CheckFoldersAsSeen(const QList<SeenFolder>& folders)
+{
+    QStringList named;
+    std::optional<AppError> report;
+    for (const SeenFolder& seen : folders) {
+        const auto inside = [&seen](const QString& gone) { return seen.path.startsWith(gone + u'/'); };
+        if (std::any_of(named.begin(), named.end(), inside) || named.contains(seen.path))
+            continue;
+        const FolderIdentity now = FolderIdentityOf(seen.path);
+        if (now.known && (!seen.identity.known || now == seen.identity))
+            continue;
+        named << seen.path;
+        const AppError e = FileError(76, seen.path);
+        if (!report)
+            report = e;
+        else
+            report->description += QStringLiteral("\r\n") + e.description;
+    }
+    if (report)
+        throw *report;
 }

@@ -11,6 +11,7 @@
 // several saves in a row are never taken for another's change.
 #include <QByteArray>
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 
@@ -45,3 +46,36 @@ QStringList ChangedSinceSeen(const QList<SeenFile>& seen);
 // changed outside this window since it showed them and that nothing was
 // written (UI text UiChangedOutside, then each path on a line of its own).
 void TellChangedOutside(const QStringList& paths, QWidget* owner = nullptr);
+
+// Which entry of the disk a folder was when a list row or page was read
+// from it. A rename keeps it; a copy, or a folder made anew under the name
+// (another copy of the program renumbering its histories), is another.
+struct FolderIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool known = false; // false: nothing was there to tell, or nothing read
+
+    bool operator==(const FolderIdentity&) const = default;
+};
+Q_DECLARE_METATYPE(FolderIdentity)
+
+// The folder `path` as the disk holds it now: its identity when a real
+// folder (no link) is there, else one not known.
+FolderIdentity FolderIdentityOf(const QString& path);
+
+// A folder a command acts on, as it was read: its full path and its
+// identity then (one not known asks only that a folder is there).
+struct SeenFolder {
+    QString path;
+    FolderIdentity identity;
+
+    bool operator==(const SeenFolder&) const = default;
+};
+
+// The one check a command on a row or page makes before it acts: each of
+// `folders` is still a folder under its path and, where its identity is
+// known, still the folder read. Throws 76 naming every folder that is not
+// (one description a line), so that the command writes, renames, makes and
+// deletes nothing. A folder inside one already named is not named again
+// (a customer folder gone is named, not its histories).
+void CheckFoldersAsSeen(const QList<SeenFolder>& folders);

@@ -38,35 +38,53 @@ const QString MeasFileModel = QStringLiteral("000000_000000_0000-00-00.csv");
 
 // ---- The save's checks ---------------------------------------------------------
 
-// The first refusal of what is typed, as its UI text key; 0 when all passes.
-// The on-screen history's name is `shownName`; the other names come from
-// the records.
-int RefusalOfInput(const QString& code, const QString& name, const QString& shownName)
+// A refusal of what is typed: its UI text key (0 when all passes) and, for
+// a history name, the history it belongs to.
+struct InputRefusal {
+    int key = 0;
+    int history = -1;
+};
+
+// Whether history `index`, named `name` now, gets a folder by that name: a
+// new history, or one whose name the user changed. A name left as read
+// keeps its folder, whatever characters it holds.
+bool NameMakesFolder(int index, const QString& name)
+{
+    const HistoryRecord& h = Global::HistoryRecords[std::size_t(index)];
+    return !name.isEmpty() && (h.FolderName.isEmpty() || name != h.NameRead);
+}
+
+// The first refusal of what is typed. The on-screen history's name is
+// `shownName`; the other names come from the records.
+InputRefusal RefusalOfInput(const QString& code, const QString& name, const QString& shownName)
 {
     if (code.isEmpty() || name.isEmpty())
-        return UiCodeAndNameRequired;
+        return {UiCodeAndNameRequired};
     if (!IsSingleByteText(code))
-        return UiCodeNotSingleByte;
+        return {UiCodeNotSingleByte};
     if (!FileNameErrorCheck(code))
-        return UiCodeForbidden;
+        return {UiCodeForbidden};
     if (!FileNameErrorCheck(name))
-        return UiNameForbidden;
+        return {UiNameForbidden};
     const int page = Global::HistoryPage;
-    if (!FileNameErrorCheck(shownName))
-        return UiHistoryNameForbidden;
-    // Names typed on other pages are folder names just as well.
+    const auto historyName = [&](int i) {
+        return i == page ? shownName : Global::HistoryRecords[std::size_t(i)].HistoryName;
+    };
+    // The shown page's name first, then the names typed on other pages:
+    // folder names just as well.
+    if (page < MaxHistories && NameMakesFolder(page, shownName) && !FileNameErrorCheck(shownName))
+        return {UiHistoryNameForbidden, page};
     for (int i = 0; i < MaxHistories; ++i)
-        if (i != page && !FileNameErrorCheck(Global::HistoryRecords[std::size_t(i)].HistoryName))
-            return UiHistoryNameForbidden;
+        if (i != page && NameMakesFolder(i, historyName(i)) && !FileNameErrorCheck(historyName(i)))
+            return {UiHistoryNameForbidden, i};
     // Every name must make a folder on any system the data may travel to.
     if (!IsPortableName(CustomerKey(code, name)))
-        return UiNameNotPortable;
-    for (int i = 0; i < MaxHistories; ++i) {
-        const QString& h = i == page ? shownName : Global::HistoryRecords[std::size_t(i)].HistoryName;
-        if (!h.isEmpty() && !IsPortableName(QString::number(i + 1) + u'_' + h))
-            return UiNameNotPortable;
-    }
-    return 0;
+        return {UiNameNotPortable};
+    for (int i = 0; i < MaxHistories; ++i)
+        if (NameMakesFolder(i, historyName(i)) &&
+            !IsPortableName(QString::number(i + 1) + u'_' + historyName(i)))
+            return {UiNameNotPortable, i};
+    return {};
 }
 
 // A refusal of the histories: its UI text key (0 when all passes) and, for
@@ -101,6 +119,17 @@ QString HistoryAsFound(int index)
 {
     const QString& folder = Global::HistoryRecords[std::size_t(index)].FolderName;
     return folder.isEmpty() ? Global::UiText.value(UiPageWord) + u' ' + QString::number(index + 1) : folder;
+}
+
+// Refuses a name typed: a history's names the history it belongs to.
+void RefuseInput(const InputRefusal& r)
+{
+    if (r.history < 0) {
+        CustomerUi::Refuse(r.key);
+        return;
+    }
+    MsgBox(Global::UiText.value(r.key) + QStringLiteral("\r\n\r\n") + HistoryAsFound(r.history),
+           vbOKOnly | vbExclamation, QString(), CustomerUi::Owner());
 }
 
 // Refuses the histories: a name given twice names the two histories that
@@ -256,11 +285,19 @@ struct SaveUndo {
     }
 };
 
-// The key names a folder already. One that the list shows no customer for
-// (a left-over folder without the customer's files, or a file) is named,
-// so that the user can find what is in the way.
-void RefuseTakenKey(const QString& target)
+// The key names a folder already. A customer whose code or name changed
+// names both folders, its own and the one in the way; a new customer names
+// the one in the way when the list shows no customer for it (a left-over
+// folder without the customer's files, or a file), so that the user can
+// find what is in the way.
+void RefuseTakenKey(const QString& target, const QString& source)
 {
+    if (!source.isEmpty()) {
+        MsgBox(Global::UiText.value(UiCustomerExists) + QStringLiteral("\r\n\r\n") + source +
+                   QStringLiteral("\r\n") + target,
+               vbOKOnly | vbExclamation, QString(), CustomerUi::Owner());
+        return;
+    }
     const bool listed = KindOf(target + QStringLiteral("/UserData.csv")) == DiskKind::File &&
                         KindOf(target + QStringLiteral("/MakerData.csv")) == DiskKind::File;
     if (listed) {
@@ -271,9 +308,9 @@ void RefuseTakenKey(const QString& target)
            vbOKOnly | vbExclamation, QString(), CustomerUi::Owner());
 }
 
-// Writes the customer under `newKey`, moving its folder first when the key
-// changed. True when every file was written; false after a report (the
-// folder then lies where it lay before).
+// Writes the customer into the folder `newKey`, moving its folder `oldKey`
+// there first when they differ. True when every file was written; false
+// after a report (the folder then lies where it lay before).
 bool SaveUnderKey(const QString& newKey, const QString& oldKey)
 {
     const QString target = UserDataFolder(newKey);
@@ -283,7 +320,7 @@ bool SaveUnderKey(const QString& newKey, const QString& oldKey)
     // A key that is another folder's already is refused, for a new customer
     // as for a changed key: nothing is ever written into another customer.
     if (!FolderCheck(target).isEmpty() || KindOf(target) != DiskKind::Missing) {
-        RefuseTakenKey(target);
+        RefuseTakenKey(target, oldKey.isEmpty() ? QString() : UserDataFolder(oldKey));
         return false;
     }
 
@@ -353,7 +390,7 @@ void DeleteCustomer()
         Global::TabModified[0] = false;
         Global::CurUserRow = 0;
         UserListIni(true);
-        if (FindUserRowByKey(key))
+        if (FindUserRowByFolder(key))
             MfgUserList_Click();
         return;
     }
@@ -387,6 +424,7 @@ void NewCustomer()
                     SetCaption(label, QString());
     }
     Global::LoadedCustomerKey.clear();
+    Global::LoadedCustomerId = {};
 }
 
 // True when the code and name boxes name no new customer: they are empty,
@@ -464,10 +502,7 @@ QString CustomerKey(const QString& code, const QString& name)
 void TakeBackShownCustomer()
 {
     const QString& shown = Global::LoadedCustomerKey;
-    const UserDataRecordType& u = Global::UserDataRecord;
-    const QString inRecords =
-        u.CustomerCode.isEmpty() && u.CustomerName.isEmpty() ? QString() : CustomerKey(u.CustomerCode, u.CustomerName);
-    if (inRecords == shown)
+    if (Global::RecordsFolder == shown)
         return;
     if (shown.isEmpty()) {
         UserMemoryClear();
@@ -543,9 +578,10 @@ bool CmdBtn0_Click(bool notice)
         if (page < 0 || page >= HistorySlots)
             throw AppError(9);
 
-        // The customer's folder as the disk holds it now: one renamed or
-        // gone since it was read is named, and nothing is written.
-        CheckLoadedCustomerFolder();
+        // The customer's folder and every history page's own, as the disk
+        // holds them now: one renamed, renumbered or gone since it was read
+        // is named, and nothing is written.
+        CheckLoadedCustomerFolder(PagesChecked::All);
         TakeBackShownCustomer();
         // The files keep 99 histories: a history named on a page past the
         // last would be dropped by the save.
@@ -553,8 +589,8 @@ bool CmdBtn0_Click(bool notice)
             CustomerUi::Refuse(UiHistoryPagePastLast);
             return;
         }
-        if (const int refusal = RefusalOfInput(code, name, shownName)) {
-            CustomerUi::Refuse(refusal);
+        if (const InputRefusal refusal = RefusalOfInput(code, name, shownName); refusal.key != 0) {
+            RefuseInput(refusal);
             return;
         }
         Global::HistoryRecords[std::size_t(page)].HistoryName = shownName;
@@ -562,7 +598,14 @@ bool CmdBtn0_Click(bool notice)
             RefuseHistories(refusal);
             return;
         }
-        const QString newKey = CustomerKey(code, name);
+        // The customer is saved into the folder it was read from, whatever
+        // that folder is called; only a changed code or name (or a new
+        // customer) takes the folder code & "_" & name.
+        const QString oldKey = Global::LoadedCustomerKey;
+        const UserDataRecordType& loaded = Global::UserDataRecord;
+        const QString newKey = !oldKey.isEmpty() && code == loaded.CustomerCode && name == loaded.CustomerName
+                                   ? oldKey
+                                   : CustomerKey(code, name);
         if (const int refusal = RefusalOfPathLength(newKey)) {
             CustomerUi::Refuse(refusal);
             return;
@@ -574,7 +617,6 @@ bool CmdBtn0_Click(bool notice)
             return;
         }
 
-        const QString oldKey = Global::LoadedCustomerKey;
         const SaveUndo undo;
         if (!SaveUnderKey(newKey, oldKey)) {
             undo.restore();
@@ -585,12 +627,13 @@ bool CmdBtn0_Click(bool notice)
         Global::TabModified[0] = false;
         const int shownPage = page;
         UserListIni(true);
-        // Only the customer saved is chosen again; when the list does not
-        // hold it, no customer is chosen.
+        // Only the folder saved is chosen again, never another of the same
+        // code and name; when the list does not hold it, no customer is
+        // chosen.
         FlexGrid* grid = CustomerUi::UserGrid();
         if (grid) {
             grid->setRedraw(false);
-            const bool found = FindUserRow(code, name);
+            const bool found = FindUserRowByFolder(newKey);
             grid->setRedraw(true);
             if (!found) {
                 Global::CurUserRow = 0;

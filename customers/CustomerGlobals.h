@@ -4,6 +4,7 @@
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -22,6 +23,15 @@ inline ContractorRecordArray ContractorRecords;
 inline std::int32_t HistoryCount = 0;
 // Their names, entries 0 to HistoryCount - 1, in listing order.
 inline HistoryFolderNameArray HistoryFolderNames;
+// The history folders that are no page: each has the number of a page's
+// folder (a copy made beside it), and is left exactly as it is. Named once
+// when the customer is chosen.
+inline QStringList HistoryCopies;
+// The customer folder the records were read from or last saved to (its
+// name under USER_DATA and the entry it was then); empty while they hold a
+// customer not on disk.
+inline QString RecordsFolder;
+inline FolderIdentity RecordsFolderId;
 
 // The construction-history page shown on the customer tab (0-based).
 inline std::int32_t HistoryPage = 0;
@@ -32,16 +42,18 @@ inline bool HistoryNameEdited = false;
 // name, telephone, person in charge. Lives until the program ends.
 inline std::array<std::array<QString, 3>, Customer::ContractorCount> ContractorClip;
 
-// The folder name (key) of the customer the customer tab shows, as it lies
-// on disk; empty while the tab shows no saved customer (nothing chosen, or
-// a new customer not saved yet). Deletion, documents, pictures and re-keying
-// go by this key, never by the edited code and name boxes, and never by a
-// customer another tab read into the records.
+// The folder name (key) of the customer the customer tab shows, the folder
+// its list row was listed from; empty while the tab shows no saved customer
+// (nothing chosen, or a new customer not saved yet). It need not be code &
+// "_" & name. Every command on the customer acts on this folder, never on
+// one the code and name boxes name, and never on a customer another tab
+// read into the records; LoadedCustomerId is the entry it was when read.
 inline QString LoadedCustomerKey;
+inline FolderIdentity LoadedCustomerId;
 
-// The texts of the boxes that named a picture of the customer tab since
-// the user last chose a customer in the list, so that each is named once
-// however often its page is shown again.
+// The texts of the boxes that named a picture or a history folder copy of
+// the customer tab since the user last chose a customer in the list, so
+// that each is named once however often its page is shown again.
 inline QSet<QString> PicturesNamed;
 
 // The customer list cache and the loaded customer's place in it.

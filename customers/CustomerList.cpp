@@ -11,6 +11,9 @@
 #include "platform/FolderReader.h"
 #include "platform/TextOrder.h"
 
+#include <QComboBox>
+#include <QSignalBlocker>
+
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -68,7 +71,7 @@ std::optional<UserListItem> ReadListEntry(const FolderReader& users, const QStri
         return found < ListLinesRead;
     });
     if (found < ListLinesRead)
-        NoteError(scan, AppError(62));
+        NoteError(scan, FileError(62, folder + u'/' + userFile));
     // Read as the customer tab reads them (bytes that are no character
     // kept), so that the list shows the tab's texts and finds its customer.
     UserListItem item;
@@ -78,6 +81,7 @@ std::optional<UserListItem> ReadListEntry(const FolderReader& users, const QStri
                               &item.SiteName,     &item.PostalCode,      &item.Address,
                               &item.Phone1,       &item.RegistrationDate};
     AnsiCodec::decodeKeepingBytes(parts, texts, std::size(texts));
+    item.FolderName = name;
     return item;
 }
 
@@ -205,6 +209,9 @@ void UserListIni(bool visible)
                 const UserListItem& item = Global::UserListItems[std::size_t(order[std::size_t(r)])];
                 for (int k = 0; k < ListColumns; ++k)
                     grid->setTextMatrix(r + 1, k, ListCell(item, k));
+                // The row is the folder it was listed from, wherever a sort
+                // moves it.
+                grid->setRowData(r + 1, item.FolderName);
             }
         }
         grid->setRedraw(true);
@@ -287,13 +294,13 @@ void HighlightCurrentUserRow()
     Global::CurUserRow = grid->Row();
 }
 
-bool FindUserRow(const QString& code, const QString& name)
+bool FindUserRowByFolder(const QString& folder)
 {
     FlexGrid* grid = CustomerUi::UserGrid();
-    if (!grid)
+    if (!grid || folder.isEmpty())
         return false;
     for (int row = 1; row < grid->Rows(); ++row) {
-        if (grid->TextMatrix(row, 0) == code && grid->TextMatrix(row, 1) == name) {
+        if (grid->RowData(row).toString() == folder) {
             grid->setRow(row);
             return true;
         }
@@ -301,16 +308,39 @@ bool FindUserRow(const QString& code, const QString& name)
     return false;
 }
 
-bool FindUserRowByKey(const QString& key)
+int UserListIndexOfRow(int row)
 {
     FlexGrid* grid = CustomerUi::UserGrid();
-    if (!grid)
-        return false;
-    for (int row = 1; row < grid->Rows(); ++row) {
-        if (grid->TextMatrix(row, 0) + u'_' + grid->TextMatrix(row, 1) == key) {
-            grid->setRow(row);
-            return true;
-        }
+    if (!grid || row < 1 || row >= grid->Rows())
+        return -1;
+    const QString folder = grid->RowData(row).toString();
+    if (folder.isEmpty())
+        return -1;
+    for (int i = 0; i < Customer::UserListCapacity; ++i)
+        if (Global::UserListItems[std::size_t(i)].FolderName == folder)
+            return i;
+    return -1;
+}
+
+void FillCustomerChoice(QComboBox* codes, QComboBox* names)
+{
+    if (!codes || !names)
+        return;
+    const QSignalBlocker blockCodes(codes);
+    const QSignalBlocker blockNames(names);
+    codes->clear();
+    names->clear();
+    const int count = std::clamp<int>(Global::UserListCount, 0, int(Global::UserListItems.size()));
+    for (int i = 0; i < count; ++i) {
+        const UserListItem& item = Global::UserListItems[std::size_t(i)];
+        codes->addItem(item.CustomerCode, item.FolderName);
+        names->addItem(item.CustomerName, item.FolderName);
     }
-    return false;
+    codes->setCurrentIndex(-1);
+    names->setCurrentIndex(-1);
+}
+
+QString ChosenCustomerFolder(const QComboBox* codes)
+{
+    return codes && codes->currentIndex() >= 0 ? codes->currentData().toString() : QString();
 }

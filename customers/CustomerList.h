@@ -18,6 +18,7 @@
 #include <vector>
 
 class FlexGrid;
+class QComboBox;
 
 // Row colours (0x00BBGGRR): the chosen customer's row, and every other row.
 inline constexpr quint32 UserRowSelectedBack = 0x00800000; // dark blue
@@ -31,10 +32,10 @@ struct CustomerScan {
     // case), at most Customer::UserListCapacity.
     std::vector<UserListItem> items;
     // The first thing that went wrong (a 1025th customer: 9; a UserData.csv
-    // of fewer than ten lines: 62, the customer listed all the same with the
-    // missing lines empty; a UserData.csv, or a folder, that may not be
-    // read: 70 naming it, the customer left out); the customers found are
-    // listed either way. `problems` counts every such thing.
+    // of fewer than ten lines: 62 naming it, the customer listed all the
+    // same with the missing lines empty; a UserData.csv, or a folder, that
+    // may not be read: 70 naming it, the customer left out); the customers
+    // found are listed either way. `problems` counts every such thing.
     std::optional<AppError> firstError;
     int problems = 0;
     // The names in the folder left out of the list, reported once the list
@@ -44,7 +45,8 @@ struct CustomerScan {
 
 // Lists the customer folders of `userDataFolder`: every real folder (no
 // link) holding both UserData.csv and MakerData.csv; lines 1 to 7 and 10 of
-// its UserData.csv make its entry.
+// its UserData.csv make its entry, with the folder's name. Two folders of
+// one code and name (a copy) are two entries.
 CustomerScan ScanCustomerFolders(const QString& userDataFolder);
 
 // The column the list sorts by: SortColumn, or 0 when it names no column.
@@ -76,9 +78,18 @@ int MfgUserList_Compare(int row1, int row2);
 void UserRawBackClear();
 // Highlights the grid's current row and makes it CurUserRow.
 void HighlightCurrentUserRow();
-// Makes current the first data row whose column 0 and 1 show `code` and
-// `name` (letter case counts). False, and nothing changed, when none does.
-bool FindUserRow(const QString& code, const QString& name);
-// Makes current the first data row whose customer has the key `key`
-// (code & "_" & name). False, and nothing changed, when none has.
-bool FindUserRowByKey(const QString& key);
+// Makes current the data row listed from the customer folder `folder` (its
+// name under USER_DATA). False, and nothing changed, when none is.
+bool FindUserRowByFolder(const QString& folder);
+// The index in UserListItems of the customer of data row `row` (the entry
+// of the folder the row was listed from); -1 when the row has none.
+int UserListIndexOfRow(int row);
+
+// ---- The measurement tabs' customer choice ---------------------------------
+
+// Fills the code and name lists of a measurement tab with the customers of
+// the list cache, entry i for UserListItems(i), each carrying the folder it
+// was listed from (item data); nothing chosen, no handler run.
+void FillCustomerChoice(QComboBox* codes, QComboBox* names);
+// The folder of the customer chosen in such a code list; empty when none.
+QString ChosenCustomerFolder(const QComboBox* codes);

@@ -34,6 +34,8 @@ void UserMemoryClear()
             // The folders belong to the customer read before, not to the
             // new one.
             h.FolderName.clear();
+            h.FolderId = {};
+            h.NameRead.clear();
         }
         for (ContractorRecord& c : Global::ContractorRecords) {
             for (int k = 0; k < ContractorCount; ++k) {
@@ -46,5 +48,8 @@ void UserMemoryClear()
         // HistoryFolderNames keeps its texts; with the count at 0 none of
         // them is valid.
         Global::HistoryCount = 0;
+        Global::HistoryCopies.clear();
+        Global::RecordsFolder.clear();
+        Global::RecordsFolderId = {};
     });
 }

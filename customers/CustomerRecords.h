@@ -3,6 +3,8 @@
 // configuration, its construction histories and their contractors, and one
 // row of the customer list. Every field is text, held as typed or as read
 // from a file; an empty text means "not set".
+#include "common/SeenFiles.h"
+
 #include <QString>
 
 #include <array>
@@ -95,8 +97,15 @@ struct HistoryRecord {
     // The name of the history's folder in the customer folder as it was
     // found or last written; empty for a history not on disk yet. Every path
     // to the history is built from it, so a folder whose name does not
-    // follow the history's name is still found.
+    // follow the history's name is still found; and it is never found again
+    // by its number or name: a command checks that the folder under this
+    // name is still the one read (FolderId).
     QString FolderName;
+    FolderIdentity FolderId;
+    // HistoryName as its folder's MeasData.csv held it when read or last
+    // written: a name the user did not change keeps its folder's name (and
+    // its bytes), whatever characters it holds.
+    QString NameRead;
 
     bool operator==(const HistoryRecord&) const = default;
 };
@@ -114,7 +123,8 @@ using HistoryRecordArray = std::array<HistoryRecord, Customer::HistorySlots>;
 using ContractorRecordArray = std::array<ContractorRecord, Customer::HistorySlots>;
 using HistoryFolderNameArray = std::array<QString, Customer::HistorySlots>;
 
-// One row of the customer list, in grid column order.
+// One row of the customer list, in grid column order, and the folder it
+// was listed from.
 struct UserListItem {
     QString CustomerCode;
     QString CustomerName;
@@ -124,6 +134,10 @@ struct UserListItem {
     QString Address;
     QString Phone1;
     QString RegistrationDate;
+    // The customer's folder under USER_DATA, as listed: choosing the row
+    // reads this folder, whatever its name holds (a copy beside another,
+    // "C001_Sunfield Farm - Copy", or a folder renamed by hand).
+    QString FolderName;
 
     bool operator==(const UserListItem&) const = default;
 };
@@ -131,8 +145,9 @@ struct UserListItem {
 // Empties the loaded customer: its fields, the stored part of the array
 // configuration and GroupRatedPm, every history and contractor record
 // (entries 0..3 of the pictures, 0..4 of the contractors, and the folder
-// each was read from), and sets the history count to 0, so that a new
-// customer starts with no pages of the customer read before. The five
+// each was read from), the folder the records were read from and its
+// history copies, and sets the history count to 0, so that a new customer
+// starts with no pages of the customer read before. The five
 // coefficient tables, the entries no page uses (group 10, row 50, picture
 // slot 4, contractor 5) and HistoryFolderNames stay as they are.
 void UserMemoryClear();

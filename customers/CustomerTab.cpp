@@ -9,6 +9,7 @@
 #include "customers/TabControls.h"
 #include "customers/UserData.h"
 #include "platform/AppError.h"
+#include "platform/FileIo.h"
 #include "platform/FlexGrid.h"
 
 #include <QAction>
@@ -219,7 +220,12 @@ void UserDataClearLock()
     Guarded(QString(), [] {
         Global::HistoryRecords.fill(HistoryRecord{});
         Global::ContractorRecords.fill(ContractorRecord{});
+        // The records hold no customer's histories now.
+        Global::RecordsFolder.clear();
+        Global::RecordsFolderId = {};
+        Global::HistoryCopies.clear();
         Global::LoadedCustomerKey.clear();
+        Global::LoadedCustomerId = {};
         if (!MainWindow())
             return;
         EmptyInputs(false);
@@ -261,27 +267,22 @@ void MfgUserList_Click()
         UserRawBackClear();
         HighlightCurrentUserRow();
 
-        grid->setCol(0);
-        const QString code = grid->Text();
         grid->setCol(1);
-        const QString name = grid->Text();
-        const QString key = CustomerKey(code, name);
-
-        int found = -1;
-        for (int i = 0; i < UserListCapacity; ++i) {
-            const UserListItem& item = Global::UserListItems[std::size_t(i)];
-            if (CustomerKey(item.CustomerCode, item.CustomerName) == key) {
-                found = i;
-                break;
-            }
-        }
-        // Nothing of another customer is ever shown for this row.
+        // The row is the folder it was listed from, whatever its name holds
+        // and however many folders show the same code and name: nothing of
+        // another customer is ever shown for it.
+        const int found = UserListIndexOfRow(grid->Row());
+        const QString key = found < 0 ? QString() : Global::UserListItems[std::size_t(found)].FolderName;
         if (found < 0 || !UserDataRead(key)) {
             ShowNoCustomer();
+            // A folder gone since the list was made is named.
+            if (found >= 0 && IsSafeNamePart(key) && KindOf(UserDataFolder(key)) == DiskKind::Missing)
+                throw FileError(76, UserDataFolder(key));
             return;
         }
         Global::CurUserIndex = found;
         Global::LoadedCustomerKey = key;
+        Global::LoadedCustomerId = Global::RecordsFolderId;
         Show(QStringLiteral("LblPage"), QStringLiteral("1"));
 
         const UserDataRecordType& u = Global::UserDataRecord;
@@ -313,6 +314,7 @@ void MfgUserList_Click()
             main->update();
         }
         grid->setFocus(Qt::OtherFocusReason);
+        NameHistoryCopiesOnce();
     });
 }
 

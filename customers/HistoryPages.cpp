@@ -66,10 +66,7 @@ void MeasDataPageChange()
         auto* box = qobject_cast<QLabel*>(CustomerUi::Required("ImgPic", 0));
         const LoadedPicture shown = FitPictureToFrame(box, h.PicturePaths[0], Pictures::HistoryFrameWidth,
                                                       Pictures::HistoryFrameHeight);
-        if (shown.missing)
-            NameMissingPictureOnce(h.PicturePaths[0]);
-        else if (shown.error)
-            NamePictureOnce(QStringLiteral("MeasDataPageChange"), *shown.error);
+        NamePictureNotShown(QStringLiteral("MeasDataPageChange"), h.PicturePaths[0], shown, true);
 
         // A history folder that may not be read gave an empty page: the
         // folder is named, so that the history does not look lost. (A
@@ -186,75 +183,61 @@ void TxtIn_LostFocus(int index)
 
 // ---- Deletion ------------------------------------------------------------------
 
-void RenumberHistoryFolders(const QString& folder, const QString& documentsName)
+void RenumberHistoryFolders(const QString& folder, const QStringList& pages)
 {
     struct Kept {
         int number;
         QString name;
     };
     std::vector<Kept> kept;
-    // Every history, whatever bytes its name holds (names that cannot be
-    // shown were reported when the customer was read).
-    const QStringList names = ListFolderNames(folder, ListedKind::Folders, QString(), false);
-    for (const QString& name : names) {
-        if (name == documentsName)
-            continue;
-        // Only history folders take part: anything else keeps its name.
-        const int number = HistoryFolderNumber(name);
-        if (number > 0)
+    for (const QString& name : pages)
+        if (const int number = HistoryFolderNumber(name); number > 0)
             kept.push_back({number, name});
-    }
     std::stable_sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) { return a.number < b.number; });
 
-    // A renamed folder keeps its spelling on disk (code page 932 bytes stay
-    // code page 932 bytes), and nothing is ever renamed over another.
-    auto rename = [&](const QString& from, const QString& to) {
-        try {
-            RenameOrThrow(folder + u'/' + from, folder + u'/' + to);
-        } catch (const AppError& e) {
-            if (e.number == 58)
-                throw;
-            throw AppError(75, AppError::standardText(75) + QStringLiteral(": ") + folder + u'/' + from);
-        }
+    // The new name of each page folder that moves. Taken in the order of
+    // their numbers, a page folder's new number is never another page's
+    // number at that time; anything else under a new name (a copy beside a
+    // page, a file) stops the renumbering before any folder moves.
+    struct Move {
+        QString from, to;
     };
-    const auto taken = [&](const QString& name) { return KindOf(folder + u'/' + name, false) != DiskKind::Missing; };
-    struct Parked {
-        QString temporary, target;
-    };
-    std::vector<Parked> parked;
+    std::vector<Move> moves;
     for (std::size_t i = 0; i < kept.size(); ++i) {
         const int position = int(i) + 1;
         if (kept[i].number == position)
             continue;
         const QString rest = kept[i].name.mid(kept[i].name.indexOf(u'_') + 1);
-        const QString target = QString::number(position) + u'_' + rest;
-        if (!taken(target)) {
-            rename(kept[i].name, target);
-            continue;
-        }
-        // The target is still taken (two folders of one number): the folder
-        // waits under a name no history has until the others have moved.
-        QString temporary;
-        for (int n = 0; temporary.isEmpty() || taken(temporary); ++n)
-            temporary = QStringLiteral("~renumber-%1-%2").arg(position).arg(n);
-        rename(kept[i].name, temporary);
-        parked.push_back({temporary, target});
+        moves.push_back({kept[i].name, QString::number(position) + u'_' + rest});
     }
-    for (const Parked& p : parked) {
-        if (taken(p.target))
-            throw AppError(58, AppError::standardText(58) + QStringLiteral(": ") + folder + u'/' + p.target);
-        rename(p.temporary, p.target);
+    for (const Move& m : moves)
+        if (KindOf(folder + u'/' + m.to, false) != DiskKind::Missing)
+            throw FileError(58, folder + u'/' + m.to);
+
+    // A renamed folder keeps its spelling on disk (code page 932 bytes stay
+    // code page 932 bytes), and nothing is ever renamed over another.
+    for (const Move& m : moves) {
+        try {
+            RenameOrThrow(folder + u'/' + m.from, folder + u'/' + m.to);
+        } catch (const AppError& e) {
+            if (e.number == 58)
+                throw;
+            throw AppError(75, AppError::standardText(75) + QStringLiteral(": ") + folder + u'/' + m.from);
+        }
     }
 }
 
 void CmdDelete_Click()
 {
     Guarded(QStringLiteral("CmdDelete_Click"), [] {
-        // Without its customer's folder no history is deleted or renumbered:
-        // one renamed or gone since it was read is named.
-        CheckLoadedCustomerFolder();
+        // Without its customer's folder, and every page's own folder, no
+        // history is deleted or renumbered: one renamed, renumbered or gone
+        // since it was read is named.
+        CheckLoadedCustomerFolder(PagesChecked::All);
         TakeBackShownCustomer();
         auto shownFolder = [] {
+            if (Global::HistoryRecords[ShownPage()].FolderName.isEmpty())
+                return QString();
             const QString path = HistoryFolderPath(int(ShownPage()));
             return path.isEmpty() || path.size() >= MaxPath || FolderCheck(path).isEmpty() ? QString() : path;
         };
@@ -273,13 +256,22 @@ void CmdDelete_Click()
             return;
         if (!AskDelete(UiDeleteHistory1) || !AskDelete(UiDeleteHistory2))
             return;
+        // The disk as it is once the user has said yes.
+        CheckLoadedCustomerFolder(PagesChecked::All);
+        // The pages that stay are renumbered; copies beside them stay as
+        // they are.
+        QStringList pages;
+        for (int i = 0; i < HistorySlots; ++i)
+            if (const QString& name = Global::HistoryRecords[std::size_t(i)].FolderName;
+                !name.isEmpty() && i != int(ShownPage()))
+                pages << name;
         if (DlFol(path) != 0)
             return; // reported by DlFol; the other histories keep their numbers
 
-        RenumberHistoryFolders(UserDataFolder(key), DocumentsFolderName());
+        RenumberHistoryFolders(UserDataFolder(key), pages);
         Global::TabModified[0] = false;
         UserListIni(true);
-        if (FindUserRowByKey(key))
+        if (FindUserRowByFolder(key))
             MfgUserList_Click();
         CustomerUi::Inform(UiDeleted);
     });

@@ -5,6 +5,7 @@
 // history-name box, and the deletion of the history shown.
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 
 #include <Qt>
 
@@ -34,9 +35,10 @@ void TxtIn_LostFocus(int index);
 // customer again.
 void CmdDelete_Click();
 
-// Renumbers the history folders of the customer folder `folder` so that
-// their numbers run 1, 2, 3 ... in the order of their numbers; only folders
-// numbered 1 to 99 take part (the documents folder `documentsName` and
-// anything else keep their names). A target name that is taken is reached
-// through a temporary name. Throws AppError when a rename fails.
-void RenumberHistoryFolders(const QString& folder, const QString& documentsName);
+// Renumbers the history pages `pages` (folder names) of the customer
+// folder `folder` so that their numbers run 1, 2, 3 ... in the order of
+// their numbers; only those numbered 1 to 99 take part, and nothing else
+// of the folder moves (a copy beside a page keeps its name). A new name
+// that another entry holds stops it before any folder moves (58 naming
+// that entry); a rename that fails throws AppError.
+void RenumberHistoryFolders(const QString& folder, const QStringList& pages);

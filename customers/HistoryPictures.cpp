@@ -57,21 +57,12 @@ void WritePictureData(const QString& historyFolder, HistoryRecord& h, const QStr
     ReportPictureCheck(check, title);
 }
 
-// True the first time `text` names a picture since the user chose a
-// customer.
-bool FirstNaming(const QString& text)
-{
-    if (Global::PicturesNamed.contains(text))
-        return false;
-    Global::PicturesNamed.insert(text);
-    return true;
-}
-
 void RegisterHistoryPicture()
 {
-    // A picture goes into the customer's own folder only: one renamed or
-    // gone since it was read is named, and no folder is made.
-    CheckLoadedCustomerFolder();
+    // A picture goes into the customer's own folder and the page's own
+    // only: one renamed or gone since it was read is named, and no folder is
+    // made.
+    CheckLoadedCustomerFolder(PagesChecked::Shown);
     TakeBackShownCustomer();
     const std::size_t page = ShownPage();
     HistoryRecord& h = Global::HistoryRecords[page];
@@ -84,11 +75,13 @@ void RegisterHistoryPicture()
         return;
     }
     const QString folderName = HistoryFolderOf(h, int(page));
-    if (!FileNameErrorCheck(h.HistoryName)) {
+    // A history not on disk yet gets its folder by its name; one on disk
+    // keeps the folder it was read from, whatever its name holds.
+    if (h.FolderName.isEmpty() && !FileNameErrorCheck(h.HistoryName)) {
         CustomerUi::Refuse(UiHistoryNameForbidden);
         return;
     }
-    if (!IsPortableName(folderName)) {
+    if (h.FolderName.isEmpty() && !IsPortableName(folderName)) {
         CustomerUi::Refuse(UiNameNotPortable);
         return;
     }
@@ -97,8 +90,10 @@ void RegisterHistoryPicture()
     // under the name of the language in use.
     const QString pictureFolder = NamedFolderIn(historyFolder, PictureFolderNames(), PictureFolderName());
     MakeFolder(pictureFolder);
-    if (!FolderCheck(historyFolder).isEmpty())
+    if (h.FolderName.isEmpty() && !FolderCheck(historyFolder).isEmpty()) {
         h.FolderName = folderName;
+        h.FolderId = FolderIdentityOf(historyFolder);
+    }
 
     const int slot = ChosenSlot();
     const QString chosen =
@@ -138,15 +133,32 @@ QString HistoryFolderPath(int page)
 
 void NamePictureOnce(const QString& title, const AppError& e)
 {
-    if (FirstNaming(QString::number(e.number) + u' ' + e.description))
+    if (FirstNamingSinceChoice(QString::number(e.number) + u' ' + e.description))
         ShowErrorReport(title, e);
 }
 
 void NameMissingPictureOnce(const QString& path)
 {
     const QString text = Global::UiText.value(UiPictureMissing) + QStringLiteral("   [") + path + u']';
-    if (FirstNaming(text))
+    if (FirstNamingSinceChoice(text))
         MsgBox(text, vbOKOnly | vbExclamation, QString(), CustomerUi::Owner());
+}
+
+void NamePictureNotShown(const QString& title, const QString& path, const LoadedPicture& shown,
+                         bool missingToo)
+{
+    if (!shown.error && !(missingToo && shown.missing))
+        return;
+    try {
+        CheckLoadedCustomerFolder(PagesChecked::Shown);
+    } catch (const AppError& e) {
+        NamePictureOnce(title, e);
+        return;
+    }
+    if (shown.error)
+        NamePictureOnce(title, *shown.error);
+    else
+        NameMissingPictureOnce(path);
 }
 
 void ForgetNamedPictures()
@@ -160,11 +172,10 @@ void OpPicSel_Click(int index)
         if (index < 0 || index >= PictureSlots)
             throw AppError(9);
         // A picture that cannot be shown leaves the slot's frame empty.
-        const LoadedPicture shown = FitPictureToFrame(
-            PictureBox(), Global::HistoryRecords[ShownPage()].PicturePaths[std::size_t(index)],
-            Pictures::HistoryFrameWidth, Pictures::HistoryFrameHeight);
-        if (shown.error)
-            NamePictureOnce(QStringLiteral("OpPicSel_Click"), *shown.error);
+        const QString& path = Global::HistoryRecords[ShownPage()].PicturePaths[std::size_t(index)];
+        const LoadedPicture shown =
+            FitPictureToFrame(PictureBox(), path, Pictures::HistoryFrameWidth, Pictures::HistoryFrameHeight);
+        NamePictureNotShown(QStringLiteral("OpPicSel_Click"), path, shown, false);
     });
 }
 
@@ -202,9 +213,9 @@ void MnuPicDelete_Click()
     if (tab != 0)
         return;
     Guarded(QStringLiteral("MnuPicDelete_Click"), [] {
-        // The slot keeps its picture while the customer's folder is not
-        // there to write to.
-        CheckLoadedCustomerFolder();
+        // The slot keeps its picture while the customer's folder, or the
+        // page's, is not the one read to write to.
+        CheckLoadedCustomerFolder(PagesChecked::Shown);
         TakeBackShownCustomer();
         const std::size_t page = ShownPage();
         const int slot = ChosenSlot();

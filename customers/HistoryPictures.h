@@ -10,6 +10,8 @@
 
 #include <Qt>
 
+struct LoadedPicture;
+
 // The slot choice `OpPicSel`: shows slot `index` of the shown history.
 void OpPicSel_Click(int index);
 // Picture registration: 0 the shown history's chosen slot, 2 the shown
@@ -29,6 +31,13 @@ void NamePictureOnce(const QString& title, const AppError& e);
 // The same for a picture whose file is missing: UI text 571 and the path in
 // square brackets, with the exclamation icon.
 void NameMissingPictureOnce(const QString& path);
+// A picture of the shown page that cannot be shown (`shown`, from
+// FitPictureToFrame, of the reference `path`): the customer's folder, or
+// the page's, that has gone or been replaced since it was read is named
+// once in its place (76, titled `title`); else the picture once, its error
+// or, where `missingToo`, its missing file.
+void NamePictureNotShown(const QString& title, const QString& path, const LoadedPicture& shown,
+                         bool missingToo);
 // The user chose a customer: what its pictures lack is named afresh.
 void ForgetNamedPictures();
 

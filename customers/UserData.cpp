@@ -10,6 +10,10 @@
 #include "platform/AppError.h"
 #include "platform/Dialogs.h"
 #include "platform/FileIo.h"
+#include "platform/PathText.h"
+#include "platform/TextOrder.h"
+
+#include <QMap>
 
 #include <algorithm>
 #include <memory>
@@ -126,9 +130,11 @@ struct CustomerSnapshot {
     ContractorRecordArray contractors;
     std::int32_t historyCount = 0;
     HistoryFolderNameArray folderNames;
+    QStringList copies;
 };
 
-// Reads the history folder `name` of the customer folder `customer`.
+// Reads the history folder `name` of the customer folder `customer` into
+// the record of its number, the folder that record is from then on.
 void ReadHistoryFolder(const QString& customer, const QString& name, const QStringList& pictureFolderNames,
                        HistoryRecordArray& histories, ContractorRecordArray& contractors)
 {
@@ -138,17 +144,16 @@ void ReadHistoryFolder(const QString& customer, const QString& name, const QStri
     const int index = number - 1;
     const QString h = customer + u'/' + name + u'/';
     HistoryRecord& record = histories[index];
-    // Of two folders with one number, the record stays with the one whose
-    // MeasData.csv it shows, so that a save writes back where it read.
+    record.FolderName = name;
+    record.FolderId = FolderIdentityOf(customer + u'/' + name);
     const QString measPath = h + MeasDataFile;
     const bool hasMeasData = IsDataFile(measPath);
-    if (hasMeasData || record.FolderName.isEmpty())
-        record.FolderName = name;
 
     if (hasMeasData) {
         const QByteArray measBytes = ReadFileOrThrow(measPath);
         const MeasDataContent meas = ParseMeasData(measBytes, name);
         record.HistoryName = meas.record.HistoryName;
+        record.NameRead = meas.record.HistoryName;
         record.MeasDate = meas.record.MeasDate;
         record.HistoryPmTotal = meas.record.HistoryPmTotal;
         record.HistoryVocTotal = meas.record.HistoryVocTotal;
@@ -226,57 +231,128 @@ void ReadHistoryFolder(const QString& customer, const QString& name, const QStri
         contractors[index] = ParseContractors(ReadFileOrThrow(contractorPath));
 }
 
-// Reads every listed history into fresh records. A history that cannot be
-// read whole is reported and ends the read with false: a record holding
-// part of a history would let the next save write empty contractors or
-// pictures over the real ones.
+// Whether the history folder `name` of the customer folder `customer` is
+// named by its number and the name its own MeasData.csv holds, as the
+// program names the folders it writes.
+bool NamedAfterItsHistory(const QString& customer, const QString& name)
+{
+    const std::optional<QByteArray> bytes = ReadFileBytes(customer + u'/' + name + u'/' + MeasDataFile);
+    return bytes && !bytes->isEmpty() &&
+           name.mid(name.indexOf(u'_') + 1) == ParseMeasData(*bytes, name).record.HistoryName;
+}
+
+// The history folders of `names` that are pages, and the others. Of two or
+// more folders of one number (a copy made beside the original in a file
+// manager: "2_West - Copy", "2_West (2)", "2_West.bak") the page is the one
+// named by its number and its own history's name; where none is, the first
+// in list order that holds a MeasData.csv (a copy named after its original
+// sorts after it), else the first. The others are copies, never read into
+// a page: no command shows, writes, renames or deletes them.
+QStringList ChoosePages(const QString& customer, QStringList names, QStringList& copies)
+{
+    SortNamesAsListed(names);
+    QMap<int, QStringList> byNumber;
+    for (const QString& name : names)
+        if (const int number = HistoryFolderNumber(name); number > 0)
+            byNumber[number] << name;
+    QStringList pages;
+    for (const QStringList& same : byNumber) {
+        QString page = same.first();
+        if (same.size() > 1) {
+            const auto named = std::find_if(same.begin(), same.end(), [&](const QString& n) {
+                return NamedAfterItsHistory(customer, n);
+            });
+            const auto withData = std::find_if(same.begin(), same.end(), [&](const QString& n) {
+                return IsDataFile(customer + u'/' + n + u'/' + MeasDataFile);
+            });
+            page = named != same.end() ? *named : withData != same.end() ? *withData : page;
+            for (const QString& n : same)
+                if (n != page)
+                    copies << n;
+        }
+        pages << page;
+    }
+    return pages;
+}
+
+// Reads every listed history that is a page into fresh records; the others
+// go to `copies`. A history that cannot be read whole is reported and ends
+// the read with false: a record holding part of a history would let the
+// next save write empty contractors or pictures over the real ones.
 bool ReadHistories(const QString& customer, const HistoryFolderNameArray& names, std::int32_t count,
-                   HistoryRecordArray& histories, ContractorRecordArray& contractors)
+                   HistoryRecordArray& histories, ContractorRecordArray& contractors, QStringList& copies)
 {
     histories.fill(HistoryRecord{});
     contractors.fill(ContractorRecord{});
+    copies.clear();
     count = std::clamp(count, 0, MaxHistories);
+    const QStringList pages =
+        ChoosePages(customer, QStringList(names.begin(), names.begin() + count), copies);
     const QStringList pictureFolderNames = PictureFolderNames();
-    for (int i = 0; i < count; ++i)
+    for (const QString& page : pages)
         if (!Guarded(QStringLiteral("UserDataRead2"),
-                     [&] { ReadHistoryFolder(customer, names[i], pictureFolderNames, histories, contractors); }))
+                     [&] { ReadHistoryFolder(customer, page, pictureFolderNames, histories, contractors); }))
             return false;
     return true;
 }
 
-// The folder of history `number` in the customer folder: the one it was
-// read from, else the first folder named number & "_*"; empty when none.
-QString FindHistoryFolder(const QString& customer, const QString& knownName, int number)
+// The folder of history record `knownName` in the customer folder, as long
+// as a folder is there under that name; empty when none. Never another
+// folder of its number: that may be a copy, or another history renumbered.
+QString FindHistoryFolder(const QString& customer, const QString& knownName)
 {
-    if (!knownName.isEmpty() && HistoryFolderNumber(knownName) == number &&
-        IsPlainFolder(customer + u'/' + knownName))
-        return knownName;
-    const QString prefix = QString::number(number) + u'_';
-    for (const QString& name : ListUnderscoreFolders(customer))
-        if (name.startsWith(prefix))
-            return name;
-    return QString();
+    return !knownName.isEmpty() && IsPlainFolder(customer + u'/' + knownName) ? knownName : QString();
 }
 
 // The folder (with closing "/") the save writes history record `index`
 // into before any rename: where its files stand now; empty when none.
-QString HistoryFolderPath(const QString& customer, const HistoryRecord& record, int index)
+QString HistoryFolderPath(const QString& customer, const HistoryRecord& record)
 {
-    const QString found = FindHistoryFolder(customer, record.FolderName, index + 1);
+    const QString found = FindHistoryFolder(customer, record.FolderName);
     return found.isEmpty() ? QString() : customer + u'/' + found + u'/';
 }
 
+// The name the save gives the folder of history record `index`: the name
+// it has while the user left the history's name as read (whatever that
+// folder is called, whatever bytes the name holds), else its number and
+// its name.
+QString SavedHistoryFolderName(const HistoryRecord& record, int index)
+{
+    if (!record.FolderName.isEmpty() && record.HistoryName == record.NameRead)
+        return record.FolderName;
+    return QString::number(index + 1) + u'_' + record.HistoryName;
+}
+
+// Refuses, before anything is written, a history name the save would give
+// a folder when another entry has it already (a copy beside the page, or a
+// file): 58 naming it.
+void CheckHistoryFolderNamesFree(const QString& customer)
+{
+    for (int i = 0; i < MaxHistories; ++i) {
+        const HistoryRecord& record = Global::HistoryRecords[std::size_t(i)];
+        if (record.HistoryName.isEmpty())
+            continue;
+        const QString target = SavedHistoryFolderName(record, i);
+        if (target != record.FolderName && KindOf(customer + u'/' + target, false) != DiskKind::Missing)
+            throw FileError(58, customer + u'/' + target);
+    }
+}
+
+// Writes history record `index` into its own folder: the one it was read
+// from (renamed only when the user changed its name), or one made for a
+// new history. The one check (CheckCustomerFolders) has found that folder
+// still the one read, so no other history's folder is ever written.
 void SaveHistory(const QString& customer, int index, HistoryRecord& record,
                  const ContractorRecord& contractors, bool keepPictureData,
                  const QStringList& pictureFolderNames, PictureCheck& pictures)
 {
-    const int number = index + 1;
-    const QString target = QString::number(number) + u'_' + record.HistoryName;
-    const QString found = FindHistoryFolder(customer, record.FolderName, number);
-    if (found.isEmpty())
+    const QString target = SavedHistoryFolderName(record, index);
+    if (record.FolderName.isEmpty()) {
         MakeFolderOrThrow(customer + u'/' + target);
-    else if (found != target)
-        RenameOrThrow(customer + u'/' + found, customer + u'/' + target);
+        record.FolderId = FolderIdentityOf(customer + u'/' + target);
+    } else if (record.FolderName != target) {
+        RenameOrThrow(customer + u'/' + record.FolderName, customer + u'/' + target);
+    }
     record.FolderName = target;
     const QString h = customer + u'/' + target + u'/';
 
@@ -296,6 +372,7 @@ void SaveHistory(const QString& customer, int index, HistoryRecord& record,
                 olderKept[j] = older[j];
     }
     WriteFileOrThrow(measPath, MeasDataBytes(record, marked, olderKept, before));
+    record.NameRead = record.HistoryName;
 
     if (!keepPictureData) {
         // Written from the pictures as they lie in this folder now, so that a
@@ -315,10 +392,10 @@ void SaveHistory(const QString& customer, int index, HistoryRecord& record,
     WriteFileOrThrow(h + ContractorFile, ContractorBytes(contractors, BytesBefore(h + ContractorFile)));
 }
 
-UserListItem ListItemOf(const UserDataRecordType& u)
+UserListItem ListItemOf(const UserDataRecordType& u, const QString& folder)
 {
-    return UserListItem{u.CustomerCode, u.CustomerName, u.NameReading, u.SiteName,
-                        u.PostalCode,   u.Address,      u.Phone1,      u.RegistrationDate};
+    return UserListItem{u.CustomerCode, u.CustomerName, u.NameReading,      u.SiteName, u.PostalCode,
+                        u.Address,      u.Phone1,       u.RegistrationDate, folder};
 }
 
 } // namespace
@@ -478,7 +555,29 @@ int LastHistoryNumber()
     return last;
 }
 
-void CheckLoadedCustomerFolder()
+void CheckCustomerFolders(const QString& folder, const FolderIdentity& identity, PagesChecked pages)
+{
+    QList<SeenFolder> seen{{folder, identity}};
+    QList<int> newHistories;
+    for (int i = 0; pages != PagesChecked::None && i < MaxHistories; ++i) {
+        if (pages == PagesChecked::Shown && i != Global::HistoryPage)
+            continue;
+        const HistoryRecord& record = Global::HistoryRecords[std::size_t(i)];
+        if (!record.FolderName.isEmpty())
+            seen.append({folder + u'/' + record.FolderName, record.FolderId});
+        else if (!record.HistoryName.isEmpty())
+            newHistories << i + 1;
+    }
+    CheckFoldersAsSeen(seen);
+    // A new history's folder is made under its number: one that another
+    // copy of the program made meanwhile is named, never written into.
+    if (!newHistories.isEmpty())
+        for (const QString& name : ListUnderscoreFolders(folder))
+            if (newHistories.contains(HistoryFolderNumber(name)))
+                throw FileError(58, folder + u'/' + name);
+}
+
+void CheckLoadedCustomerFolder(PagesChecked pages)
 {
     const QString& key = Global::LoadedCustomerKey;
     if (key.isEmpty())
@@ -486,13 +585,41 @@ void CheckLoadedCustomerFolder()
     const QString folder = UserDataFolder(key);
     if (!IsSafeNamePart(key))
         throw FileError(76, folder);
-    CheckCustomerFolder(folder);
+    // The records are the shown customer's pages only while they were read
+    // from its folder (another tab may have read another customer).
+    CheckCustomerFolders(folder, Global::LoadedCustomerId,
+                         Global::RecordsFolder == key ? pages : PagesChecked::None);
 }
 
-void CheckCustomerFolder(const QString& folder)
+void CheckHistoryFolder(const SeenFolder& history)
 {
-    if (!IsPlainFolder(folder))
-        throw FileError(76, folder);
+    CheckFoldersAsSeen({{PathFolder(history.path), {}}, history});
+}
+
+bool FirstNamingSinceChoice(const QString& text)
+{
+    if (Global::PicturesNamed.contains(text))
+        return false;
+    Global::PicturesNamed.insert(text);
+    return true;
+}
+
+void NameHistoryCopiesOnce()
+{
+    if (Global::HistoryCopies.isEmpty() || Global::RecordsFolder.isEmpty())
+        return;
+    const QString c = UserDataFolder(Global::RecordsFolder);
+    QStringList paths;
+    for (const QString& copy : Global::HistoryCopies)
+        paths << c + u'/' + copy;
+    const QString text =
+        UiTextOr(UiHistoryCopies,
+                 QStringLiteral("These folders have the number of another construction history's "
+                                "folder (copies made beside it). They are not shown, and are left "
+                                "as they are:")) +
+        QStringLiteral("\r\n\r\n") + paths.join(QStringLiteral("\r\n"));
+    if (FirstNamingSinceChoice(text))
+        MsgBox(text, vbOKOnly | vbExclamation);
 }
 
 // ---- Parsers ---------------------------------------------------------------
@@ -670,7 +797,7 @@ CustomerTextBytes CustomerTextBytesOnDisk(const QString& key)
     texts.maker = DataFileTextBytes(lines(c + u'/' + MakerDataFile), MakerDataLines);
     for (int i = 0; i < MaxHistories; ++i) {
         const HistoryRecord& record = Global::HistoryRecords[std::size_t(i)];
-        const QString h = record.HistoryName.isEmpty() ? QString() : HistoryFolderPath(c, record, i);
+        const QString h = record.HistoryName.isEmpty() ? QString() : HistoryFolderPath(c, record);
         if (h.isEmpty())
             continue;
         texts.meas[std::size_t(i)] = DataFileTextBytes(lines(h + MeasDataFile), MeasDataLines);
@@ -691,6 +818,9 @@ bool UserDataRead(const QString& folder)
         const QString userPath = c + u'/' + UserDataFile;
         if (!IsDataFile(userPath))
             return;
+        // The folder read is the one its commands will act on: taken before
+        // its files, so that a folder put in its place meanwhile is told.
+        const FolderIdentity identity = FolderIdentityOf(c);
         const QByteArray userBytes = ReadFileOrThrow(userPath);
         const QByteArray makerBytes = ReadFileOrThrow(c + u'/' + MakerDataFile);
 
@@ -722,7 +852,7 @@ bool UserDataRead(const QString& folder)
                 break; // the customer tab has pages for 99 histories
             s->folderNames[s->historyCount++] = name;
         }
-        if (!ReadHistories(c, s->folderNames, s->historyCount, s->histories, s->contractors))
+        if (!ReadHistories(c, s->folderNames, s->historyCount, s->histories, s->contractors, s->copies))
             return; // reported; the customer loaded before stays
 
         Global::UserDataRecord = s->user;
@@ -731,6 +861,9 @@ bool UserDataRead(const QString& folder)
         Global::ContractorRecords = s->contractors;
         Global::HistoryCount = s->historyCount;
         Global::HistoryFolderNames = s->folderNames;
+        Global::HistoryCopies = s->copies;
+        Global::RecordsFolder = folder;
+        Global::RecordsFolderId = identity;
         read = true;
     });
     if (read && Global::ShowHistoryTotalHook)
@@ -744,11 +877,13 @@ bool UserDataRead2(const QString& folder)
         return false;
     auto histories = std::make_unique<HistoryRecordArray>();
     auto contractors = std::make_unique<ContractorRecordArray>();
+    QStringList copies;
     if (!ReadHistories(UserDataFolder(folder), Global::HistoryFolderNames, Global::HistoryCount, *histories,
-                       *contractors))
+                       *contractors, copies))
         return false;
     Global::HistoryRecords = *histories;
     Global::ContractorRecords = *contractors;
+    Global::HistoryCopies = copies;
     return true;
 }
 
@@ -767,19 +902,32 @@ bool UserDataSave(const QString& key, bool keepPictureData)
         }
         if (Global::CurUserIndex < 0 || Global::CurUserIndex >= UserListCapacity)
             throw AppError(9);
-        Global::UserListItems[Global::CurUserIndex] = ListItemOf(Global::UserDataRecord);
+        Global::UserListItems[Global::CurUserIndex] = ListItemOf(Global::UserDataRecord, key);
 
-        // History names become folder names: refuse any that could name a
-        // place outside the customer folder before anything is written.
+        // History names the user gave become folder names: refuse any that
+        // could name a place outside the customer folder before anything is
+        // written. A name left as read keeps its folder, whatever it holds.
         for (int i = 0; i < MaxHistories; ++i) {
-            const QString& name = Global::HistoryRecords[i].HistoryName;
-            if (!name.isEmpty() && !IsSafeNamePart(name))
+            const HistoryRecord& record = Global::HistoryRecords[i];
+            if (!record.HistoryName.isEmpty() && SavedHistoryFolderName(record, i) != record.FolderName &&
+                !IsSafeNamePart(record.HistoryName))
                 throw AppError(52);
         }
 
+        // A customer read from disk has its folder, and each history page its
+        // own: one gone since, or another folder under its name (renamed or
+        // renumbered in a file manager or by another copy of the program),
+        // is named before anything is written, never made a second time nor
+        // written into. A new customer's folder is made.
+        const QString c = UserDataFolder(key);
+        if (!Global::LoadedCustomerKey.isEmpty() || IsPlainFolder(c))
+            CheckCustomerFolders(
+                c, Global::LoadedCustomerKey.isEmpty() ? FolderIdentity{} : Global::LoadedCustomerId,
+                PagesChecked::All);
+        CheckHistoryFolderNamesFree(c);
+
         // Every text becomes file bytes before anything is written: one that
         // the files cannot hold stops the save with every file as it was.
-        const QString c = UserDataFolder(key);
         const QByteArray userBytes =
             UserDataBytes(Global::UserDataRecord, BytesBefore(c + u'/' + UserDataFile));
         const QByteArray makerBytes =
@@ -788,7 +936,7 @@ bool UserDataSave(const QString& key, bool keepPictureData)
             const HistoryRecord& record = Global::HistoryRecords[i];
             if (!record.HistoryName.isEmpty()) {
                 // A history without a folder yet has no files to keep.
-                const QString h = HistoryFolderPath(c, record, i);
+                const QString h = HistoryFolderPath(c, record);
                 const auto was = [&h](const QString& file) {
                     return h.isEmpty() ? QByteArray() : BytesBefore(h + file);
                 };
@@ -797,10 +945,6 @@ bool UserDataSave(const QString& key, bool keepPictureData)
             }
         }
 
-        // A customer read from disk has its folder: one gone since (or
-        // renamed in a file manager) is named, never made a second time.
-        if (!Global::LoadedCustomerKey.isEmpty())
-            CheckCustomerFolder(c);
         MakeFolderOrThrow(c);
 
         WriteFileOrThrow(c + u'/' + MakerDataFile, makerBytes);
@@ -825,6 +969,8 @@ bool UserDataSave(const QString& key, bool keepPictureData)
 
         // Last: a customer is listed only once this file is there.
         WriteFileOrThrow(c + u'/' + UserDataFile, userBytes);
+        Global::RecordsFolder = key;
+        Global::RecordsFolderId = FolderIdentityOf(c);
     });
     ReportPictureCheck(pictures, QStringLiteral("UserDataSave"));
     return saved;

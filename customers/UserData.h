@@ -102,17 +102,43 @@ QString HistoryFolderOf(const HistoryRecord& record, int index);
 // number, and the page of this index is the empty one for a new history.
 int LastHistoryNumber();
 
-// The folder of the customer the customer tab shows (LoadedCustomerKey),
-// looked up on disk now: a command on that customer calls this first, and
-// writes nothing when it throws. Throws 76 naming the folder when it has
-// gone or been renamed (a file manager) since the customer was read.
+// Which history pages the one check of a customer command looks up with
+// its customer folder: none, the page shown (HistoryPage), or every page.
+enum class PagesChecked { None, Shown, All };
+// The one check a command on a customer makes before it acts: the
+// customer folder `folder` (a full path) is still a folder there and, where
+// `identity` is known, still the folder read; so is the folder each history
+// page asked for was read from (HistoryRecords' FolderName and FolderId).
+// Throws 76 naming every folder that has gone or that another folder now
+// stands in for (renamed, renumbered or made anew by hand or by another
+// copy of the program; the customer folder alone when it is the one
+// gone), and 58 naming a folder that now holds the number of a new history
+// asked for, which the save would make; nothing is written then. History
+// folders that are no page (copies beside a page) take no part.
+void CheckCustomerFolders(const QString& folder, const FolderIdentity& identity, PagesChecked pages);
+// The same for the customer the customer tab shows (LoadedCustomerKey and
+// LoadedCustomerId), its pages as asked while the records are its own.
 // Nothing for a new customer, which has no folder yet.
-void CheckLoadedCustomerFolder();
-// The same for the customer folder `folder` (a full path), for a command
-// that writes into one of its histories: throws 76 naming it when it is no
-// longer a folder under that name, so that nothing is written into it or
-// made anew.
-void CheckCustomerFolder(const QString& folder);
+void CheckLoadedCustomerFolder(PagesChecked pages = PagesChecked::None);
+// The same for a command on the history folder `history` of a
+// measurement tab's list (its full path and the folder read): throws 76
+// naming its customer folder when that has gone, else naming the history
+// folder when it has gone or another folder stands under its name; so that
+// nothing is written into another history, nor made anew.
+void CheckHistoryFolder(const SeenFolder& history);
+
+// UI text naming history folders that are no page (copies beside another
+// history's folder of their number), left as they are.
+inline constexpr int UiHistoryCopies = 868;
+// True the first time `text` is named since the user chose a customer in
+// the customer list (pictures that cannot be shown, history copies), so
+// that each is named once however often its page or customer is shown
+// again; ForgetNamedPictures starts again.
+bool FirstNamingSinceChoice(const QString& text);
+// Names the loaded customer's history copies (HistoryCopies) once since
+// the user chose the customer (UI text UiHistoryCopies, then each folder on
+// a line of its own); nothing when it has none.
+void NameHistoryCopiesOnce();
 
 // ---- Parsers (bytes of one file) -----------------------------------------
 

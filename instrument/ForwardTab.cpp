@@ -8,6 +8,7 @@
 #include "instrument/InstrumentGlobals.h"
 #include "instrument/MeasRecordGlobals.h"
 #include "customers/CustomerGlobals.h"
+#include "customers/CustomerList.h"
 #include "common/TextHelpers.h"
 #include "instrument/MeasEdit.h"
 #include "instrument/MeasFile.h"
@@ -323,21 +324,8 @@ void ForwardDataView()
 void ForwordDisplayInitial()
 {
     Guarded(QStringLiteral("ForwordDisplayInitial"), [&] {
-        auto* names = MainControl<QComboBox>(QStringLiteral("CmbUserName_1"));
-        auto* codes = MainControl<QComboBox>(QStringLiteral("CmbCodeName_1"));
-        if (names && codes) {
-            const QSignalBlocker b1(names);
-            const QSignalBlocker b2(codes);
-            names->clear();
-            codes->clear();
-            const int n = std::clamp<int>(Global::UserListCount, 0, int(Global::UserListItems.size()));
-            for (int i = 0; i < n; ++i) {
-                names->addItem(Global::UserListItems[std::size_t(i)].CustomerName);
-                codes->addItem(Global::UserListItems[std::size_t(i)].CustomerCode);
-            }
-            names->setCurrentIndex(-1);
-            codes->setCurrentIndex(-1);
-        }
+        FillCustomerChoice(MainControl<QComboBox>(QStringLiteral("CmbCodeName_1")),
+                           MainControl<QComboBox>(QStringLiteral("CmbUserName_1")));
         if (auto* site = MainControl<QLabel>(QStringLiteral("LblSiteName_1")))
             site->clear();
         if (auto* history = MainControl<QComboBox>(QStringLiteral("CmbHistorySel_1"))) {

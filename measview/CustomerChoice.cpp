@@ -4,6 +4,7 @@
 #include "common/Captions.h"
 #include "common/Global.h"
 #include "customers/CustomerGlobals.h"
+#include "customers/CustomerList.h"
 #include "customers/UserData.h"
 #include "measview/MeasTabSupport.h"
 #include "measview/MeasViewGlobals.h"
@@ -58,6 +59,9 @@ void Refill(QComboBox* combo, const QStringList& items)
     combo->setCurrentIndex(-1);
 }
 
+// Where a history list's entry keeps which folder its folder was when read.
+constexpr int FolderIdentityRole = Qt::UserRole + 1;
+
 // The history list of a measurement tab: one entry per page of the
 // customer tab, in page order, so that entry j is history record j (the
 // report and the tab switch go by that index). The entries run to the
@@ -78,6 +82,7 @@ void FillHistoryList(QComboBox* combo, const QString& customerFolder)
         const HistoryRecord& h = Global::HistoryRecords[std::size_t(j)];
         const QString folder = h.FolderName.isEmpty() ? QString() : customerFolder + u'/' + h.FolderName;
         combo->addItem(h.HistoryName, folder);
+        combo->setItemData(j, QVariant::fromValue(h.FolderId), FolderIdentityRole);
         if (folder.isEmpty() && model)
             if (QStandardItem* item = model->item(j))
                 item->setEnabled(false);
@@ -253,7 +258,8 @@ void CmbCodeName_Click(int index)
         Show("LblCodeName", k, code->currentText());
         Show("LblUserName", k, name->currentText());
 
-        const QString key = code->currentText() + u'_' + name->currentText();
+        // The folder the chosen entry was listed from, whatever its name.
+        const QString key = ChosenCustomerFolder(code);
         if (!UserDataRead(key)) {
             EmptyCustomerPage(k);
             // Other failures have shown their own report.
@@ -307,15 +313,7 @@ void CmbUserName_Click(int index)
 void DataViewDisplayInitial()
 {
     Guarded(QStringLiteral("DataViewDisplayInitial"), [&] {
-        QStringList names;
-        QStringList codes;
-        const int count = std::clamp<int>(Global::UserListCount, 0, int(Global::UserListItems.size()));
-        for (int i = 0; i < count; ++i) {
-            names << Global::UserListItems[std::size_t(i)].CustomerName;
-            codes << Global::UserListItems[std::size_t(i)].CustomerCode;
-        }
-        Refill(Combo("CmbUserName", 0), names);
-        Refill(Combo("CmbCodeName", 0), codes);
+        FillCustomerChoice(Combo("CmbCodeName", 0), Combo("CmbUserName", 0));
         EmptyArraySummary();
         Show("LblSiteName", 0, QString());
         Refill(Combo("CmbHistorySel", 0), {});
@@ -330,4 +328,13 @@ void DataViewDisplayInitial()
 QString ChosenHistoryFolder(int index)
 {
     return index == 0 || index == 1 ? ChosenFolder(Combo("CmbHistorySel", index)) : QString();
+}
+
+SeenFolder ChosenHistorySeen(int index)
+{
+    const QComboBox* combo = index == 0 || index == 1 ? Combo("CmbHistorySel", index) : nullptr;
+    const QString folder = ChosenFolder(combo);
+    if (folder.isEmpty())
+        return {};
+    return {folder, combo->currentData(FolderIdentityRole).value<FolderIdentity>()};
 }

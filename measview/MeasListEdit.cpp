@@ -58,9 +58,8 @@ MeasEditEnd MeasListEditCommit(const QString& typed)
     const QString oldPath = Global::MeasFilePaths[std::size_t(r - 1)];
     if (oldPath.isEmpty())
         return MeasEditEnd::Closed;
-    // A history whose customer's folder or own folder has gone is named
-    // before anything is taken.
-    CheckCustomerFolder(PathFolder(PathFolder(oldPath)));
+    // A history whose customer's folder or own folder has gone, or whose
+    // name another folder now has, is named before anything is taken.
     CheckLoadedHistoryFolder();
 
     const std::optional<MeasRecord> edited =

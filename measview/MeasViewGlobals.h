@@ -4,6 +4,7 @@
 // MeasPmCorrRecords, MeasStcRecords) live in instrument/MeasRecordGlobals.h.
 // The plot state of the curve graphs (MeasPlotScale, ForwardPlotScale,
 // SharedPlotLayout) lives with the plot engine in measview/PlotEngine.h.
+#include "common/SeenFiles.h"
 #include "measview/HistoryLoad.h"
 #include "measview/Totals.h"
 
@@ -29,6 +30,9 @@ inline bool MeasFilesRenamed = false;
 // The folder the loaded history was read from; the totals write its
 // MeasData.csv and CheckMemory.csv there. Empty when no history is loaded.
 inline QString MeasHistoryFolder;
+// Which folder that was when its customer was read
+// (CheckLoadedHistoryFolder).
+inline FolderIdentity MeasHistoryFolderId;
 // The folder of the history the list showed when a customer choice on the
 // measurement-data tab emptied it: choosing that history's customer again
 // shows it again. Empty after the page reset.

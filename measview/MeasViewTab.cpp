@@ -6,6 +6,7 @@
 #include "common/Global.h"
 #include "common/Language.h"
 #include "customers/CustomerGlobals.h"
+#include "customers/UserData.h"
 #include "instrument/MeasRecordGlobals.h"
 #include "measview/HistoryLoad.h"
 #include "measview/MeasList.h"
@@ -277,16 +278,20 @@ void CmbHistorySel_Click(int index)
         Global::MeasHistoryFolder.clear();
 
         // The history of the entry chosen, by its own folder: two histories
-        // may show one name.
-        const QString folder = ChosenHistoryFolder(0);
+        // may show one name, and another folder may stand under its name.
+        const SeenFolder seen = ChosenHistorySeen(0);
+        const QString folder = seen.path;
         if (folder.isEmpty()) {
             UnloadMeasHistory();
             return;
         }
-        if (KindOf(folder) != DiskKind::Folder) {
+        try {
+            CheckHistoryFolder(seen);
+        } catch (const AppError&) {
             UnloadMeasHistory();
-            throw FileError(76, folder);
+            throw;
         }
+        Global::MeasHistoryFolderId = seen.identity;
 
         Global::PmCorrectedTotal.forget();
         // Loading, listing and totalling are long work: the progress window
@@ -361,9 +366,8 @@ void CmbHistorySel_Click(int index)
 
 void CheckLoadedHistoryFolder()
 {
-    const QString& folder = Global::MeasHistoryFolder;
-    if (!folder.isEmpty() && KindOf(folder) != DiskKind::Folder)
-        throw FileError(76, folder);
+    if (!Global::MeasHistoryFolder.isEmpty())
+        CheckHistoryFolder({Global::MeasHistoryFolder, Global::MeasHistoryFolderId});
 }
 
 void DataViewTotalCalc()

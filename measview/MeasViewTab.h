@@ -1,4 +1,5 @@
 #pragma once
+#include "common/SeenFiles.h"
 #include "instrument/MeasEdit.h"
 #include "instrument/MeasRecord.h"
 
@@ -45,6 +46,10 @@ void CmbUserName_Click(int index);
 // that cannot be chosen) and carries its history's own folder. Empty when
 // none is chosen.
 QString ChosenHistoryFolder(int index);
+// The same with the folder that was there when the customer was read: a
+// command on the entry checks that the folder under its name is still that
+// one (CheckHistoryFolder). Empty when none is chosen.
+SeenFolder ChosenHistorySeen(int index);
 // Index 0 loads the history chosen in `CmbHistorySel_0`, from the folder its
 // entry carries: its measurement files (the first 800 in name order) into
 // the four views, the list with its total row, the ticks from the history's
@@ -56,10 +61,12 @@ QString ChosenHistoryFolder(int index);
 // paths, the count and the ticks. Index 1 (the instrument-data tab's
 // destination history) does nothing.
 void CmbHistorySel_Click(int index);
-// Throws error 76 naming the folder of the loaded history when it has gone
-// (moved or removed outside the program), so that what acts on the history
-// shown stops before it changes anything; nothing when no history is
-// loaded.
+// The one check of a command on the loaded history (CheckHistoryFolder):
+// throws error 76 naming its customer folder when that has gone, else the
+// history's folder when it has gone or another folder stands under its name
+// (moved, removed or renumbered outside the program), so that what acts on
+// the history shown stops before it changes anything; nothing when no
+// history is loaded.
 void CheckLoadedHistoryFolder();
 // The judgement switch `ChkJudgeOff` (the user's click): hides or shows the
 // judgement columns, reloads the history and shows the view shown before.

@@ -47,6 +47,15 @@ void SSTab3_Click(int)
         // so that no switch, tick or report acts on rows not on screen.
         if (grid && Global::MeasFileCount > 0 && grid->Rows() != Global::MeasFileCount + 2)
             UnloadMeasHistory();
+        // The switch writes the history's totals: a history whose folder has
+        // gone, or been replaced by another under its name, is named and
+        // leaves the list, and nothing is written.
+        try {
+            CheckLoadedHistoryFolder();
+        } catch (const AppError&) {
+            UnloadMeasHistory();
+            throw;
+        }
         switch (ResultTab(tabs->currentIndex())) {
         case ResultTab::AsMeasured:
             ShowRecordsOf(Global::MeasRawRecords);

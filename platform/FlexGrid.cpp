@@ -226,6 +226,7 @@ class FlexGridModel final : public QAbstractTableModel {
     int cols = 1;
     std::vector<Cell> cells = std::vector<Cell>(1); // row by row
     std::vector<std::uint8_t> ticks = std::vector<std::uint8_t>(1, 0); // index = grid row
+    std::vector<QVariant> rowData = std::vector<QVariant>(1);          // index = grid row
     std::vector<int> colAlign = std::vector<int>(1, FlexGrid::flexAlignGeneral);
     bool quiet = false;
     bool headerChanged = false; // since the view was told of it
@@ -395,6 +396,7 @@ class FlexGridModel final : public QAbstractTableModel {
                 : beginRemoveRows(QModelIndex(), newRows - 1, rows - 2);
         cells.resize(std::size_t(newRows) * std::size_t(cols));
         ticks.resize(std::size_t(newRows), 0);
+        rowData.resize(std::size_t(newRows));
         rows = newRows;
         sourceLast = std::min(sourceLast, rows - 1);
         if (sourceLast < sourceFirst)
@@ -435,18 +437,20 @@ class FlexGridModel final : public QAbstractTableModel {
         for (Cell& c : cells)
             c = Cell();
         std::fill(ticks.begin(), ticks.end(), 0);
+        std::fill(rowData.begin(), rowData.end(), QVariant());
         if (!quiet)
             allChanged();
     }
 
     // Data rows in the order `order` gives (entry i: the row that becomes
-    // row i + 1), with their ticks.
+    // row i + 1), with their ticks and row data.
     void reorder(const std::vector<int>& order)
     {
         holdSourced(sourceFirst, sourceLast);
         dropSource();
         std::vector<Cell> sorted(cells.size());
         std::vector<std::uint8_t> sortedTicks(ticks.size(), 0);
+        std::vector<QVariant> sortedData(rowData.size());
         for (int c = 0; c < cols; ++c)
             sorted[std::size_t(c)] = std::move(at(0, c));
         for (std::size_t i = 0; i < order.size(); ++i) {
@@ -454,9 +458,11 @@ class FlexGridModel final : public QAbstractTableModel {
             for (int c = 0; c < cols; ++c)
                 sorted[(i + 1) * std::size_t(cols) + std::size_t(c)] = std::move(at(from, c));
             sortedTicks[i + 1] = ticks[std::size_t(from)];
+            sortedData[i + 1] = std::move(rowData[std::size_t(from)]);
         }
         cells.swap(sorted);
         ticks.swap(sortedTicks);
+        rowData.swap(sortedData);
         if (!quiet)
             allChanged();
     }
@@ -1203,6 +1209,18 @@ void FlexGrid::setTickable(bool on)
         horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
     }
     placeCurrent();
+}
+
+QVariant FlexGrid::RowData(int row) const
+{
+    checkRow(row);
+    return cells->rowData[std::size_t(row)];
+}
+
+void FlexGrid::setRowData(int row, const QVariant& value)
+{
+    checkRow(row);
+    cells->rowData[std::size_t(row)] = value;
 }
 
 std::uint8_t FlexGrid::Tick(int row) const

@@ -26,6 +26,7 @@
 #include <QFont>
 #include <QStringList>
 #include <QTableView>
+#include <QVariant>
 
 #include <cstdint>
 #include <functional>
@@ -164,6 +165,12 @@ class FlexGrid : public QTableView {
     int MouseCol() const { return mouseCol; }
     // The cell's rectangle in this widget's pixels (the header row too).
     QRect CellRect(int row, int col) const;
+
+    // A value the program keeps with each data row (none until set): it
+    // moves with its row when the rows are sorted, and goes with Clear and
+    // with the rows removed by setRows.
+    QVariant RowData(int row) const;
+    void setRowData(int row, const QVariant& value);
 
     // Tick marks.
     void setTickable(bool on);

@@ -6,20 +6,15 @@
 // removed or copied in by hand) are each reached on the customer tab and
 // in both measurement tabs' history lists, and a refusal of two histories
 // of one name names both folders.
-#include "MeasTabsEnv.h"
+#include "SpelledDataFolder.h"
 
 #include "catalog/ArraySet.h"
 #include "catalog/FrmArraySet.h"
 #include "measview/MeasViewTab.h"
-#include "support/TestFiles.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QStandardItemModel>
-
-#include <filesystem>
-
-#include <cstdio>
 
 using namespace MeasTabsTest;
 
@@ -38,8 +33,6 @@ struct HistoryFolder {
     QStringList measurements;
 };
 
-const QString kFixtures = QStringLiteral(HX_FIXTURES "/history/");
-
 // East, North and South, each with measurements of its own, in folders 1, 5
 // and 9.
 const QList<HistoryFolder> kGaps = {
@@ -51,33 +44,20 @@ const QList<HistoryFolder> kGaps = {
     {9, "South", "South", {"240504_090000_0006-01-03.csv", "240504_100000_0007-01-04.csv"}},
 };
 
-class HandChangedFolder : public CustomerTabEnv {
+class HandChangedFolder : public SpelledDataFolder {
   public:
-    explicit HandChangedFolder(Spelling s, const QList<HistoryFolder>& histories = kGaps) : spelling(s)
+    explicit HandChangedFolder(Spelling s, const QList<HistoryFolder>& histories = kGaps)
+        : SpelledDataFolder(s)
     {
-        const QString c = QStringLiteral("USER_DATA/") + kKey;
-        put(c + QStringLiteral("/UserData.csv"),
+        put("USER_DATA/" + kKey + "/UserData.csv",
             AnsiCodec::joinLines(
                 {kCode, "混在", "コンザイ", "丘の上", "", "", "03-1111", "", "", "2024/04/01", "memo"}));
-        put(c + QStringLiteral("/MakerData.csv"), AnsiCodec::joinLines({"8"}));
-        for (const HistoryFolder& h : histories) {
-            const QString f = c + u'/' + QString::number(h.number) + u'_' + h.folderName;
-            put(f + QStringLiteral("/MeasData.csv"),
-                AnsiCodec::joinLines({h.name, "2024/05/10", "SEL_OK,1.5", "SEL_OK,40", "SEL_OK,9", "", "", "",
-                                      "", "memo " + h.name}));
-            put(f + QStringLiteral("/PictureData.csv"), AnsiCodec::joinLines({"site.jpg", "", "", ""}));
-            put(f + QStringLiteral("/ConstructionContractor.csv"), AnsiCodec::joinLines(QStringList(15)));
-            put(f + QStringLiteral("/Pictures/site.jpg"), PictureBytes(64, 48, Qt::blue));
-            for (const QString& m : h.measurements)
-                put(f + u'/' + m, Bytes(kFixtures + m));
-        }
+        put("USER_DATA/" + kKey + "/MakerData.csv", AnsiCodec::joinLines({"8"}));
+        for (const HistoryFolder& h : histories)
+            putHistory(kKey, {QString::number(h.number) + u'_' + h.folderName, h.name, "memo " + h.name,
+                              h.measurements});
         Load();
         TakeMessages();
-    }
-    ~HandChangedFolder()
-    {
-        // Qt's removal of the test's folder cannot see names that are not UTF-8.
-        std::filesystem::remove_all(QFile::encodeName(w.env.dataFolder()).toStdString());
     }
 
     QString customer() const { return Folder(kKey); }
@@ -85,15 +65,6 @@ class HandChangedFolder : public CustomerTabEnv {
     {
         return customer() + u'/' + QString::number(number) + u'_' + folderName;
     }
-    // The customer folder renamed (or back) as a file manager does it, by
-    // its bytes.
-    void rename(const QString& from, const QString& to) const
-    {
-        const QByteArray users = QFile::encodeName(Users()) + '/';
-        ASSERT_EQ(std::rename((users + spelled(from)).constData(), (users + spelled(to)).constData()), 0);
-    }
-    // Every entry of USER_DATA by its bytes on disk.
-    QMap<QByteArray, QByteArray> tree() const { return RawTestTree(Users()); }
     // The customer's folders in USER_DATA, by their bytes on disk.
     QList<QByteArray> customerFolders() const
     {
@@ -103,49 +74,7 @@ class HandChangedFolder : public CustomerTabEnv {
                 out << path;
         return out;
     }
-    QByteArray spelled(const QString& name) const { return SpelledName(name, spelling); }
-
-    QComboBox& combo(const char* name, int index) const
-    {
-        return *qobject_cast<QComboBox*>(Ctl(name, index));
-    }
-    void goTo(int tab) { Tabs().setCurrentIndex(tab); }
-    // Pages turned on the customer tab towards page `page` (1-based), one
-    // click a page, as far as the buttons go.
-    void turnTo(int page)
-    {
-        const int clicks = page - 1 - Global::HistoryPage;
-        for (int i = 0; i < std::abs(clicks); ++i)
-            Click("CmdScl", clicks > 0 ? 1 : 0);
-        ASSERT_EQ(Text("LblPage"), QString::number(page));
-    }
-
-    Spelling spelling;
-
-  private:
-    // Writes a file below the data folder, every name spelled as this data
-    // folder spells them.
-    void put(const QString& relative, const QByteArray& bytes) const
-    {
-        PutRawTestFile(QFile::encodeName(w.env.dataFolder()), SpelledPath(relative, spelling).split('/'),
-                       bytes);
-    }
 };
-
-// Line `n` (0-based) of the file `path`, read by its bytes on disk.
-QString LineOf(const QString& path, int n)
-{
-    return AnsiCodec::splitLines(ReadFileBytes(path).value_or(QByteArray())).value(n);
-}
-
-// The measurement files the measurement-data tab lists.
-QStringList LoadedFiles()
-{
-    QStringList names;
-    for (int i = 0; i < Global::MeasFileCount; ++i)
-        names << QFileInfo(Global::MeasFilePaths[std::size_t(i)]).fileName();
-    return names;
-}
 
 class FoldersChangedByHand : public ::testing::TestWithParam<Spelling> {};
 
@@ -204,6 +133,8 @@ TEST_P(FoldersChangedByHand, ACustomerFolderRenamedWhileShownIsNamedOnceAndNothi
              t.Click("CmdBtn", 0);
          },
          {"CmdBtn0_Click" + gone}},
+        // The customer folder is named, not the picture inside it.
+        {"pages turned to a history with a picture", [&] { t.turnTo(5); }, {"MeasDataPageChange" + gone}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -349,7 +280,4 @@ TEST_P(FoldersChangedByHand, AHistoryCopiedInUnderAnotherNumberIsReachedAndItsNa
 }
 
 INSTANTIATE_TEST_SUITE_P(Spellings, FoldersChangedByHand,
-                         ::testing::Values(Spelling::Utf8, Spelling::CodePage932),
-                         [](const ::testing::TestParamInfo<Spelling>& info) {
-                             return std::string(info.param == Spelling::Utf8 ? "Utf8" : "CodePage932");
-                         });
+                         ::testing::Values(Spelling::Utf8, Spelling::CodePage932), SpellingName);

@@ -96,11 +96,13 @@ TEST_F(LinkedFolders, EachLinkedFolderIsNamedOnceWhenItsListIsMadeAndNeverWritte
     EXPECT_TRUE(boxes().isEmpty());
 
     // A history typed under the linked folder's name is not saved through
-    // the link: the save reports it, and the folder it leads to is as it was.
+    // the link: the save names the link in the way before it writes
+    // anything, and the folder it leads to is as it was.
     Global::HistoryRecords[1].HistoryName = QStringLiteral("Shed");
     EXPECT_FALSE(UserDataSave(QStringLiteral("A001_Real"), false));
     shown = boxes();
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown[0], QStringLiteral("ERROR No:70 Permission denied: ") + customer + QStringLiteral("/2_Shed/MeasData.csv"));
+    EXPECT_EQ(shown[0],
+              QStringLiteral("ERROR No:58 File already exists: ") + customer + QStringLiteral("/2_Shed"));
     EXPECT_EQ(RawTestTree(elsewhere), outside);
 }

@@ -103,6 +103,20 @@ inline QStringList TickedNumbers()
     return numbers;
 }
 
+// Enter in the measurement list's edit box of the main window of `env`,
+// opened over column `col` of measurement `r` and holding `typed`.
+inline void EditMeasurement(const CustomerTabEnv& env, int r, int col, const QString& typed)
+{
+    Global::CurMeasRow = r;
+    Global::EditColMeas = col;
+    auto* box = qobject_cast<QLineEdit*>(env.Ctl("TxtPoinrIn", 0));
+    env.w.form->MfgMeasList->setEnabled(false);
+    box->setText(typed);
+    box->show();
+    int key = 13;
+    TxtPoinrIn_KeyPress(0, key);
+}
+
 // The three read-out files the tests start with, in list order.
 inline const QStringList ReadOutNames = {QStringLiteral("240503_101500_0012-03-01.csv"),
                                          QStringLiteral("240503_102000_0013-01-02.csv"),
@@ -159,14 +173,7 @@ class MeasTabsEnv : public CustomerTabEnv {
     // of measurement `r` and holding `typed`.
     void editMeasurement(int r, int col, const QString& typed) const
     {
-        Global::CurMeasRow = r;
-        Global::EditColMeas = col;
-        auto* box = qobject_cast<QLineEdit*>(Ctl("TxtPoinrIn", 0));
-        measList().setEnabled(false);
-        box->setText(typed);
-        box->show();
-        int key = 13;
-        TxtPoinrIn_KeyPress(0, key);
+        EditMeasurement(*this, r, col, typed);
     }
 
     QStringList filesIn(const QString& folder) const

@@ -212,8 +212,9 @@ TEST_F(CustomerFormTest, NewCustomerTypedIntoTheTabIsWrittenAndGetsItsListRow)
     }
     EXPECT_EQ(list->cellBackColor(2, 0), 0u) << "other rows keep their colours";
     EXPECT_EQ(list->TextMatrix(2, 0), "A002");
-    EXPECT_EQ(Global::UserListItems[2], (UserListItem{"B002", "新規商店", "シンキ", "北工場", "100-0001",
-                                                      "東京都千代田区1-1", "03-1111", "2024/06/01"}));
+    EXPECT_EQ(Global::UserListItems[2],
+              (UserListItem{"B002", "新規商店", "シンキ", "北工場", "100-0001", "東京都千代田区1-1",
+                            "03-1111", "2024/06/01", "B002_新規商店"}));
 
     // Saved again, the customer keeps its row.
     ASSERT_TRUE(UserDataSave("B002_新規商店", true));

@@ -86,7 +86,7 @@ TEST(CustomerMessages, EveryBoxHasItsTextIconButtonsAndDefault)
         {"forbidden character in the name", [](CustomerTabEnv& e) { TypeAndSave(e, "K001", "Ki|mura", "East"); }, 0,
          Ui(557), warn, vbOKOnly, 0},
         {"forbidden character in the history", [](CustomerTabEnv& e) { TypeAndSave(e, "K001", "Kimura", "E<"); }, 0,
-         Ui(558), warn, vbOKOnly, 0},
+         Ui(558) + "\r\n\r\n1_East", warn, vbOKOnly, 0},
         {"history name twice", [](CustomerTabEnv& e) { TypeAndSave(e, "K001", "Kimura", "West"); }, 0,
          Ui(559) + "\r\n\r\n1_East\r\n2_West", warn, vbOKOnly, 0},
         {"history name twice, one typed on the empty page",
@@ -170,7 +170,7 @@ TEST(CustomerMessages, EveryBoxHasItsTextIconButtonsAndDefault)
              WriteLinesAtomic(e.Folder("K001_Kimura") + "/UserData.csv", {"K001", "Kimura"});
              UserListIni(true);
          },
-         0, "ERROR No:62 Input past end of file", 0, vbOKOnly, 0, "UserListIni"},
+         0, "ERROR No:62 Input past end of file: %1/UserData.csv", 0, vbOKOnly, 0, "UserListIni"},
     };
 
     for (const Box& b : boxes) {

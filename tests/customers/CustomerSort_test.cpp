@@ -78,6 +78,11 @@ TEST_F(CustomerSortTest, SortingReordersTheListStoresTheChoiceAndLeavesNoCustome
     EXPECT_EQ(RegNumGet(RegKeySystem, "SortCol"), 4);
     EXPECT_EQ(RegNumGet(RegKeySystem, "SortContition"), 1);
     EXPECT_TRUE(FrmCustomerSortIsLoaded()) << "stays open for another sort";
+    // Each row moved by the sort still opens the customer it shows.
+    for (int r = 1; r < 4; ++r) {
+        t.ClickRow(r);
+        EXPECT_EQ(t.Text("TxtIn", 0), t.Grid().TextMatrix(r, 0)) << r;
+    }
 
     f.Op1[4]->click();
     f.Op2[0]->click();

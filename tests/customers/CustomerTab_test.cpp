@@ -121,14 +121,19 @@ TEST_F(CustomerTabTest, DamagedFoldersAreReportedOnceAndTheOtherCustomersStayLis
 {
     t.Write(Five[0]);
     t.Write(Five[1]);
-    // A UserData.csv of three lines: reported, listed with empty fields.
+    // A UserData.csv of three lines and one of none: reported naming the
+    // first, listed with empty fields.
     QDir().mkpath(t.Folder("S9_short"));
     WriteLinesAtomic(t.Folder("S9_short") + "/UserData.csv", {"S9", "short", "reading"});
     WriteLinesAtomic(t.Folder("S9_short") + "/MakerData.csv", {""});
+    QDir().mkpath(t.Folder("S8_empty"));
+    WriteFileAtomic(t.Folder("S8_empty") + "/UserData.csv", QByteArray());
+    WriteLinesAtomic(t.Folder("S8_empty") + "/MakerData.csv", {""});
     t.Load();
-    EXPECT_EQ(t.Column(0), (QStringList{"a100", "C300", "S9"}));
+    EXPECT_EQ(t.Column(0), (QStringList{"", "a100", "C300", "S9"}));
     ASSERT_EQ(t.Dialogs().log.size(), 1);
-    EXPECT_EQ(t.Dialogs().log[0].message.text, "ERROR No:62 Input past end of file");
+    EXPECT_EQ(t.Dialogs().log[0].message.text,
+              "ERROR No:62 Input past end of file: " + t.Folder("S8_empty") + "/UserData.csv (+1)");
     EXPECT_EQ(t.Dialogs().log[0].message.title, "UserListIni");
     EXPECT_EQ(t.Dialogs().log[0].message.icon, 0);
 }
@@ -369,13 +374,15 @@ TEST_F(CustomerTabTest, AFolderInTheWayThatTheListDoesNotShowIsNamed)
     }
     EXPECT_TRUE(SameFiles(CustomerFixture::Snapshot(t.Users()), before));
 
-    // Re-keying a listed customer onto a left-over folder names it as well.
+    // Re-keying a listed customer onto a left-over folder names it as well,
+    // after the customer's own.
     Global::TabModified[0] = false;
     t.ClickCustomer("K001");
     t.Type("TxtIn", 0, "L404");
     t.Type("TxtIn", 1, "Lost");
     t.Click("CmdBtn", 0);
-    EXPECT_EQ(t.TakeMessages(), QStringList{Ui(687) + "   [" + t.Folder("L404_Lost") + "]"});
+    EXPECT_EQ(t.TakeMessages(),
+              QStringList{Ui(687) + "\r\n\r\n" + t.Folder("K001_Kimura") + "\r\n" + t.Folder("L404_Lost")});
     EXPECT_TRUE(SameFiles(CustomerFixture::Snapshot(t.Users()), before));
 }
 
@@ -390,11 +397,12 @@ TEST_F(CustomerTabTest, ANewCodeOrNameMovesTheFolderAndAnExistingKeyIsRefused)
     t.ClickCustomer("K001");
     t.Click("CmdScl", 1);
 
-    // Onto the key of another customer: refused, nothing moves.
+    // Onto the key of another customer: refused naming both folders,
+    // nothing moves.
     t.Type("TxtIn", 0, "C300");
     t.Type("TxtIn", 1, "Kato");
     t.Click("CmdBtn", 0);
-    EXPECT_EQ(t.TakeMessages(), QStringList{Ui(687)});
+    EXPECT_EQ(t.TakeMessages(), QStringList{Ui(687) + "\r\n\r\n" + old + "\r\n" + t.Folder("C300_Kato")});
     EXPECT_TRUE(QFileInfo::exists(old + "/UserData.csv"));
 
     t.Type("TxtIn", 0, "K002");
@@ -428,15 +436,16 @@ TEST_F(CustomerTabTest, TypedNamesAreRefusedBeforeAnythingIsWritten)
         {"a double-byte code", "Ｋ001", "Kimura", "East", "", 675},
         {"a slash in the code", "K/1", "Kimura", "East", "", 556},
         {"a colon in the name", "K001", "Ki:mura", "East", "", 557},
-        {"a question mark in the history", "K001", "Kimura", "East?", "", 558},
-        {"a backslash in a history not shown", "K001", "Kimura", "East", "We\\st", 558},
+        {"a question mark in the history", "K001", "Kimura", "East?", "", 558, "\r\n\r\n1_East"},
+        {"a backslash in a history not shown", "K001", "Kimura", "East", "We\\st", 558, "\r\n\r\n2_West"},
         {"a name ending in a dot", "K001", "Kimura.", "East", "", 575},
         {"a name ending in a blank", "K001", "Kimura ", "East", "", 575},
-        {"a history of dots only", "K001", "Kimura", "..", "", 558},
-        {"a history ending in a dot", "K001", "Kimura", "East.", "", 575},
+        {"a history of dots only", "K001", "Kimura", "..", "", 558, "\r\n\r\n1_East"},
+        {"a history ending in a dot", "K001", "Kimura", "East.", "", 575, "\r\n\r\n1_East"},
         {"a tab in the name", "K001", "Ki\tmura", "East", "", 575},
         {"a character code page 932 cannot hold", "K001", "Kim\u00E9ra", "East", "", 575},
-        {"an emoji in a history not shown", "K001", "Kimura", "East", "West \U0001F600", 575},
+        {"an emoji in a history not shown", "K001", "Kimura", "East", "West \U0001F600", 575,
+         "\r\n\r\n2_West"},
         {"a folder name above 255 bytes", "K001", QString(90, u'\u5C71'), "East", "", 575},
         {"two histories of one name", "K001", "Kimura", "West", "", 559, "\r\n\r\n1_East\r\n2_West"},
         {"a path of 256 characters", "K001", "Kimura", longName, "", 586},

@@ -235,29 +235,51 @@ TEST_F(HistoryPagesTest, HistoryDeletionAsksTheSaveQuestionFirstAndStopsWhenTheF
     QFile::setPermissions(customer + "/2_Job2/locked.csv", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-TEST(RenumberHistoryFolders, NumbersRunFromOneInTheOrderOfTheOldNumbers)
+TEST(RenumberHistoryFolders, PagesRunFromOneInTheOrderOfTheirNumbersAndNothingElseMoves)
 {
     struct Case {
         const char* what;
-        QStringList before, after;
+        QStringList before, pages, after;
+        QString inTheWay; // the entry named when the renumbering is refused
     };
     const Case cases[] = {
-        {"the last deleted", {"1_a", "2_b"}, {"1_a", "2_b"}},
-        {"a gap", {"1_a", "3_c", "4_d"}, {"1_a", "2_c", "3_d"}},
-        {"by value, not by text", {"10_j", "2_b", "9_i"}, {"1_b", "2_i", "3_j"}},
-        {"a name holding _", {"1_a", "5_North_roof"}, {"1_a", "2_North_roof"}},
-        {"a leading zero in place", {"01_a", "3_c"}, {"01_a", "2_c"}},
-        {"two folders of one number", {"2_a", "2_b", "3_c"}, {"1_a", "2_b", "3_c"}},
-        {"a taken target", {"1_x", "1_y", "2_x"}, {"1_x", "2_y", "3_x"}},
-        {"no number, 0 or above 99", {"backup_old", "0_z", "100_w", "Documents", "5_e"},
-         {"0_z", "100_w", "1_e", "Documents", "backup_old"}},
+        {"the last deleted", {"1_a", "2_b"}, {"1_a", "2_b"}, {"1_a", "2_b"}, {}},
+        {"a gap", {"1_a", "3_c", "4_d"}, {"1_a", "3_c", "4_d"}, {"1_a", "2_c", "3_d"}, {}},
+        {"by value, not by text", {"10_j", "2_b", "9_i"}, {"10_j", "2_b", "9_i"}, {"1_b", "2_i", "3_j"}, {}},
+        {"a name holding _", {"1_a", "5_North_roof"}, {"1_a", "5_North_roof"}, {"1_a", "2_North_roof"}, {}},
+        {"a leading zero in place", {"01_a", "3_c"}, {"01_a", "3_c"}, {"01_a", "2_c"}, {}},
+        {"a copy beside a page stays",
+         {"2_a", "2_a - Copy", "3_c"},
+         {"2_a", "3_c"},
+         {"1_a", "2_a - Copy", "2_c"},
+         {}},
+        {"only pages numbered 1 to 99 move",
+         {"backup_old", "0_z", "100_w", "Documents", "5_e", "7_f"},
+         {"0_z", "100_w", "5_e"},
+         {"0_z", "100_w", "1_e", "Documents", "backup_old", "7_f"},
+         {}},
+        {"a new name another entry holds",
+         {"1_a", "2_b", "3_b"},
+         {"1_a", "3_b"},
+         {"1_a", "2_b", "3_b"},
+         "2_b"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         QTemporaryDir dir;
         for (const QString& name : k.before)
             ASSERT_TRUE(QDir().mkpath(dir.path() + u'/' + name + "/inner"));
-        RenumberHistoryFolders(dir.path(), "Documents");
+        if (k.inTheWay.isEmpty()) {
+            RenumberHistoryFolders(dir.path(), k.pages);
+        } else {
+            try {
+                RenumberHistoryFolders(dir.path(), k.pages);
+                ADD_FAILURE() << "not refused";
+            } catch (const AppError& e) {
+                EXPECT_EQ(e.number, 58);
+                EXPECT_EQ(e.description, "File already exists: " + dir.path() + u'/' + k.inTheWay);
+            }
+        }
         QStringList after = k.after;
         after.sort();
         QStringList found = Folders(dir.path());

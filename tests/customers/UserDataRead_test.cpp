@@ -218,6 +218,7 @@ TEST_F(UserDataReadTest, BadHistoryFoldersDoNotStopTheOthers)
     EXPECT_EQ(Global::HistoryRecords[3].HistoryName, "東");
     HistoryRecord folderOnly;
     folderOnly.FolderName = "5_nofile";
+    folderOnly.FolderId = FolderIdentityOf(c + "/5_nofile");
     EXPECT_EQ(Global::HistoryRecords[4], folderOnly);
     EXPECT_EQ(Global::HistoryRecords[5].PicturePaths,
               (std::array<QString, 5>{"", "", c + "/6_pics/Pictures/ok.jpg", "", ""}));

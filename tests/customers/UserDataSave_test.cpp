@@ -252,8 +252,10 @@ TEST_F(UserDataSaveTest, HistorySearchFindsFoldersOnly)
 
 TEST_F(UserDataSaveTest, TwoFoldersOfOneNumberSaveIntoTheOneRead)
 {
-    // Written by hand: history 3 has its data in one folder and only its
-    // contractors in another of the same number, listed after it.
+    // Written by hand: history 3 has its data in one folder, and another
+    // folder of the same number (a copy left by a file manager) holds only
+    // contractors: the page is the folder named after its own history, and
+    // the other is never read into it nor written.
     const QString c = env.dataFolder() + "/USER_DATA/H_dup";
     QDir().mkpath(c + "/3_a");
     QDir().mkpath(c + "/3_b");
@@ -271,15 +273,17 @@ TEST_F(UserDataSaveTest, TwoFoldersOfOneNumberSaveIntoTheOneRead)
     ASSERT_TRUE(UserDataRead("H_dup"));
     EXPECT_EQ(Global::HistoryRecords[2].HistoryName, "a");
     EXPECT_EQ(Global::HistoryRecords[2].FolderName, "3_a");
-    EXPECT_EQ(Global::ContractorRecords[2].ContractorNames[0], "B社");
+    EXPECT_EQ(Global::ContractorRecords[2].ContractorNames[0], "");
+    EXPECT_EQ(Global::HistoryCopies, QStringList{"3_b"});
 
     ASSERT_TRUE(UserDataSave("H_dup", false));
     EXPECT_TRUE(env.dialogs->log.isEmpty()) << env.dialogs->messages().join('\n').toStdString();
     EXPECT_EQ(Entries(c), (QStringList{"3_a", "3_b", "Documents", "MakerData.csv", "UserData.csv"}));
     EXPECT_EQ(Bytes(c + "/3_a/MeasData.csv"),
               Lines({"a", "2024/01/01", "----", "----", "----", "", "", "", "", ""}));
-    EXPECT_TRUE(Bytes(c + "/3_a/ConstructionContractor.csv").startsWith(Lines({"B社"})));
+    EXPECT_EQ(Bytes(c + "/3_a/ConstructionContractor.csv"), Lines(QStringList(15)));
     EXPECT_EQ(Entries(c + "/3_b"), QStringList{"ConstructionContractor.csv"});
+    EXPECT_EQ(Bytes(c + "/3_b/ConstructionContractor.csv"), Lines({"B社"}));
 }
 
 TEST_F(UserDataSaveTest, FailureHalfWayReturnsFalseAndKeepsTheOldFiles)

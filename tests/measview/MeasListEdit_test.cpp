@@ -313,6 +313,9 @@ Saver DateEdit(EditWindow& t)
             [&t] {
                 QDir(t.historyFolder()).removeRecursively();
                 CopyHistoryFixture(t.historyFolder());
+                // A folder made anew is another: its customer is chosen
+                // again, and then the history.
+                CmbCodeName_Click(0);
                 CmbHistorySel_Click(0);
                 Global::CurMeasRow = 2;
                 Global::EditColMeas = 0;

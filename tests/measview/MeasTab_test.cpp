@@ -4,6 +4,7 @@
 // following, the list's mouse handling and edit start, the result views
 // with the refusals of the STC view, and the report hand-over.
 #include "MeasTabWindow.h"
+#include "customers/CustomerList.h"
 #include "support/TestFiles.h"
 
 #include "common/Global.h"
@@ -283,13 +284,7 @@ TEST(MeasTabCustomer, TheInstrumentTabsChoiceNamesTheFirstHistoryAndLoadsNothing
 {
     MeasTabWindow t;
     t.open(0);
-    for (const char* name : {"CmbCodeName", "CmbUserName"}) {
-        auto* combo = t.control<QComboBox>(name, 1);
-        const QSignalBlocker block(combo);
-        combo->clear();
-        combo->addItems(QString::fromLatin1(name) == QLatin1String("CmbCodeName") ? MeasTab::Codes : MeasTab::Names);
-        combo->setCurrentIndex(-1);
-    }
+    FillCustomerChoice(t.control<QComboBox>("CmbCodeName", 1), t.control<QComboBox>("CmbUserName", 1));
     t.control<QComboBox>("CmbUserName", 1)->setCurrentIndex(3);
     EXPECT_EQ(t.control<QComboBox>("CmbCodeName", 1)->currentIndex(), 3);
     EXPECT_EQ(t.caption("LblCodeName", 1), QStringLiteral("C004"));

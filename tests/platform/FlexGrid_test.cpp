@@ -220,7 +220,7 @@ TEST_F(FlexGridTest, ColourValuesAreWindowsColours)
     EXPECT_EQ(ColorFromValue(0x8000000F), QGuiApplication::palette().color(QPalette::Button));
 }
 
-TEST_F(FlexGridTest, ClearEmptiesTextsFormatsAndTicksButKeepsTheSize)
+TEST_F(FlexGridTest, ClearEmptiesTextsFormatsTicksAndRowDataButKeepsTheSize)
 {
     FlexGrid g;
     g.setTickable(true);
@@ -228,6 +228,7 @@ TEST_F(FlexGridTest, ClearEmptiesTextsFormatsAndTicksButKeepsTheSize)
     g.setTextMatrix(0, 0, QStringLiteral("H"));
     g.setCellBackColor(1, 0, 0x0000FF);
     g.setTick(2, true);
+    g.setRowData(2, QStringLiteral("folder"));
     g.Clear();
     EXPECT_EQ(g.Rows(), 3);
     EXPECT_EQ(g.Cols(), 3);
@@ -235,6 +236,7 @@ TEST_F(FlexGridTest, ClearEmptiesTextsFormatsAndTicksButKeepsTheSize)
     EXPECT_EQ(g.TextMatrix(1, 1), QString());
     EXPECT_EQ(g.cellBackColor(1, 0), 0u);
     EXPECT_EQ(g.Tick(2), 0);
+    EXPECT_FALSE(g.RowData(2).isValid());
 }
 
 TEST_F(FlexGridTest, TicksAreFlagsBehindCheckBoxesOutsideTheColumns)
@@ -487,7 +489,7 @@ TEST_F(FlexGridTest, ARowSourceGivesTheTextsOfTheRowsRead)
     EXPECT_EQ(g.TextMatrix(5, 0), QString());
 }
 
-TEST_F(FlexGridTest, CustomSortReordersWholeRowsStablyWithTheirTicks)
+TEST_F(FlexGridTest, CustomSortReordersWholeRowsStablyWithTheirTicksAndRowData)
 {
     FlexGrid g;
     g.setTickable(true);
@@ -501,6 +503,8 @@ TEST_F(FlexGridTest, CustomSortReordersWholeRowsStablyWithTheirTicks)
     }
     g.setTick(3, true);
     g.setCellBackColor(3, 1, 0x00FF00);
+    for (int r = 1; r <= 4; ++r)
+        g.setRowData(r, r * 10);
     g.Sort([&](int a, int b) {
         return QString::compare(g.TextMatrix(a, 0), g.TextMatrix(b, 0), Qt::CaseInsensitive);
     });
@@ -511,6 +515,12 @@ TEST_F(FlexGridTest, CustomSortReordersWholeRowsStablyWithTheirTicks)
     EXPECT_EQ(g.Tick(4), 1);
     EXPECT_EQ(g.Tick(3), 0);
     EXPECT_EQ(g.cellBackColor(4, 1), 0x00FF00u);
+    for (int r = 1; r <= 4; ++r)
+        EXPECT_EQ(g.RowData(r).toInt(), g.TextMatrix(r, 1).toInt() * 10) << r;
+    // Rows removed take their data with them.
+    g.setRows(3);
+    g.setRows(5);
+    EXPECT_FALSE(g.RowData(4).isValid());
 }
 
 TEST_F(FlexGridTest, TopRowScrollsByWholeRowsAndTheWheelAloneDoesNot)
