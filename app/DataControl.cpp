@@ -122,12 +122,15 @@ void DeleteTickedMeasFiles(FrmMain& form)
     WalkThenReload(
         form.MfgMeasList,
         [&] {
-            // The ticks the list shows stay on the measurements that remain.
-            KeepTicksOnTheirFiles(folder, LoadedTicksByName(), [&] {
-                for (const QString& path : paths)
-                    if (!DeleteMeasFile(path))
-                        gone << GoneFileError(path);
-            });
+            // The ticks stay on the measurements that remain.
+            KeepTicksOnTheirFiles(
+                folder,
+                [&] {
+                    for (const QString& path : paths)
+                        if (!DeleteMeasFile(path))
+                            gone << GoneFileError(path);
+                },
+                FileRemovals(paths));
         },
         [] { CmbHistorySel_Click(0); });
     if (!gone.isEmpty())

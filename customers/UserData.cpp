@@ -6,6 +6,7 @@
 #include "common/TextHelpers.h"
 #include "customers/CustomerGlobals.h"
 #include "customers/Pictures.h"
+#include "measview/TickMemory.h"
 #include "platform/AnsiCodec.h"
 #include "platform/AppError.h"
 #include "platform/Dialogs.h"
@@ -158,6 +159,10 @@ void ReadHistoryFolder(const QString& customer, const QString& name, const QStri
         record.HistoryPmTotal = meas.record.HistoryPmTotal;
         record.HistoryVocTotal = meas.record.HistoryVocTotal;
         record.HistoryIscTotal = meas.record.HistoryIscTotal;
+        // Totals not written for the ticks stored (a save stopped between
+        // the two, a tick memory changed outside the program) are not known.
+        if (!StoredTotalsBelongToTicks(customer + u'/' + name, measBytes))
+            record.HistoryPmTotal = record.HistoryVocTotal = record.HistoryIscTotal = NoTotal;
         record.HistoryMemo = meas.record.HistoryMemo;
         for (int j = 0; j < PictureSlots; ++j)
             record.PicturePaths[j] = meas.olderPictures[j];

@@ -280,9 +280,11 @@ LoadedHistory LoadHistory(const QString& historyFolder, const ArrayConfiguration
             h.unreadable->description += QStringLiteral(" (+%1)").arg(unread.size() - 1);
     }
     // Each tick on the file its line was written for; a tick memory that
-    // cannot be read ticks nothing.
-    PlacedTicks placed = ReadPlacedTicks(historyFolder, h.paths, beyond);
+    // cannot be read ticks nothing, and is left for when it can.
+    h.tickMemory = ReadTickMemoryOnDisk(historyFolder);
+    PlacedTicks placed = PlaceTicks(h.tickMemory, h.paths, beyond);
     h.ticks = std::move(placed.ticks);
-    h.ticksCleared = placed.lost;
+    h.ticksCleared = placed.cleared;
+    h.ticksDropped = std::move(placed.dropped);
     return h;
 }

@@ -10,6 +10,7 @@
 #include "customers/CustomerRecords.h"
 #include "instrument/MeasRecord.h"
 #include "measview/Corrections.h"
+#include "measview/TickMemory.h"
 #include "platform/AppError.h"
 
 #include <QByteArray>
@@ -113,9 +114,12 @@ struct LoadedHistory {
     // error naming it, "(+N)" for N more; or the history folder, when it
     // could not be listed. For the report once the list is made.
     std::optional<AppError> unreadable;
-    // Ticks of the tick memory that could not be placed were cleared: the
-    // user is to be told.
-    bool ticksCleared = false;
+    // Ticks of the tick memory that could not be placed were cleared (why,
+    // and the files named where known): the user is to be told.
+    TicksCleared ticksCleared = TicksCleared::None;
+    QStringList ticksDropped;
+    // The tick memory as the load read it.
+    TickMemoryOnDisk tickMemory;
 };
 // `progress` hears (0, files) once the files are listed, then as
 // LoadHistoryViews tells it.

@@ -79,10 +79,10 @@ MeasEditEnd MeasListEditCommit(const QString& typed)
     ReadFileOrThrow(oldPath);
     const auto commit = [&] { CommitMeasEditFiles(oldPath, {{newPath, bytes}}); };
     // A renamed measurement keeps its tick under either name, whatever step
-    // the rename stops at.
+    // the rename stops at; the other ticks stay as the tick memory on disk
+    // holds them.
     if (newPath != oldPath)
-        KeepTicksOnTheirFiles(PathFolder(oldPath), LoadedTicksByName(), commit,
-                              {{PathFileName(oldPath), PathFileName(newPath)}});
+        KeepTicksOnTheirFiles(PathFolder(oldPath), commit, {{PathFileName(oldPath), PathFileName(newPath)}});
     else
         commit();
 

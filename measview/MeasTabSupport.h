@@ -3,6 +3,7 @@
 // flags held for the life of a scope, and the list kept from drawing while
 // many cells change. Only measview's own sources include this.
 #include "common/Controls.h"
+#include "measview/TickMemory.h"
 #include "platform/FlexGrid.h"
 
 #include <QString>
@@ -26,6 +27,17 @@ class FlagScope {
     bool& flag;
     bool before;
 };
+
+// The rows of the loaded history take the ticks its tick memory holds on
+// disk now (each row by its file's name) where another writer changed that
+// memory since this window last read or wrote it; record `handled` keeps
+// its own (the tick a handler is making), and so do all rows where the
+// memory on disk cannot be placed (the user is told that its ticks are
+// cleared). Changed rows get their tick cell and colour. Returns the tick
+// memory as read, for the totals to be written over. Throws the classic
+// error naming CheckMemory.csv or the tick names when either is there but
+// cannot be read: nothing may then be written. measview/MeasViewTab.cpp.
+TickMemoryOnDisk TakeTicksOnDisk(FlexGrid* grid, int handled = -1);
 
 // Connects the list's ticks, scrolling and mouse, the all button and the
 // edit box to their handlers (measview/MeasTicks.cpp).

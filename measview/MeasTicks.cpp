@@ -11,11 +11,13 @@
 #include "measview/MeasViewTab.h"
 #include "measview/TabRules.h"
 #include "platform/AppError.h"
+#include "platform/FileIo.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -43,6 +45,17 @@ void SetFlags(int r, bool ticked)
     Global::DisplayTickMemory[std::size_t(r)] = ticked;
 }
 
+// The file of measurement r (1 or more), when it is no longer there: a tick
+// would count a measurement the history does not hold.
+std::optional<AppError> GoneMeasFile(int r)
+{
+    if (r < 1 || r - 1 >= int(Global::MeasFilePaths.size()))
+        return std::nullopt;
+    const QString& path = Global::MeasFilePaths[std::size_t(r - 1)];
+    if (path.isEmpty() || KindOf(path) == DiskKind::File)
+        return std::nullopt;
+    return FileError(ReadFailureNumber(path), path);
+}
 
 } // namespace
 
@@ -54,9 +67,17 @@ void ChkDspSel_Click(int row, bool ticked)
     const int r = row - 1;
     if (r < 0 || r > LastTickedRecord(nullptr))
         return;
-    // A tick of a history whose folder has gone is taken back: its tick
-    // memory and totals could not follow it.
-    if (!Global::TickRestoring && !Guarded(QStringLiteral("ChkDspSel_Click"), [] { CheckLoadedHistoryFolder(); })) {
+    // A tick of a history whose folder has gone, of a measurement whose file
+    // has, or while the tick memory cannot be read, is taken back: its tick
+    // memory and totals could not follow it. Otherwise the other rows first
+    // take the ticks another writer put on disk meanwhile.
+    if (!Global::TickRestoring && !Guarded(QStringLiteral("ChkDspSel_Click"), [&] {
+            CheckLoadedHistoryFolder();
+            if (ticked)
+                if (const std::optional<AppError> gone = GoneMeasFile(r))
+                    throw *gone;
+            TakeTicksOnDisk(grid, r);
+        })) {
         if (grid)
             grid->setTicks(1, Global::DisplayTick);
         return;
@@ -75,20 +96,41 @@ void CmdDspAll_Click()
     FlexGrid* grid = MeasGrid();
     Guarded(QStringLiteral("CmdDspAll_Click"), [&] {
         CheckLoadedHistoryFolder();
+        TakeTicksOnDisk(grid);
         const ListHidden hidden(grid);
+        // Rows whose files have gone are not ticked (nor counted in what the
+        // button does): each is named.
+        std::optional<AppError> gone;
         {
             const FlagScope all(Global::TickAllRunning);
             const int last = LastTickedRecord(grid);
-            const bool tick = TickAllTicks(Global::DisplayTick, last);
+            std::vector<std::uint8_t> shown = Global::DisplayTick;
+            std::vector<bool> missing(std::size_t(std::max(last, 0)) + 1, false);
+            for (int r = 1; r <= last; ++r)
+                if (shown[std::size_t(r)] != 1)
+                    if (const std::optional<AppError> e = GoneMeasFile(r)) {
+                        missing[std::size_t(r)] = true;
+                        shown[std::size_t(r)] = 1;
+                        if (!gone)
+                            gone = e;
+                        else
+                            gone->description += QStringLiteral("\r\n") + e->description;
+                    }
+            const bool tick = TickAllTicks(shown, last);
             for (int r = 0; r <= last; ++r) {
-                SetFlags(r, tick);
+                const bool want = tick && !missing[std::size_t(r)];
+                SetFlags(r, want);
                 if (grid)
-                    grid->setTick(r + 1, tick);
+                    grid->setTick(r + 1, want);
                 if (r >= 1 && grid)
-                    PaintMeasListRow(grid, r + 1, tick ? MeasTickedColor : MeasUntickedColor);
+                    PaintMeasListRow(grid, r + 1, want ? MeasTickedColor : MeasUntickedColor);
             }
+            if (!tick)
+                gone.reset();
         }
         DataViewTotalCalc();
+        if (gone)
+            throw *gone;
     });
 }
 

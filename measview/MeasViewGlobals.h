@@ -9,9 +9,11 @@
 #include "measview/Totals.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace Global {
@@ -42,6 +44,19 @@ inline QString MeasHistoryBeforeChoice;
 // (entry 0 the total row): 1 ticked, 0 not, and the same as booleans.
 inline std::vector<std::uint8_t> DisplayTick = std::vector<std::uint8_t>(1, 0);
 inline std::vector<bool> DisplayTickMemory = std::vector<bool>(1, false);
+
+// The loaded history's tick memory as this window last read or wrote it,
+// and the ticks it held then; none when it does not know. Where the disk
+// holds another, another writer changed it since: the ticks it changed are
+// taken from the disk, but for those a command handles.
+struct TickMemoryAsSeen {
+    TickMemoryOnDisk files;
+    NamedTicks ticks;
+};
+inline std::optional<TickMemoryAsSeen> TickMemorySeen;
+// Tick names in the place of which a load found something that is no file:
+// each is named once.
+inline QStringList TickNamesNotAFileTold;
 
 // Record index of the list row last pressed (-1 for none), and the column
 // (0 to 5) being edited in place.

@@ -18,6 +18,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FileIo.h"
 #include "platform/FlexGrid.h"
+#include "platform/PathText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -76,6 +77,7 @@ void ForgetLoadedHistory()
     Global::MeasFileCount = 0;
     Global::MeasFilesRenamed = false;
     Global::MeasHistoryFolder.clear();
+    Global::TickMemorySeen.reset();
     Global::CurMeasRow = -1;
     ResetTicks(0);
 }
@@ -137,18 +139,25 @@ void TotalsOfTickedViews(const std::vector<std::uint8_t>& ticks)
 }
 
 // The totals of `total` into the history's files in `folder`, with the
-// tick memory `tickMemory`. Each file is replaced only where its bytes
-// change: the totals are worked out again at every choice, tick and view
-// switch, and a file that already holds them has nothing to make durable.
-// Failures name their file and number, as every save does.
-void SaveTotals(const QString& folder, const MeasRecord& total, const TickMemoryImage& tickMemory)
+// tick memory `tickMemory`, over the tick memory `disk` read before: the
+// ticks first, their names saying that the totals stored are not theirs
+// until the totals are written, so that totals stored are never taken for
+// those of other ticks whatever step a save stops at. MeasData.csv is read before anything is written.
+// Each file is replaced only where its bytes change: the totals are worked
+// out again at every choice, tick and view switch, and a file that already
+// holds them has nothing to make durable. Failures name their file and
+// number, as every save does. Returns the tick memory as written.
+TickMemoryOnDisk SaveTotals(const QString& folder, const MeasRecord& total, const TickMemoryImage& tickMemory,
+                            const TickMemoryOnDisk& disk)
 {
     const QString measData = folder + u'/' + MeasDataName;
     const QByteArray bytes = ReadFileOrThrow(measData);
     const QByteArray withTotals = MeasDataWithTotals(bytes, total);
+    const TickMemoryOnDisk written =
+        WriteTickMemory(folder, tickMemory, disk, TotalsFingerprint(bytes), TotalsFingerprint(withTotals));
     if (withTotals != bytes)
         WriteFileOrThrow(measData, withTotals);
-    WriteTickMemory(folder, tickMemory);
+    return written;
 }
 
 void ShowTotalRow(FlexGrid* grid, const MeasRecord& total)
@@ -163,13 +172,31 @@ void ShowTotalRow(FlexGrid* grid, const MeasRecord& total)
 
 // The totals just worked out into the history's files and the list's total
 // row.
-void StoreAndShowTotals(FlexGrid* grid)
+void StoreAndShowTotals(FlexGrid* grid, const TickMemoryOnDisk& disk)
 {
     const QString folder = Global::MeasHistoryFolder;
     if (folder.isEmpty())
         return;
-    SaveTotals(folder, Global::MeasViewRecords[0], LoadedTickMemory());
+    // A save that fails leaves the ticks on disk as they were seen.
+    Global::TickMemorySeen = {SaveTotals(folder, Global::MeasViewRecords[0], LoadedTickMemory(), disk),
+                              LoadedTicksByName()};
     ShowTotalRow(grid, Global::MeasViewRecords[0]);
+}
+
+// The ticks of the tick memory on disk taken (TakeTicksOnDisk), then the
+// totals of the ticked rows worked out: also when the tick memory cannot
+// be read, whose error is thrown after.
+TickMemoryOnDisk TotalsOfTicksOnDisk(FlexGrid* grid)
+{
+    TickMemoryOnDisk disk;
+    try {
+        disk = TakeTicksOnDisk(grid);
+    } catch (...) {
+        TotalsOfTickedViews(Global::DisplayTick);
+        throw;
+    }
+    TotalsOfTickedViews(Global::DisplayTick);
+    return disk;
 }
 
 // The totals of the ticked rows worked out, stored and shown; a failure
@@ -179,14 +206,89 @@ void TotalsOfTickedShown(FlexGrid* grid)
     Guarded(QStringLiteral("DataViewTotalCalc"), [&] {
         if (Global::MeasViewRecords.empty())
             return;
-        TotalsOfTickedViews(Global::DisplayTick);
-        StoreAndShowTotals(grid);
+        StoreAndShowTotals(grid, TotalsOfTicksOnDisk(grid));
     });
     if (grid && !grid->Redraw())
         grid->setRedraw(true);
 }
 
 } // namespace
+
+TickMemoryOnDisk TakeTicksOnDisk(FlexGrid* grid, int handled)
+{
+    const QString folder = Global::MeasHistoryFolder;
+    const TickMemoryOnDisk disk = ReadTickMemoryOnDisk(folder);
+    if (disk.unreadable)
+        throw *disk.unreadable;
+    if (folder.isEmpty() || (Global::TickMemorySeen && disk.sameFilesAs(Global::TickMemorySeen->files)))
+        return disk;
+    // Placed on the files the folder holds now, then taken by name onto the
+    // rows: the rows may be of files renamed or gone since the load.
+    QStringList beyond;
+    const QStringList files = HistoryMeasFiles(folder, &beyond);
+    const PlacedTicks placed = PlaceTicks(disk, files, beyond);
+    const bool trusted = placed.cleared == TicksCleared::None || !placed.dropped.isEmpty();
+    if (trusted) {
+        const NamedTicks onDisk =
+            TicksByName(std::vector<bool>(placed.ticks.begin(), placed.ticks.end()), files);
+        // A tick another writer changed since this window saw the disk is
+        // taken; the others are this window's (also one it could not save).
+        const std::optional<NamedTicks> seen =
+            Global::TickMemorySeen ? std::optional(Global::TickMemorySeen->ticks) : std::nullopt;
+        const auto changedOnDisk = [&](bool nowOnDisk, bool seenOnDisk) {
+            return !seen || nowOnDisk != seenOnDisk;
+        };
+        const QStringList rows = LoadedMeasFiles();
+        const int last = std::min<int>({int(rows.size()), int(Global::DisplayTick.size()) - 1,
+                                        int(Global::DisplayTickMemory.size()) - 1});
+        for (int r = 0; r <= last; ++r) {
+            if (r == handled)
+                continue;
+            const QString name = r == 0 ? QString() : PathFileName(rows.at(r - 1));
+            const bool ticked = r == 0 ? onDisk.total : onDisk.files.contains(name);
+            if ((Global::DisplayTick[std::size_t(r)] == 1) == ticked ||
+                !changedOnDisk(ticked, r == 0 ? seen && seen->total : seen && seen->files.contains(name)))
+                continue;
+            Global::DisplayTick[std::size_t(r)] = ticked ? 1 : 0;
+            Global::DisplayTickMemory[std::size_t(r)] = ticked;
+            if (!grid || r + 1 >= grid->Rows())
+                continue;
+            grid->setTicks(r + 1, {std::uint8_t(ticked ? 1 : 0)});
+            if (r != 0)
+                PaintMeasListRow(grid, r + 1, ticked ? MeasTickedColor : MeasUntickedColor);
+        }
+        Global::TickMemorySeen = {disk, onDisk};
+    } else {
+        // Ticks the window cannot place are replaced by its own.
+        Global::TickMemorySeen = {disk, LoadedTicksByName()};
+    }
+    if (placed.cleared != TicksCleared::None)
+        TellTicksCleared(placed.cleared, placed.dropped);
+    return disk;
+}
+
+void TellTicksCleared(TicksCleared why, const QStringList& files)
+{
+    if (why == TicksCleared::None)
+        return;
+    QString text =
+        UiTextOr(UiTicksCleared,
+                 QStringLiteral("Ticks of this construction history that could not be put back on their "
+                                "measurements have been cleared. Please check the ticks."));
+    text += QStringLiteral("\r\n\r\n");
+    text += why == TicksCleared::MemoryChanged
+                ? UiTextOr(
+                      UiTickMemoryChanged,
+                      QStringLiteral("Its tick memory CheckMemory.csv was changed outside the program and no "
+                                     "longer fits its measurement files."))
+                : UiTextOr(
+                      UiTickedFilesChanged,
+                      QStringLiteral("Its measurement files were changed outside the program (renamed, moved "
+                                     "or deleted, or more than 800 in its folder)."));
+    if (!files.isEmpty())
+        text += QStringLiteral("\r\n") + files.join(QStringLiteral("\r\n"));
+    MsgBox(text, vbOKOnly | vbInformation);
+}
 
 void MakeCorrectedViews(bool pmCorrected, bool stcCorrected)
 {
@@ -268,7 +370,9 @@ void CmbHistorySel_Click(int index)
         return;
     FlexGrid* grid = Grid();
     std::optional<AppError> unreadable;
-    bool ticksCleared = false;
+    TicksCleared ticksCleared = TicksCleared::None;
+    QStringList ticksDropped;
+    std::optional<AppError> namesNotAFile;
     Guarded(QStringLiteral("CmbHistorySel_Click"), [&] {
         const auto* history = MainControl<QComboBox>(QStringLiteral("CmbHistorySel_0"));
         if (!history || history->currentIndex() < 0 || history->currentText().isEmpty())
@@ -276,6 +380,7 @@ void CmbHistorySel_Click(int index)
 
         // Until the ticks are restored, no total is written anywhere.
         Global::MeasHistoryFolder.clear();
+        Global::TickMemorySeen.reset();
 
         // The history of the entry chosen, by its own folder: two histories
         // may show one name, and another folder may stand under its name.
@@ -311,6 +416,16 @@ void CmbHistorySel_Click(int index)
         }();
         unreadable = loaded.unreadable;
         ticksCleared = loaded.ticksCleared;
+        ticksDropped = loaded.ticksDropped;
+        // Something that is no file where the tick names go is named once;
+        // the ticks work without them.
+        if (loaded.tickMemory.namesNotAFile) {
+            const QString names = folder + u'/' + TickNamesFileName;
+            if (!Global::TickNamesNotAFileTold.contains(names)) {
+                Global::TickNamesNotAFileTold << names;
+                namesNotAFile = FileError(ReadFailureNumber(names), names);
+            }
+        }
         const int count = int(loaded.paths.size());
         Global::MeasFilePaths.assign(std::size_t(Global::MaxHistoryMeasFiles) + 1, QString());
         std::copy(loaded.paths.begin(), loaded.paths.end(), Global::MeasFilePaths.begin());
@@ -344,6 +459,9 @@ void CmbHistorySel_Click(int index)
         Global::CurMeasRow = -1;
         RestoreTicks(grid, loaded.ticks, count);
         Global::MeasHistoryFolder = folder;
+        Global::TickMemorySeen.reset();
+        if (!loaded.tickMemory.unreadable)
+            Global::TickMemorySeen = {loaded.tickMemory, LoadedTicksByName()};
         TotalsOfTickedShown(grid);
         if (auto* views3 = MainControl<QTabWidget>(QStringLiteral("SSTab3")))
             views3->setCurrentIndex(0);
@@ -355,13 +473,9 @@ void CmbHistorySel_Click(int index)
     // Told once the list shows what could be read.
     if (unreadable)
         ShowErrorReport(QStringLiteral("CmbHistorySel_Click"), *unreadable);
-    if (ticksCleared)
-        MsgBox(
-            UiTextOr(UiTicksCleared,
-                     QStringLiteral("Ticks of this construction history that could not be put back on their "
-                                    "measurements have been cleared: its files were changed outside the "
-                                    "program. Please check the ticks.")),
-            vbOKOnly | vbInformation);
+    if (namesNotAFile)
+        ShowErrorReport(QStringLiteral("CmbHistorySel_Click"), *namesNotAFile);
+    TellTicksCleared(ticksCleared, ticksDropped);
 }
 
 void CheckLoadedHistoryFolder()
@@ -379,15 +493,16 @@ void DataViewTotalCalc()
 TotalsSave TotalsSave::Begin()
 {
     TotalsSave save;
-    if (!Guarded(QStringLiteral("DataViewTotalCalc"), [] { TotalsOfTickedViews(Global::DisplayTick); }))
+    TickMemoryOnDisk disk;
+    if (!Guarded(QStringLiteral("DataViewTotalCalc"), [&] { disk = TotalsOfTicksOnDisk(Grid()); }))
         return save;
     const QString folder = Global::MeasHistoryFolder;
     if (folder.isEmpty())
         return save;
     save.total = Global::MeasViewRecords[0];
-    save.files = std::async(std::launch::async, [folder, total = save.total, ticks = LoadedTickMemory()] {
-        SaveTotals(folder, total, ticks);
-    });
+    save.ticks = LoadedTicksByName();
+    save.files = std::async(std::launch::async, [folder, total = save.total, ticks = LoadedTickMemory(),
+                                                 disk] { return SaveTotals(folder, total, ticks, disk); });
     return save;
 }
 
@@ -398,7 +513,7 @@ bool TotalsSave::End()
     FlexGrid* grid = Grid();
     files.wait();
     const bool shown = Guarded(QStringLiteral("DataViewTotalCalc"), [&] {
-        files.get();
+        Global::TickMemorySeen = {files.get(), ticks};
         ShowTotalRow(grid, total);
     });
     if (grid && !grid->Redraw())

@@ -2,6 +2,7 @@
 #include "common/SeenFiles.h"
 #include "instrument/MeasEdit.h"
 #include "instrument/MeasRecord.h"
+#include "measview/TickMemory.h"
 
 #include <Qt>
 #include <QPoint>
@@ -149,8 +150,9 @@ class TotalsSave {
     ~TotalsSave();
 
   private:
-    std::future<void> files; // none: nothing to save
+    std::future<TickMemoryOnDisk> files; // none: nothing to save
     MeasRecord total;
+    NamedTicks ticks; // the ticks saved
 };
 // The report button: with 1 to 20 ticked measurement rows, hands them to
 // the report window (ReportCount, the report totals emptied) with the main

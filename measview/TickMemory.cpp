@@ -8,6 +8,7 @@
 #include "platform/FileIo.h"
 
 #include <QCryptographicHash>
+#include <QHash>
 
 #include <algorithm>
 #include <optional>
@@ -39,13 +40,26 @@ bool InListOrder(const QStringList& paths)
 // per CheckMemory.csv it knows, the last written last:
 //   "@" <fingerprint of the bytes> " " <number of lines>
 //   one line per CheckMemory.csv line from line 1 on: the names of the
-//   files it stands for, each percent-encoded UTF-8, "/" between them.
+//   files it stands for, each percent-encoded UTF-8, "/" between them; a
+//   file a command removes is marked by RemovedMark among them.
+//   where the totals MeasData.csv held when these ticks were written are
+//   not theirs: "@=" <fingerprint of those totals> " 1". To a reader of the
+//   first form of this file that is a record of one line that no
+//   CheckMemory.csv's fingerprint ever matches. Files of earlier builds have
+//   no such line.
 // Lines end in CR LF.
 const QByteArray NamesHeading = "Heliodex tick names 1";
+const QByteArray TotalsMark = "=";
+// Never a percent-encoded name, which holds no "*".
+const QByteArray RemovedMark = "*";
 
 struct NamesRecord {
     QByteArray fingerprint;
-    QList<QStringList> names; // names[i - 1]: those of line i
+    QList<QStringList> names; // names[i - 1]: those of line i; an empty name marks a removed file
+    // The fingerprint of the totals MeasData.csv held when these ticks were
+    // written, which are not theirs: while it holds them still, its totals
+    // are of other ticks. None: its totals are these ticks'.
+    std::optional<QByteArray> staleTotals;
 };
 
 QByteArray Fingerprint(const QByteArray& memory)
@@ -79,12 +93,21 @@ std::optional<QList<NamesRecord>> ParseNames(const QByteArray& bytes)
         const qsizetype count = parts.size() == 2 && head.startsWith('@') ? parts[1].toLongLong(&counted) : 0;
         if (!counted || count < 1 || count - 1 > lines.size() - at)
             return std::nullopt;
-        NamesRecord record{parts[0].mid(1), {}};
+        NamesRecord record{parts[0].mid(1), {}, std::nullopt};
+        // The totals of the record before.
+        if (record.fingerprint.startsWith(TotalsMark) && count == 1) {
+            if (records.isEmpty())
+                return std::nullopt;
+            records.last().staleTotals = record.fingerprint.mid(TotalsMark.size());
+            continue;
+        }
         record.names.reserve(count - 1);
         for (qsizetype i = 1; i < count; ++i) {
             QStringList names;
             for (const QByteArray& name : lines.at(at++).split('/'))
-                if (!name.isEmpty())
+                if (name == RemovedMark)
+                    names << QString();
+                else if (!name.isEmpty())
                     names << QString::fromUtf8(QByteArray::fromPercentEncoding(name));
             record.names << names;
         }
@@ -93,17 +116,19 @@ std::optional<QList<NamesRecord>> ParseNames(const QByteArray& bytes)
     return records;
 }
 
-void AppendRecord(QByteArray& out, const QByteArray& fingerprint, const QList<QStringList>& names)
+void AppendRecord(QByteArray& out, const NamesRecord& record)
 {
-    out += '@' + fingerprint + ' ' + QByteArray::number(names.size() + 1) + "\r\n";
-    for (const QStringList& line : names) {
+    out += '@' + record.fingerprint + ' ' + QByteArray::number(record.names.size() + 1) + "\r\n";
+    for (const QStringList& line : record.names) {
         for (qsizetype i = 0; i < line.size(); ++i) {
             if (i > 0)
                 out += '/';
-            out += line.at(i).toUtf8().toPercentEncoding();
+            out += line.at(i).isEmpty() ? RemovedMark : line.at(i).toUtf8().toPercentEncoding();
         }
         out += "\r\n";
     }
+    if (record.staleTotals)
+        out += '@' + TotalsMark + *record.staleTotals + " 1\r\n";
 }
 
 // The record of `names` written for the CheckMemory.csv `memory` of
@@ -132,14 +157,23 @@ QString NamesPath(const QString& folder)
     return folder + u'/' + TickNamesFileName;
 }
 
-// What is on disk of a history's tick memory: each file's bytes, none when
-// it is not there (or cannot be read). Also on the worker thread of a
-// totals save: the disk only, no message.
-std::optional<QByteArray> OnDisk(const QString& path)
+// The bytes of the file `path` of a history's tick memory into `bytes`
+// (none when nothing is there); false when something is there that cannot
+// be read as a file, `unreadable` then naming it.
+bool ReadTickFile(const QString& path, std::optional<QByteArray>& bytes, std::optional<AppError>& unreadable)
 {
-    if (KindOf(path) != DiskKind::File)
-        return std::nullopt;
-    return ReadFileBytes(path);
+    bytes.reset();
+    const DiskKind kind = KindOf(path);
+    if (kind == DiskKind::Missing)
+        return true;
+    if (kind == DiskKind::File) {
+        bytes = ReadFileBytes(path);
+        if (bytes)
+            return true;
+    }
+    if (!unreadable)
+        unreadable = FileError(ReadFailureNumber(path), path);
+    return false;
 }
 
 // Writes `bytes` to `path` unless it holds them already.
@@ -197,23 +231,61 @@ void AddRenames(TickMemoryImage& image, const FileRenames& renames)
     }
 }
 
-QByteArray TickNamesBytes(const TickMemoryImage& image, const std::optional<QByteArray>& memoryOnDisk,
-                          const std::optional<QByteArray>& namesOnDisk)
+FileRenames FileRemovals(const QStringList& paths)
 {
+    FileRenames removals;
+    for (const QString& path : paths)
+        removals.append({NameOf(path), QString()});
+    return removals;
+}
+
+QByteArray TotalsFingerprint(const QByteArray& measData)
+{
+    return Fingerprint(TotalLinesOf(measData));
+}
+
+QByteArray TickNamesBytes(const TickMemoryImage& image, const std::optional<QByteArray>& memoryOnDisk,
+                          const std::optional<QByteArray>& namesOnDisk, const QByteArray& totalsNow,
+                          const std::optional<QByteArray>& totalsWritten)
+{
+    const std::optional<NamesRecord> now =
+        memoryOnDisk && namesOnDisk ? RecordOf(*namesOnDisk, *memoryOnDisk, LineTicks(*memoryOnDisk).size())
+                                    : std::nullopt;
+    const bool sameTicks = memoryOnDisk && *memoryOnDisk == image.bytes;
+    // The totals stored now are these ticks' where the ticks stay as they
+    // were (as the names on disk say, or as another writer left them);
+    // where they change, they are not until the totals are written anew.
+    std::optional<QByteArray> stale;
+    if (sameTicks)
+        stale = now ? now->staleTotals : std::nullopt;
+    else if (!totalsNow.isEmpty())
+        stale = totalsNow;
+    if (stale && totalsWritten && *stale == *totalsWritten)
+        stale.reset();
     // Nothing changes where the memory stays and its names with it.
-    if (memoryOnDisk && namesOnDisk && *memoryOnDisk == image.bytes)
-        if (const std::optional<NamesRecord> now =
-                RecordOf(*namesOnDisk, *memoryOnDisk, std::size_t(image.names.size()) + 1);
-            now && now->names == image.names)
-            return *namesOnDisk;
+    if (sameTicks && now && now->names == image.names && now->staleTotals == stale)
+        return *namesOnDisk;
     QByteArray out = NamesHeading + "\r\n";
     // Until CheckMemory.csv is replaced, its own names stay.
-    if (memoryOnDisk && namesOnDisk && *memoryOnDisk != image.bytes)
-        if (const std::optional<NamesRecord> kept =
-                RecordOf(*namesOnDisk, *memoryOnDisk, LineTicks(*memoryOnDisk).size()))
-            AppendRecord(out, kept->fingerprint, kept->names);
-    AppendRecord(out, Fingerprint(image.bytes), image.names);
+    if (!sameTicks && now)
+        AppendRecord(out, *now);
+    AppendRecord(out, {Fingerprint(image.bytes), image.names, stale});
     return out;
+}
+
+TickMemoryOnDisk ReadTickMemoryOnDisk(const QString& historyFolder)
+{
+    TickMemoryOnDisk disk;
+    if (historyFolder.isEmpty())
+        return disk;
+    ReadTickFile(MemoryPath(historyFolder), disk.memory, disk.unreadable);
+    const QString names = NamesPath(historyFolder);
+    const DiskKind kind = KindOf(names);
+    if (kind == DiskKind::Folder || kind == DiskKind::Other)
+        disk.namesNotAFile = true;
+    else
+        ReadTickFile(names, disk.names, disk.unreadable);
+    return disk;
 }
 
 PlacedTicks PlaceTicks(const std::optional<QByteArray>& memory, const std::optional<QByteArray>& names,
@@ -226,71 +298,127 @@ PlacedTicks PlaceTicks(const std::optional<QByteArray>& memory, const std::optio
     const std::vector<std::uint8_t> lines = LineTicks(*memory);
     const bool anyTicked = lines.size() > 1 && std::find(lines.begin() + 1, lines.end(), 1) != lines.end();
 
-    if (names) {
-        const std::optional<NamesRecord> record = RecordOf(*names, *memory, lines.size());
-        if (!record) {
-            // Written for another CheckMemory.csv than this one.
-            placed.lost = anyTicked;
+    if (names)
+        if (const std::optional<NamesRecord> record = RecordOf(*names, *memory, lines.size())) {
+            // Each ticked file's name, with the ticked line it is of.
+            QHash<QString, qsizetype> ticked;
+            QList<const QStringList*> tickedLines;
+            for (std::size_t i = 1; i < lines.size(); ++i)
+                if (lines[i] == 1) {
+                    const QStringList& line = record->names.at(qsizetype(i) - 1);
+                    for (const QString& name : line)
+                        ticked.insert(name, tickedLines.size());
+                    tickedLines << &line;
+                }
+            placed.ticks[0] = lines.front();
+            std::vector<bool> listed(std::size_t(tickedLines.size()), false);
+            for (qsizetype j = 0; j < loaded.size(); ++j)
+                if (const auto at = ticked.constFind(NameOf(loaded.at(j))); at != ticked.cend()) {
+                    placed.ticks[std::size_t(j) + 1] = 1;
+                    listed[std::size_t(*at)] = true;
+                }
+            for (const QString& file : beyond)
+                if (const auto at = ticked.constFind(NameOf(file)); at != ticked.cend()) {
+                    placed.dropped << NameOf(file);
+                    listed[std::size_t(*at)] = true;
+                }
+            // A tick whose file is no longer listed is dropped: told, unless a
+            // command removed that file.
+            for (qsizetype i = 0; i < tickedLines.size(); ++i) {
+                const QStringList& line = *tickedLines.at(i);
+                if (!listed[std::size_t(i)] && !line.isEmpty() && !line.contains(QString()))
+                    placed.dropped << line.last();
+            }
+            if (!placed.dropped.isEmpty())
+                placed.cleared = TicksCleared::FilesChanged;
             return placed;
         }
-        QSet<QString> ticked;
-        for (std::size_t i = 1; i < lines.size(); ++i)
-            if (lines[i] == 1)
-                for (const QString& name : record->names.at(qsizetype(i) - 1))
-                    ticked.insert(name);
-        placed.ticks[0] = lines.front();
-        for (qsizetype j = 0; j < loaded.size(); ++j)
-            if (ticked.contains(NameOf(loaded.at(j))))
-                placed.ticks[std::size_t(j) + 1] = 1;
-        for (const QString& name : beyond)
-            placed.lost = placed.lost || ticked.contains(NameOf(name));
-        return placed;
-    }
     // One line per row, as written for the files listed: unless the listing
     // was cut at 800 files, which tells nothing of which files the lines
-    // were written for. Any other number of lines ticks nothing.
-    if (lines.size() != placed.ticks.size())
-        return placed;
-    if (beyond.isEmpty())
+    // were written for. Any other number of lines ticks nothing. Tick names
+    // there that do not vouch for this memory say it was changed outside the
+    // program: its ticks are then told when they cannot be placed.
+    const bool fits = lines.size() == placed.ticks.size();
+    if (fits && beyond.isEmpty())
         placed.ticks = lines;
-    else
-        placed.lost = anyTicked;
+    else if (anyTicked && names)
+        placed.cleared = TicksCleared::MemoryChanged;
+    else if (anyTicked && fits)
+        placed.cleared = TicksCleared::FilesChanged;
     return placed;
 }
 
-PlacedTicks ReadPlacedTicks(const QString& historyFolder, const QStringList& loaded,
-                            const QStringList& beyond)
+PlacedTicks PlaceTicks(const TickMemoryOnDisk& disk, const QStringList& loaded, const QStringList& beyond)
 {
-    return PlaceTicks(OnDisk(MemoryPath(historyFolder)), OnDisk(NamesPath(historyFolder)), loaded, beyond);
+    if (disk.unreadable) {
+        PlacedTicks placed;
+        placed.ticks.assign(std::size_t(loaded.size()) + 1, 0);
+        return placed;
+    }
+    return PlaceTicks(disk.memory, disk.names, loaded, beyond);
 }
 
-std::optional<NamedTicks> ReadNamedTicks(const QString& historyFolder)
+bool StoredTotalsBelongToTicks(const QString& historyFolder, const QByteArray& measData)
+{
+    const TickMemoryOnDisk disk = ReadTickMemoryOnDisk(historyFolder);
+    if (disk.unreadable)
+        return false;
+    if (!disk.memory || !disk.names)
+        return true;
+    const std::optional<NamesRecord> record =
+        RecordOf(*disk.names, *disk.memory, LineTicks(*disk.memory).size());
+    if (!record)
+        return false;
+    return !record->staleTotals || *record->staleTotals != TotalsFingerprint(measData);
+}
+
+std::optional<NamedTicks> ReadNamedTicks(const QString& historyFolder, QStringList* dropped)
 {
     if (historyFolder.isEmpty())
         return NamedTicks();
+    const TickMemoryOnDisk disk = ReadTickMemoryOnDisk(historyFolder);
+    if (disk.unreadable)
+        throw *disk.unreadable;
     QStringList beyond;
     const QStringList paths = HistoryMeasFiles(historyFolder, &beyond);
-    const PlacedTicks placed = ReadPlacedTicks(historyFolder, paths, beyond);
-    if (placed.lost)
+    const PlacedTicks placed = PlaceTicks(disk, paths, beyond);
+    if (dropped)
+        *dropped = placed.dropped;
+    if (placed.cleared != TicksCleared::None && placed.dropped.isEmpty())
         return std::nullopt;
     return TicksByName(std::vector<bool>(placed.ticks.begin(), placed.ticks.end()), paths);
 }
 
+TickMemoryOnDisk WriteTickMemory(const QString& historyFolder, const TickMemoryImage& image,
+                                 const TickMemoryOnDisk& disk, const QByteArray& totalsNow,
+                                 const std::optional<QByteArray>& totalsWritten)
+{
+    if (disk.unreadable)
+        throw *disk.unreadable;
+    TickMemoryOnDisk written = disk;
+    // The names before the ticks: a CheckMemory.csv on disk always finds
+    // the names (and totals) it was written for. Where something else
+    // stands in the names' place, the ticks work without them.
+    if (!disk.namesNotAFile) {
+        written.names = TickNamesBytes(image, disk.memory, disk.names, totalsNow, totalsWritten);
+        WriteWhereChanged(NamesPath(historyFolder), disk.names, *written.names);
+    }
+    WriteWhereChanged(MemoryPath(historyFolder), disk.memory, image.bytes);
+    written.memory = image.bytes;
+    return written;
+}
+
 void WriteTickMemory(const QString& historyFolder, const TickMemoryImage& image)
 {
-    const QString memoryPath = MemoryPath(historyFolder);
-    const QString namesPath = NamesPath(historyFolder);
-    const std::optional<QByteArray> memory = OnDisk(memoryPath);
-    const std::optional<QByteArray> names = OnDisk(namesPath);
-    // The names before the ticks: a CheckMemory.csv on disk always finds
-    // the names it was written for.
-    WriteWhereChanged(namesPath, names, TickNamesBytes(image, memory, names));
-    WriteWhereChanged(memoryPath, memory, image.bytes);
+    WriteTickMemory(historyFolder, image, ReadTickMemoryOnDisk(historyFolder));
 }
 
 void RewriteTickMemory(const QString& historyFolder, const NamedTicks& ticks, const FileRenames& renames)
 {
-    if (historyFolder.isEmpty() || KindOf(MemoryPath(historyFolder)) != DiskKind::File)
+    if (historyFolder.isEmpty())
+        return;
+    const TickMemoryOnDisk disk = ReadTickMemoryOnDisk(historyFolder);
+    if (!disk.memory && !disk.unreadable)
         return;
     NamedTicks renamed = ticks;
     for (const auto& [from, to] : renames)
@@ -298,7 +426,10 @@ void RewriteTickMemory(const QString& historyFolder, const NamedTicks& ticks, co
             renamed.files.insert(to);
     TickMemoryImage image = TickMemoryFor(renamed, HistoryMeasFiles(historyFolder));
     AddRenames(image, renames);
-    WriteTickMemory(historyFolder, image);
+    // Where the change alters the ticks, the totals stored are not theirs
+    // until the totals are worked out again.
+    const std::optional<QByteArray> measData = ReadFileBytes(historyFolder + QStringLiteral("/MeasData.csv"));
+    WriteTickMemory(historyFolder, image, disk, measData ? TotalsFingerprint(*measData) : QByteArray());
 }
 
 QStringList LoadedMeasFiles()

@@ -4,18 +4,27 @@
 // a measurement, not to a row. Beside it the program keeps a file of its own,
 // the tick names (TickNamesFileName), which says which measurement file each
 // line was written for, together with a fingerprint of the CheckMemory.csv
-// bytes those names go with. A load puts each tick on the file its line was
-// written for, whatever was added, removed or renamed since, and whatever
-// step a command was killed at; where it cannot know that, it clears the
-// ticks and says so. The form of CheckMemory.csv does not change: a history
-// without tick names (one of an older data folder) has its lines taken by
-// position, as before.
+// bytes those names go with, and, until the totals (MeasData.csv lines 3 to
+// 5) are written for those ticks, one of the totals stored before, which are
+// not theirs. A load puts each tick on the file its line was written for,
+// whatever was added, removed or renamed since, and whatever step a command
+// was killed at. The form of CheckMemory.csv does not change:
+// a history without tick names (one of an older data folder), or whose
+// CheckMemory.csv another writer changed (an older program, a second copy
+// that keeps only CheckMemory.csv, a hand edit), has its lines taken by
+// position, as before; only where position cannot be trusted are its ticks
+// cleared, and the user told.
 //
 // Every command that renames, adds or removes files of a history first
 // writes the tick names with the names its change will leave (a renamed
-// file's tick under its old and its new name; a file moved in is in none,
-// so unticked), then changes the files, then writes the memory anew for the
-// files the folder then holds.
+// file's tick under its old and its new name, a removed one's marked as
+// going; a file moved in is in none, so unticked), then changes the files,
+// then writes the memory anew for the files the folder then holds. Each
+// starts from the ticks on disk at that moment, so that another copy's ticks
+// stay where it put them. Totals are written after the ticks they belong to,
+// so that totals stored for other ticks are known as such at every step.
+#include "platform/AppError.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -28,8 +37,13 @@
 #include <utility>
 #include <vector>
 
-// UI text of the notice that ticks a load could not place were cleared.
+// UI texts of the notice that ticks that could not be put back on their
+// measurements were cleared, and of what the program found: the tick memory
+// changed outside the program, or measurement files changed (the files
+// named after it).
 inline constexpr int UiTicksCleared = 866;
+inline constexpr int UiTickMemoryChanged = 899;
+inline constexpr int UiTickedFilesChanged = 898;
 
 inline const QString TickMemoryFileName = QStringLiteral("CheckMemory.csv");
 // A name no user gives a file and no data file has: a listing keeps it (it
@@ -61,19 +75,53 @@ struct TickMemoryImage {
 // file in the order a load lists them.
 TickMemoryImage TickMemoryFor(const NamedTicks& ticks, const QStringList& paths);
 
-// A file renamed by a change: its old name, its new one.
+// A file renamed by a change: its old name, its new one; a file a change
+// removes has an empty new name (its tick goes with it, and no load takes
+// that for a file changed outside the program).
 using FileRenames = QList<QPair<QString, QString>>;
+// The removal of the files `paths` (full paths or names), as renames.
+FileRenames FileRemovals(const QStringList& paths);
 // `image` with each renamed file's new name beside its old one.
 void AddRenames(TickMemoryImage& image, const FileRenames& renames);
+
+// The fingerprint of the totals MeasData.csv's bytes `measData` hold (its
+// lines 3 to 5), as the tick names keep it.
+QByteArray TotalsFingerprint(const QByteArray& measData);
 
 // The tick names' bytes that go with `image`: its names with the
 // fingerprint of its bytes, after the record of the CheckMemory.csv now on
 // disk (`memoryOnDisk`, with the tick names now on disk), kept so that a
-// CheckMemory.csv not yet replaced still finds its names. The tick names
-// on disk as they are where the memory on disk is `image`'s and they name
-// its lines as `image` does.
+// CheckMemory.csv not yet replaced still finds its names. Where `image`
+// ticks otherwise than the memory on disk, its record marks the totals
+// stored now (`totalsNow`, their TotalsFingerprint; empty: none) as not its
+// ticks'; where it ticks the same, the mark on disk stays. A mark of the
+// totals being written for these ticks (`totalsWritten`) is dropped. The
+// tick names on disk as they are where none of this changes them.
 QByteArray TickNamesBytes(const TickMemoryImage& image, const std::optional<QByteArray>& memoryOnDisk,
-                          const std::optional<QByteArray>& namesOnDisk);
+                          const std::optional<QByteArray>& namesOnDisk, const QByteArray& totalsNow = {},
+                          const std::optional<QByteArray>& totalsWritten = std::nullopt);
+
+// A history's tick memory as the disk holds it.
+struct TickMemoryOnDisk {
+    std::optional<QByteArray> memory; // CheckMemory.csv's bytes; none: no such file
+    std::optional<QByteArray> names;  // the tick names' bytes; none: no such file
+    // Something that is no file stands where the tick names go (a folder a
+    // user made): the ticks work without tick names, which cannot be
+    // written there.
+    bool namesNotAFile = false;
+    // CheckMemory.csv or the tick names is there but cannot be read: the
+    // classic error naming it. Then neither is written.
+    std::optional<AppError> unreadable;
+
+    bool sameFilesAs(const TickMemoryOnDisk& other) const
+    {
+        return memory == other.memory && names == other.names && namesNotAFile == other.namesNotAFile &&
+               !unreadable && !other.unreadable;
+    }
+};
+// Reads the tick memory of `historyFolder` (none of it when the folder is
+// empty). Also on the worker thread of a totals save: the disk only.
+TickMemoryOnDisk ReadTickMemoryOnDisk(const QString& historyFolder);
 
 // The ticks a load gives the measurement files `loaded` (names, in list
 // order) from a history's CheckMemory.csv (`memory`) and tick names
@@ -81,35 +129,60 @@ QByteArray TickNamesBytes(const TickMemoryImage& image, const std::optional<QByt
 // the first 800, which a load leaves out.
 //   - Tick names that hold the fingerprint of `memory`: each line's tick
 //     goes to the files it names; a file no line names (added by hand) is
-//     unticked.
-//   - No tick names: the lines by position, when there is exactly one per
-//     row and no more than 800 files (else none).
-//   - Tick names of another CheckMemory.csv: no row is ticked.
-// `lost` is set when a tick of a measurement is cleared that a load could
-// not place for certain (tick names of another CheckMemory.csv, one line per
-// row of a listing cut at 800 files, a ticked file among `beyond`): the user
-// is told. Lines that do not fit the files are cleared silently, as ever.
-
+//     unticked. A ticked line none of whose files is listed any more (renamed,
+//     moved or deleted outside the program, or past the 800th) is dropped,
+//     and its file named in `dropped`; one a command removed goes silently.
+//   - No tick names, or tick names that do not vouch for `memory` (another
+//     writer changed it, or they are empty, cut short or no tick names): the
+//     lines by position, when there is exactly one per row and no more than
+//     800 files. Otherwise no row is ticked: silently where there are no
+//     tick names and the lines do not fit the files, as ever.
+// `cleared` says what made the load clear ticks it could not place, which
+// the user is told.
+enum class TicksCleared {
+    None,
+    MemoryChanged, // CheckMemory.csv changed outside the program and does not fit
+    FilesChanged,  // ticked files are no longer listed (`dropped`, where known)
+};
 struct PlacedTicks {
     std::vector<std::uint8_t> ticks; // entries 0 to loaded.size()
-    bool lost = false;
+    TicksCleared cleared = TicksCleared::None;
+    QStringList dropped;
 };
 PlacedTicks PlaceTicks(const std::optional<QByteArray>& memory, const std::optional<QByteArray>& names,
                        const QStringList& loaded, const QStringList& beyond);
+// The same for the tick memory as read from disk: one that cannot be read
+// ticks nothing and clears nothing (it is placed once it can be read); tick
+// names that are no file count as none.
+PlacedTicks PlaceTicks(const TickMemoryOnDisk& disk, const QStringList& loaded, const QStringList& beyond);
 
-// PlaceTicks with the tick memory of `historyFolder`, for the files
-// `loaded` and `beyond` of its listing (HistoryMeasFiles).
-PlacedTicks ReadPlacedTicks(const QString& historyFolder, const QStringList& loaded,
-                            const QStringList& beyond);
+// Whether MeasData.csv's totals (`measData`, the bytes of the history
+// `historyFolder`'s MeasData.csv) belong to the ticks its tick memory holds:
+// false where the tick names say they are still those stored before these
+// ticks (a tick or a command stopped before the totals were written anew),
+// or cannot say (CheckMemory.csv changed outside the program, a file that
+// cannot be read); true where nothing says otherwise (no tick memory, no
+// tick names, those of an earlier build).
+bool StoredTotalsBelongToTicks(const QString& historyFolder, const QByteArray& measData);
 
-// What the tick memory of `historyFolder` ticks, by name. None when its
-// ticks cannot be placed (PlaceTicks' `lost`): the memory is then left for
-// the next load to clear and tell.
-std::optional<NamedTicks> ReadNamedTicks(const QString& historyFolder);
+// What the tick memory of `historyFolder` ticks now, by name, on the files
+// the folder holds. None when position cannot be trusted (PlaceTicks'
+// MemoryChanged, or more than 800 files without tick names): the memory is
+// then left for the next load to clear and tell. `dropped` gets the files
+// whose ticks are no longer placed. Throws the classic error naming
+// CheckMemory.csv or the tick names when it is there but cannot be read.
+std::optional<NamedTicks> ReadNamedTicks(const QString& historyFolder, QStringList* dropped = nullptr);
 
-// Writes `image` as the tick memory of `historyFolder`: the tick names
-// first (TickNamesBytes), then CheckMemory.csv, each only where its bytes
-// change. Throws the classic error naming the file that cannot be written.
+// Writes `image` as the tick memory of `historyFolder`, as `disk` read it
+// just before: the tick names first (TickNamesBytes, with `totalsNow` and
+// `totalsWritten`), then CheckMemory.csv, each only where its bytes change;
+// tick names that are no file are left as they are. Throws the classic
+// error naming the file that cannot be read (`disk`) or written. Returns the
+// tick memory as it then is.
+TickMemoryOnDisk WriteTickMemory(const QString& historyFolder, const TickMemoryImage& image,
+                                 const TickMemoryOnDisk& disk, const QByteArray& totalsNow = {},
+                                 const std::optional<QByteArray>& totalsWritten = std::nullopt);
+// The same with the tick memory read from disk now.
 void WriteTickMemory(const QString& historyFolder, const TickMemoryImage& image);
 
 // Writes the tick memory of `historyFolder` anew for the measurement files
@@ -118,6 +191,11 @@ void WriteTickMemory(const QString& historyFolder, const TickMemoryImage& image)
 // without CheckMemory.csv is left without one.
 void RewriteTickMemory(const QString& historyFolder, const NamedTicks& ticks,
                        const FileRenames& renames = {});
+
+// Tells the user in one box that ticks that could not be put back on their
+// measurements were cleared, and why; `files` named after it. The window's
+// side (measview/MeasViewTab.cpp).
+void TellTicksCleared(TicksCleared why, const QStringList& files);
 
 // The files of the loaded history's list (MeasFilePaths 0 to MeasFileCount - 1),
 // and its ticks by name (DisplayTickMemory over them).
@@ -155,12 +233,23 @@ void KeepTicksOnTheirFiles(const QString& historyFolder, const NamedTicks& ticks
     RewriteTickMemory(historyFolder, ticks, renames);
 }
 
-// The same with the ticks that the folder's own tick memory holds; when they
-// cannot be placed, the memory is left as it is.
-template <class Change> void KeepTicksOnTheirFiles(const QString& historyFolder, Change&& change)
+// The same with the ticks that the folder's own tick memory holds now, so
+// that the change keeps another writer's ticks; when they cannot be placed,
+// the memory is left as it is. Ticks of files gone since it was written are
+// dropped, and the user is told, but for the files the change itself names
+// (which it reports). A tick memory that cannot be read stops the change
+// before anything is done (the classic error naming it).
+template <class Change>
+void KeepTicksOnTheirFiles(const QString& historyFolder, Change&& change, const FileRenames& renames = {})
 {
-    if (const std::optional<NamedTicks> ticks = ReadNamedTicks(historyFolder))
-        KeepTicksOnTheirFiles(historyFolder, *ticks, std::forward<Change>(change));
+    QStringList dropped;
+    const std::optional<NamedTicks> ticks = ReadNamedTicks(historyFolder, &dropped);
+    for (const auto& [from, to] : renames)
+        dropped.removeAll(from);
+    if (!dropped.isEmpty())
+        TellTicksCleared(TicksCleared::FilesChanged, dropped);
+    if (ticks)
+        KeepTicksOnTheirFiles(historyFolder, *ticks, std::forward<Change>(change), renames);
     else
         change();
 }

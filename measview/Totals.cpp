@@ -336,6 +336,12 @@ QByteArray MeasDataWithTotals(const QByteArray& measData, const MeasRecord& tota
     return AnsiCodec::joinLineBytes(lines);
 }
 
+QByteArray TotalLinesOf(const QByteArray& measData)
+{
+    const QList<QByteArray> lines = AnsiCodec::splitLineBytes(measData);
+    return AnsiCodec::joinLineBytes({lines.value(2), lines.value(3), lines.value(4)});
+}
+
 QByteArray TickMemoryBytes(const std::vector<bool>& memory)
 {
     QByteArray out;

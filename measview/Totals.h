@@ -91,6 +91,9 @@ class KeptTotal {
 // ("SEL_OK," and the text, or an empty line for "--"), grown to 9 lines when
 // shorter; every other line keeps its bytes. Lines end in CR LF.
 QByteArray MeasDataWithTotals(const QByteArray& measData, const MeasRecord& total);
+// The bytes of MeasData.csv's lines 3 to 5 (an empty line for one it does
+// not have), each ended by CR LF: the totals as stored.
+QByteArray TotalLinesOf(const QByteArray& measData);
 
 // CheckMemory.csv: one line per list row below the header, "True" or "False".
 QByteArray TickMemoryBytes(const std::vector<bool>& memory);

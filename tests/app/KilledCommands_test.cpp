@@ -7,6 +7,8 @@
 #include "MeasTabsEnv.h"
 
 #include "app/DataControl.h"
+#include "customers/UserData.h"
+#include "platform/AnsiCodec.h"
 #include "platform/NumText.h"
 #include "platform/PathText.h"
 #include "support/ChildProcess.h"
@@ -100,7 +102,7 @@ void CheckWest(MeasTabsEnv& t)
     EXPECT_EQ(AnsiCodec::splitLineBytes(Bytes(west + QStringLiteral("/MeasData.csv"))).value(2), totalLine);
 }
 
-void KillAtEveryStep(const Command& c)
+void KillAtEveryStep(const Command& c, const std::function<void(MeasTabsEnv&)>& check = CheckWest)
 {
     MeasTabsEnv t;
     const auto arrange = [&] {
@@ -129,7 +131,32 @@ void KillAtEveryStep(const Command& c)
             return 0;
         });
         EXPECT_EQ(child.signal, SIGKILL);
-        CheckWest(t);
+        check(t);
+    }
+}
+
+// West's totals as the customer tab shows them at the next start, before
+// West is opened on the measurement-data tab; then West opened there, whose
+// load stores the totals of the ticks it places: those shown are those, or
+// not known ("----"), never the totals of other ticks. Counts in `known`
+// the times they were shown as numbers.
+void CheckCustomerTabTotals(MeasTabsEnv& t, int& known)
+{
+    Global::TabModified = {};
+    t.goTo(0);
+    t.choose(QStringLiteral("K001"), 1);
+    const QStringList shown = {t.Text(QStringLiteral("LblMeasDataPm")),
+                               t.Text(QStringLiteral("LblMeasDataVoc")),
+                               t.Text(QStringLiteral("LblMeasDataIsc"))};
+    t.goTo(1);
+    ASSERT_GT(Global::MeasFileCount, 0);
+    const QStringList lines = AnsiCodec::splitLines(Bytes(t.history(West) + QStringLiteral("/MeasData.csv")));
+    const QStringList loaded = {ReadMarkedTotal(lines.value(2)), ReadMarkedTotal(lines.value(3)),
+                                ReadMarkedTotal(lines.value(4))};
+    ASSERT_NE(loaded.first(), QStringLiteral("----"));
+    if (shown != QStringList(3, QStringLiteral("----"))) {
+        EXPECT_EQ(shown, loaded);
+        ++known;
     }
 }
 
@@ -140,6 +167,25 @@ TEST(KilledCommands, TheTimeEditOfATickedMeasurement)
     // 0022 measured last of all: its file's name sorts after every other.
     KillAtEveryStep({"the time edit", [](MeasTabsEnv&) {},
                      [](MeasTabsEnv& t) { t.editMeasurement(2, 1, QStringLiteral("23:59:00")); }});
+}
+
+// A tick, an untick and the time edit of a ticked measurement, killed at
+// every step: the customer tab never shows totals of ticks that were not
+// stored.
+TEST(KilledCommands, TheCustomerTabShowsOnlyTotalsOfTheTicksStored)
+{
+    const Command commands[] = {
+        {"a tick", [](MeasTabsEnv&) {}, [](MeasTabsEnv& t) { t.measList().setTick(2, true); }},
+        {"an untick", [](MeasTabsEnv&) {}, [](MeasTabsEnv& t) { t.measList().setTick(5, false); }},
+        {"the time edit", [](MeasTabsEnv&) {},
+         [](MeasTabsEnv& t) { t.editMeasurement(2, 1, QStringLiteral("23:59:00")); }},
+    };
+    for (const Command& c : commands) {
+        int known = 0;
+        KillAtEveryStep(c, [&](MeasTabsEnv& t) { CheckCustomerTabTotals(t, known); });
+        // Killed before its first write, each shows the totals it had.
+        EXPECT_GT(known, 0) << c.name;
+    }
 }
 
 TEST(KilledCommands, AMoveOfReadOutFilesIntoTheHistory)

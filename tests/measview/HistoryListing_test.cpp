@@ -54,7 +54,7 @@ TEST(HistoryListing, WhatMayNotBeReadIsNamedWhenTheListIsMade)
         const auto rw = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther |
                         QFileDevice::WriteOther;
         QFile::setPermissions(history, rw | QFileDevice::ExeOwner | QFileDevice::ExeOther);
-        QDirIterator it(history, QDir::Files);
+        QDirIterator it(history, QDir::Files | QDir::Hidden);
         while (it.hasNext())
             QFile::setPermissions(it.next(), rw);
     };

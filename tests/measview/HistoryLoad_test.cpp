@@ -523,6 +523,9 @@ TEST(HistoryLoad, EveryWriteOfTheTotalsSurvivesAFaultAndAFullDisk)
                           ASSERT_TRUE(WriteFileAtomic(h.measData(), oldMeasData));
                           ASSERT_TRUE(WriteFileAtomic(h.tickMemory(), oldTicks));
                           ASSERT_TRUE(WriteFileAtomic(h.tickNames(), oldNames));
+                          // Shown as the disk holds it again: the ticks
+                          // below are this window's.
+                          h.choose();
                           Global::DisplayTick = {1, 0, 1, 0, 0, 0, 0, 0, 0};
                           Global::DisplayTickMemory = {true, false, true, false, false, false, false, false, false};
                           h.w.env.dialogs->log.clear();
@@ -545,6 +548,7 @@ TEST(HistoryLoad, TheTotalsOnAFullDiskReportDiskFullWithTheirFile)
                                                   [&] {
                                                       ASSERT_TRUE(WriteFileAtomic(h.measData(), oldMeasData));
                                                       ASSERT_TRUE(WriteFileAtomic(h.tickMemory(), oldTicks));
+                                                      h.choose();
                                                       Global::DisplayTick = {1, 0, 1, 0, 0, 0, 0, 0, 0};
                                                       Global::DisplayTickMemory = {true,  false, true,
                                                                                    false, false, false,
@@ -584,6 +588,9 @@ TEST(HistoryLoad, EveryWriteOfTheTotalsFailsCleanly)
         ASSERT_TRUE(WriteFileAtomic(h.measData(), oldMeasData));
         ASSERT_TRUE(WriteFileAtomic(h.tickMemory(), oldTicks));
         ASSERT_TRUE(WriteFileAtomic(h.tickNames(), oldNames));
+        h.choose();
+        Global::DisplayTick = {1, 0, 1, 0, 0, 0, 0, 0, 0};
+        Global::DisplayTickMemory = {true, false, true, false, false, false, false, false, false};
         h.w.env.dialogs->log.clear();
         FileIoFaults::FailAt(step);
         DataViewTotalCalc();
@@ -605,12 +612,16 @@ TEST(HistoryLoad, EveryWriteOfTheTotalsFailsCleanly)
         }
         // The report names the file whose write failed: the write and the
         // flush meet a full disk, the rename an I/O error.
-        const QString file = step <= 3 ? h.measData() : step <= 6 ? h.tickNames() : h.tickMemory();
+        const QString file = step <= 3 ? h.tickNames() : step <= 6 ? h.tickMemory() : h.measData();
         const QString number = step % 3 == 0 ? "57 Device I/O error" : "61 Disk full";
         EXPECT_EQ(h.boxes(), QStringList({"DataViewTotalCalc|ERROR No:" + number + ": " + file})) << step;
-        // The tick memory is written after MeasData.csv and its names only.
-        if (step <= 6) {
+        // The tick memory is written after its names only, the totals after
+        // both, which the names say they belong to.
+        if (step <= 3) {
             EXPECT_EQ(ticks, oldTicks) << step;
+        }
+        if (step <= 6) {
+            EXPECT_EQ(measData, oldMeasData) << step;
         }
         ASSERT_LT(step, 20);
     }
@@ -645,20 +656,23 @@ TEST(HistoryLoad, TotalsAreWrittenOnlyWhereTheirBytesChange)
     for (const FileIoFaults::StepRecord& step : FileIoFaults::Steps())
         if (step.step == FileIoFaults::Step::Rename)
             written << QFileInfo(step.path).fileName();
-    EXPECT_EQ(written, QStringList({"MeasData.csv", TickNamesFileName, "CheckMemory.csv"}));
+    EXPECT_EQ(written, QStringList({TickNamesFileName, "CheckMemory.csv", "MeasData.csv"}));
     EXPECT_NE(FileBytes(h.measData()), measData);
     EXPECT_NE(FileBytes(h.tickMemory()), ticks);
 
-    // A tick memory changed on disk is written back whole, after its
-    // names, although the totals are the same.
+    // A tick memory changed on disk that does not fit the files is written
+    // back whole, after its names, although the totals are the same; the
+    // user is told its ticks were cleared.
     const QByteArray newTicks = FileBytes(h.tickMemory());
-    ASSERT_TRUE(WriteFileAtomic(h.tickMemory(), QByteArray("False\r\n")));
+    ASSERT_TRUE(WriteFileAtomic(h.tickMemory(), QByteArray("False\r\nTrue\r\n")));
     FileIoFaults::FailAt(0);
     DataViewTotalCalc();
     ASSERT_EQ(FileIoFaults::Steps().size(), 6);
     EXPECT_EQ(QFileInfo(FileIoFaults::Steps()[2].path).fileName(), TickNamesFileName);
     EXPECT_EQ(QFileInfo(FileIoFaults::Steps()[5].path).fileName(), "CheckMemory.csv");
     EXPECT_EQ(FileBytes(h.tickMemory()), newTicks);
+    EXPECT_EQ(h.boxes(),
+              QStringList{"Heliodex|" + Ui(UiTicksCleared) + "\r\n\r\n" + Ui(UiTickMemoryChanged)});
     FileIoFaults::Reset();
 }
 

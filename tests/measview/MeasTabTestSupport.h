@@ -89,6 +89,8 @@ inline void ResetMeasViewGlobals()
     Global::StcCoefMissing = false;
     Global::ModuleCompFlags = {};
     Global::MeasListMouseX = Global::MeasListMouseY = 0;
+    Global::TickMemorySeen.reset();
+    Global::TickNamesNotAFileTold.clear();
 }
 
 inline int CountPixels(const QImage& image, QRgb colour)

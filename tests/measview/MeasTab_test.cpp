@@ -999,6 +999,8 @@ TEST(MeasTabViews, ASaveLeftByAnExceptionStillReportsItsFailure)
     }
     FileIoFaults::Reset();
     EXPECT_TRUE(thrown);
-    EXPECT_EQ(t.boxes(), QStringList({"DataViewTotalCalc|ERROR No:61 Disk full: " + measData}));
+    // The ticks are written first, their names first of all.
+    EXPECT_EQ(t.boxes(), QStringList({"DataViewTotalCalc|ERROR No:61 Disk full: " + t.historyFolder() + u'/' +
+                                      TickNamesFileName}));
     EXPECT_EQ(TestFileBytes(measData), before);
 }

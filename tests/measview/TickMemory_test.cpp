@@ -6,15 +6,23 @@
 #include "MeasTabWindow.h"
 
 #include "instrument/MeasFile.h"
+#include "measview/HistoryLoad.h"
+#include "measview/MeasList.h"
 #include "measview/TickMemory.h"
+#include "measview/Totals.h"
+#include "platform/AnsiCodec.h"
 #include "platform/NumText.h"
 #include "platform/PathText.h"
 #include "platform/TemporaryNames.h"
+#include "support/ChildProcess.h"
 #include "support/TestEnv.h"
+#include "support/TestFiles.h"
 
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTime>
 
+#include <functional>
 #include <utility>
 
 namespace {
@@ -38,6 +46,17 @@ std::vector<std::uint8_t> Ticks(std::initializer_list<int> flags)
     return std::vector<std::uint8_t>(flags.begin(), flags.end());
 }
 
+// The box that tells that ticks were cleared, with what the program found
+// (UI text `found`) and the files named.
+QString ClearedBox(int found, const QStringList& files = {})
+{
+    QString text = QStringLiteral("Heliodex|") + Global::UiText.value(UiTicksCleared) +
+                   QStringLiteral("\r\n\r\n") + Global::UiText.value(found);
+    for (const QString& file : files)
+        text += QStringLiteral("\r\n") + file;
+    return text;
+}
+
 } // namespace
 
 TEST(TickMemory, EachTickGoesToTheFileItsLineWasWrittenFor)
@@ -52,85 +71,163 @@ TEST(TickMemory, EachTickGoesToTheFileItsLineWasWrittenFor)
     const QByteArray renamingNames = TickNamesBytes(renaming, std::nullopt, std::nullopt);
     const QByteArray otherTicks = "True\r\nFalse\r\nTrue\r\nFalse\r\n";
     const QByteArray noTicks = "True\r\nFalse\r\nFalse\r\nFalse\r\n";
+    // File 3 about to be removed by a command.
+    TickMemoryImage removing = image;
+    AddRenames(removing, FileRemovals({QStringLiteral("/h/") + N(3)}));
+    const QByteArray removingNames = TickNamesBytes(removing, std::nullopt, std::nullopt);
+    using enum TicksCleared;
 
     const struct {
         const char* what;
         std::optional<QByteArray> memory, names;
         QStringList loaded, beyond;
         std::vector<std::uint8_t> ticks;
-        bool lost;
+        TicksCleared cleared;
+        QStringList dropped;
     } cases[] = {
-        {"as written", image.bytes, names, Names({1, 2, 3}), {}, Ticks({1, 1, 0, 1}), false},
-        {"a file added by hand", image.bytes, names, Names({0, 1, 2, 3}), {}, Ticks({1, 0, 1, 0, 1}), false},
+        {"as written", image.bytes, names, Names({1, 2, 3}), {}, Ticks({1, 1, 0, 1}), None, {}},
+        {"a file added by hand",
+         image.bytes,
+         names,
+         Names({0, 1, 2, 3}),
+         {},
+         Ticks({1, 0, 1, 0, 1}),
+         None,
+         {}},
         {"a ticked file removed or renamed by hand",
          image.bytes,
          names,
          Names({2, 3, 4}),
          {},
          Ticks({1, 0, 1, 0}),
-         false},
+         FilesChanged,
+         Names({1})},
         {"a ticked file now past the 800th", image.bytes, names, Names({2, 3}), Names({1}), Ticks({1, 0, 1}),
-         true},
+         FilesChanged, Names({1})},
         {"renamed by a command, before the rename",
          image.bytes,
          renamingNames,
          Names({1, 2, 3}),
          {},
          Ticks({1, 1, 0, 1}),
-         false},
+         None,
+         {}},
         {"renamed by a command, after the rename",
          image.bytes,
          renamingNames,
          Names({1, 2, 9}),
          {},
          Ticks({1, 1, 0, 1}),
-         false},
+         None,
+         {}},
+        {"removed by a command, before the removal",
+         image.bytes,
+         removingNames,
+         Names({1, 2, 3}),
+         {},
+         Ticks({1, 1, 0, 1}),
+         None,
+         {}},
+        {"removed by a command, after the removal",
+         image.bytes,
+         removingNames,
+         Names({1, 2}),
+         {},
+         Ticks({1, 1, 0}),
+         None,
+         {}},
+        // Another writer's CheckMemory.csv (a hand edit, an older program, a
+        // copy that keeps no tick names), or tick names that say nothing:
+        // read by position, as without tick names.
         {"another CheckMemory.csv than the names'",
          otherTicks,
          names,
          Names({1, 2, 3}),
          {},
-         Ticks({0, 0, 0, 0}),
-         true},
-        {"another CheckMemory.csv that ticks no measurement",
+         Ticks({1, 0, 1, 0}),
+         None,
+         {}},
+        {"another that ticks no measurement",
          noTicks,
          names,
          Names({1, 2, 3}),
          {},
+         Ticks({1, 0, 0, 0}),
+         None,
+         {}},
+        {"names emptied", image.bytes, QByteArray(), Names({1, 2, 3}), {}, Ticks({1, 1, 0, 1}), None, {}},
+        {"names cut short",
+         image.bytes,
+         names.left(names.indexOf(N(2).toUtf8())),
+         Names({1, 2, 3}),
+         {},
+         Ticks({1, 1, 0, 1}),
+         None,
+         {}},
+        {"names that are no tick names",
+         image.bytes,
+         QByteArray("True\r\n"),
+         Names({1, 2, 3}),
+         {},
+         Ticks({1, 1, 0, 1}),
+         None,
+         {}},
+        {"another CheckMemory.csv whose lines do not fit the files",
+         otherTicks,
+         names,
+         Names({1, 2, 3, 4}),
+         {},
+         Ticks({0, 0, 0, 0, 0}),
+         MemoryChanged,
+         {}},
+        {"another CheckMemory.csv, more than 800 files",
+         otherTicks,
+         names,
+         Names({1, 2, 3}),
+         Names({4}),
          Ticks({0, 0, 0, 0}),
-         false},
+         MemoryChanged,
+         {}},
         {"no names: one line per row, by position",
          otherTicks,
          std::nullopt,
          Names({1, 2, 3}),
          {},
          Ticks({1, 0, 1, 0}),
-         false},
+         None,
+         {}},
         {"no names: lines that do not fit the files",
          otherTicks,
          std::nullopt,
          Names({1, 2, 3, 4}),
          {},
          Ticks({0, 0, 0, 0, 0}),
-         false},
-        {"no names, more than 800 files", otherTicks, std::nullopt, Names({1, 2, 3}), Names({4}),
-         Ticks({0, 0, 0, 0}), true},
-        {"no names, more than 800 files, lines that do not fit", otherTicks, std::nullopt, Names({1, 2}),
-         Names({4}), Ticks({0, 0, 0}), false},
-        {"names that are no tick names",
-         image.bytes,
-         QByteArray("True\r\n"),
+         None,
+         {}},
+        {"no names, more than 800 files",
+         otherTicks,
+         std::nullopt,
          Names({1, 2, 3}),
-         {},
+         Names({4}),
          Ticks({0, 0, 0, 0}),
-         true},
-        {"no tick memory", std::nullopt, names, Names({1, 2, 3}), {}, Ticks({0, 0, 0, 0}), false},
+         FilesChanged,
+         {}},
+        {"no names, more than 800 files, lines that do not fit",
+         otherTicks,
+         std::nullopt,
+         Names({1, 2}),
+         Names({4}),
+         Ticks({0, 0, 0}),
+         None,
+         {}},
+        {"no tick memory", std::nullopt, names, Names({1, 2, 3}), {}, Ticks({0, 0, 0, 0}), None, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const PlacedTicks placed = PlaceTicks(c.memory, c.names, c.loaded, c.beyond);
         EXPECT_EQ(placed.ticks, c.ticks);
-        EXPECT_EQ(placed.lost, c.lost);
+        EXPECT_EQ(placed.cleared, c.cleared);
+        EXPECT_EQ(placed.dropped, c.dropped);
     }
 }
 
@@ -150,7 +247,8 @@ TEST(TickMemory, ACheckMemoryNotYetReplacedKeepsItsNames)
     // Only the memory on disk keeps its names: not one replaced before.
     const QByteArray names3 = TickNamesBytes(third, second.bytes, names2);
     EXPECT_EQ(PlaceTicks(second.bytes, names3, files, {}).ticks, Ticks({0, 0, 0, 1}));
-    EXPECT_TRUE(PlaceTicks(first.bytes, names3, files, {}).lost);
+    EXPECT_EQ(PlaceTicks(first.bytes, names2, Names({2, 3}), {}).cleared, TicksCleared::FilesChanged);
+    EXPECT_EQ(PlaceTicks(first.bytes, names3, Names({2, 3}), {}).cleared, TicksCleared::MemoryChanged);
     // Written again as it stands, the names do not change; with a file
     // renamed, its record is written anew.
     EXPECT_EQ(TickNamesBytes(second, second.bytes, names2), names2);
@@ -159,6 +257,63 @@ TEST(TickMemory, ACheckMemoryNotYetReplacedKeepsItsNames)
     const QByteArray names4 = TickNamesBytes(renaming, second.bytes, names2);
     EXPECT_EQ(names4, TickNamesBytes(renaming, std::nullopt, std::nullopt));
     EXPECT_EQ(PlaceTicks(second.bytes, names4, Names({1, 2, 9}), {}).ticks, Ticks({0, 0, 0, 1}));
+}
+
+// Ticks are written before the totals, their names saying which totals
+// stored before are not theirs: those are not taken for theirs (a save
+// stopped between CheckMemory.csv and MeasData.csv). Where nothing says
+// otherwise (no tick names, those of an earlier build, no tick memory) the
+// totals stand; a view switch that stores another view's totals of the same
+// ticks writes no tick names.
+TEST(TickMemory, TheTotalsStoredBelongToTheTicksStored)
+{
+    const QTemporaryDir dir;
+    const QString h = dir.path();
+    const QByteArray none = "Roof\r\n2024/05/03\r\n\r\n\r\n\r\n";
+    const QByteArray totals = "Roof\r\n2024/05/03\r\nSEL_OK,251.00\r\nSEL_OK,40.2\r\nSEL_OK,8.125\r\n";
+    const QByteArray other = "Roof\r\n2024/05/03\r\nSEL_OK,431.00\r\nSEL_OK,40.1\r\nSEL_OK,16.2\r\n";
+    // Measurement 1 ticked where nothing was, then measurement 2 as well.
+    const TickMemoryImage image = TickMemoryFor({false, {N(1)}}, Names({1, 2}));
+    const QByteArray names =
+        TickNamesBytes(image, std::nullopt, std::nullopt, TotalsFingerprint(none), TotalsFingerprint(totals));
+    const TickMemoryImage next = TickMemoryFor({false, {N(1), N(2)}}, Names({1, 2}));
+    const QByteArray both =
+        TickNamesBytes(next, image.bytes, names, TotalsFingerprint(totals), TotalsFingerprint(other));
+    // Another view's totals of the same ticks, as a view switch stores them.
+    EXPECT_EQ(TickNamesBytes(image, image.bytes, names, TotalsFingerprint(totals), TotalsFingerprint(other)),
+              names);
+    // As a build before the stale totals were noted wrote it.
+    QByteArray earlier = names;
+    earlier.truncate(earlier.lastIndexOf("@="));
+
+    const struct {
+        const char* what;
+        std::optional<QByteArray> memory, names;
+        QByteArray measData;
+        bool belong;
+    } cases[] = {
+        {"as written", image.bytes, names, totals, true},
+        {"the ticks written, not their totals", image.bytes, names, none, false},
+        {"another view's totals of the same ticks", image.bytes, names, other, true},
+        {"only the names of the next ticks written", image.bytes, both, totals, true},
+        {"the next ticks written, not their totals", next.bytes, both, totals, false},
+        {"the next ticks and their totals written", next.bytes, both, other, true},
+        {"a CheckMemory.csv changed outside the program", next.bytes, names, other, false},
+        {"tick names of an earlier build", image.bytes, earlier, none, true},
+        {"no tick names", image.bytes, std::nullopt, none, true},
+        {"no tick memory", std::nullopt, names, none, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& [name, bytes] :
+             {std::pair{TickMemoryFileName, c.memory}, {TickNamesFileName, c.names}}) {
+            QFile::remove(h + u'/' + name);
+            if (bytes) {
+                ASSERT_TRUE(WriteFileAtomic(h + u'/' + name, *bytes));
+            }
+        }
+        EXPECT_EQ(StoredTotalsBelongToTicks(h, c.measData), c.belong);
+    }
 }
 
 TEST(TickMemory, TheTickNamesAreKeptByListingsAndBackedUp)
@@ -246,7 +401,7 @@ TEST(TickMemory, AFileCopiedIntoAHistoryOfMoreThan800MovesNoTick)
     ASSERT_EQ(Global::MeasFilePaths[0], copy);
     ticked.remove(last);
     EXPECT_EQ(tickedNames(), ticked);
-    EXPECT_EQ(t.boxes(), QStringList{QStringLiteral("Heliodex|") + Global::UiText.value(UiTicksCleared)});
+    EXPECT_EQ(t.boxes(), QStringList{ClearedBox(UiTickedFilesChanged, {last})});
     double pm = 0;
     for (const QString& name : std::as_const(ticked))
         pm += ReadMeasFile(h + u'/' + name, MeasFileVariant::History).F[15].toDouble();
@@ -268,6 +423,288 @@ TEST(TickMemory, AFileCopiedIntoAHistoryOfMoreThan800MovesNoTick)
     t.chooseHistory();
     EXPECT_TRUE(tickedNames().isEmpty());
     EXPECT_EQ(Global::DisplayTick[0], 0);
-    EXPECT_EQ(t.boxes(), QStringList{QStringLiteral("Heliodex|") + Global::UiText.value(UiTicksCleared)});
+    EXPECT_EQ(t.boxes(), QStringList{ClearedBox(UiTickedFilesChanged)});
     EXPECT_EQ(FileBytes(h + QStringLiteral("/MeasData.csv")).split('\n').value(2), QByteArray("\r"));
+}
+
+namespace {
+
+// The fixture history chosen again, as the user does: another one first.
+void ChooseAgain(const MeasTabWindow& t)
+{
+    t.chooseHistory(QStringLiteral("空き"));
+    t.chooseHistory();
+}
+
+// The measurements (records 1 and up) the list has ticked; their tick cells
+// and row colours agree with the flags.
+QList<int> TickedRecords(const MeasTabWindow& t)
+{
+    QList<int> ticked;
+    for (int r = 1; r <= Global::MeasFileCount; ++r) {
+        const bool flag = Global::DisplayTick[std::size_t(r)] == 1;
+        EXPECT_EQ(bool(t.grid()->Tick(r + 1)), flag) << r;
+        EXPECT_EQ(t.grid()->cellBackColor(r + 1, 0) == MeasTickedColor, flag) << r;
+        EXPECT_EQ(Global::DisplayTickMemory[std::size_t(r)], flag) << r;
+        if (flag)
+            ticked << r;
+    }
+    return ticked;
+}
+
+// A CheckMemory.csv of `rows` measurement lines ticking `ticked`.
+QByteArray MemoryTicking(int rows, const QList<int>& ticked)
+{
+    std::vector<bool> memory(std::size_t(rows) + 1, false);
+    for (int r : ticked)
+        memory[std::size_t(r)] = true;
+    return TickMemoryBytes(memory);
+}
+
+// MeasData.csv's line 3 as the total of the measurements `ticked` of the
+// loaded history (as measured) gives it.
+QByteArray PmLineOf(const QList<int>& ticked)
+{
+    std::vector<MeasRecord> records = Global::MeasRawRecords;
+    std::vector<std::uint8_t> ticks(std::size_t(Global::MeasFileCount) + 1, 0);
+    for (int r : ticked)
+        ticks[std::size_t(r)] = 1;
+    TotalOfTicked(records, Global::MeasFileCount, ticks, TotalView::Shown);
+    const QString pm = records[0].F[15];
+    return pm == QStringLiteral("--") ? QByteArray() : "SEL_OK," + pm.toLatin1();
+}
+
+QByteArray StoredPmLine(const MeasTabWindow& t)
+{
+    return AnsiCodec::splitLineBytes(FileBytes(t.historyFolder() + QStringLiteral("/MeasData.csv"))).value(2);
+}
+
+} // namespace
+
+// The fixture history as the program leaves it once chosen (measurements 1,
+// 3 and 8 ticked, its tick names written), then its tick memory changed by
+// another writer: lines set by hand, or written by position by a copy of
+// the program that keeps no tick names; or the tick names made useless. The
+// ticks the memory holds are the ticks shown and the totals are theirs;
+// only where position cannot be trusted are the ticks cleared, and the user
+// told what was found.
+TEST(TickMemory, TicksAnotherWriterMadeAreReadByPosition)
+{
+    const QString third = QStringLiteral("240503_102000_0002-02-01.csv");
+    const struct {
+        const char* what;
+        std::function<void(const QString& history)> change;
+        QList<int> ticked;
+        int found; // the UI text of what the user is told was found, 0: nothing told
+        QStringList named;
+    } cases[] = {
+        {"lines set by hand",
+         [](const QString& h) {
+             ASSERT_TRUE(WriteFileAtomic(h + u'/' + TickMemoryFileName, MemoryTicking(8, {2, 5, 6})));
+         },
+         {2, 5, 6},
+         0,
+         {}},
+        {"written by position for the files left after one was deleted",
+         [](const QString& h) {
+             ASSERT_TRUE(QFile::remove(h + QStringLiteral("/240503_103000_0003-01-02.csv")));
+             ASSERT_TRUE(WriteFileAtomic(h + u'/' + TickMemoryFileName, MemoryTicking(7, {2, 6})));
+         },
+         {2, 6},
+         0,
+         {}},
+        {"tick names emptied",
+         [](const QString& h) { ASSERT_TRUE(WriteFileAtomic(h + u'/' + TickNamesFileName, QByteArray())); },
+         {1, 3, 8},
+         0,
+         {}},
+        {"tick names cut short",
+         [](const QString& h) {
+             const QByteArray names = FileBytes(h + u'/' + TickNamesFileName);
+             ASSERT_TRUE(WriteFileAtomic(h + u'/' + TickNamesFileName, names.left(names.size() / 2)));
+         },
+         {1, 3, 8},
+         0,
+         {}},
+        {"tick names holding a line of garbage",
+         [](const QString& h) {
+             QByteArray names = FileBytes(h + u'/' + TickNamesFileName);
+             names.insert(names.indexOf('\n') + 1, "~#%&\r\n");
+             ASSERT_TRUE(WriteFileAtomic(h + u'/' + TickNamesFileName, names));
+         },
+         {1, 3, 8},
+         0,
+         {}},
+        {"lines that do not fit the files",
+         [](const QString& h) {
+             ASSERT_TRUE(WriteFileAtomic(h + u'/' + TickMemoryFileName, MemoryTicking(2, {1})));
+         },
+         {},
+         UiTickMemoryChanged,
+         {}},
+        {"a ticked file renamed by hand",
+         [&](const QString& h) {
+             ASSERT_TRUE(
+                 QFile::rename(h + u'/' + third, h + QStringLiteral("/240503_102500_0002-02-01.csv")));
+         },
+         {1, 8},
+         UiTickedFilesChanged,
+         {third}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MeasTabWindow t;
+        t.open(0);
+        ASSERT_EQ(TickedRecords(t), QList<int>({1, 3, 8}));
+        ASSERT_TRUE(QFile::exists(t.historyFolder() + u'/' + TickNamesFileName));
+        c.change(t.historyFolder());
+        t.dialogs().log.clear();
+        ChooseAgain(t);
+        EXPECT_EQ(TickedRecords(t), c.ticked);
+        EXPECT_EQ(t.boxes(), c.found ? QStringList{ClearedBox(c.found, c.named)} : QStringList());
+        EXPECT_EQ(StoredPmLine(t), PmLineOf(c.ticked));
+        // Told once: chosen again, the same ticks and nothing to tell.
+        t.dialogs().log.clear();
+        ChooseAgain(t);
+        EXPECT_EQ(TickedRecords(t), c.ticked);
+        EXPECT_TRUE(t.boxes().isEmpty()) << t.boxes().join(u'\n').toStdString();
+    }
+}
+
+// A folder (holding a file of the user's) where the tick names go is named
+// once; the ticks work without tick names, and the user's folder stays.
+TEST(TickMemory, TickNamesThatAreAFolderAreNamedOnceAndTheTicksWork)
+{
+    MeasTabWindow t;
+    t.open(0);
+    const QString names = t.historyFolder() + u'/' + TickNamesFileName;
+    ASSERT_TRUE(QFile::remove(names));
+    ASSERT_TRUE(QDir().mkpath(names));
+    PutTestFile(names + QStringLiteral("/mine.txt"), "mine");
+    t.dialogs().log.clear();
+    ChooseAgain(t);
+    EXPECT_EQ(TickedRecords(t), QList<int>({1, 3, 8}));
+    EXPECT_EQ(t.boxes(), QStringList{"CmbHistorySel_Click|ERROR No:75 Path/File access error: " + names});
+
+    t.dialogs().log.clear();
+    t.grid()->setTick(3, true);
+    EXPECT_TRUE(t.boxes().isEmpty()) << t.boxes().join(u'\n').toStdString();
+    EXPECT_EQ(FileBytes(t.historyFolder() + u'/' + TickMemoryFileName), MemoryTicking(8, {1, 2, 3, 8}));
+    EXPECT_EQ(StoredPmLine(t), PmLineOf({1, 2, 3, 8}));
+    ChooseAgain(t);
+    EXPECT_EQ(TickedRecords(t), QList<int>({1, 2, 3, 8}));
+    EXPECT_TRUE(t.boxes().isEmpty()) << t.boxes().join(u'\n').toStdString();
+    EXPECT_EQ(FileBytes(names + QStringLiteral("/mine.txt")), QByteArray("mine"));
+}
+
+// Another copy of the program on a shared data folder ticks measurement 5
+// of the history this window shows (its tick memory written as the program
+// writes it). A tick, an untick and an edit here change only their own
+// tick: the other copy's stays, and the totals are those of both.
+TEST(TickMemory, ATickHereKeepsTheTicksAnotherCopySaved)
+{
+    MeasTabWindow t;
+    t.open(0);
+    const QString h = t.historyFolder();
+    const auto otherCopyTicks = [&](const QList<int>& records) {
+        NamedTicks ticks;
+        for (int r : records)
+            ticks.files.insert(PathFileName(Global::MeasFilePaths[std::size_t(r - 1)]));
+        WriteTickMemory(h, TickMemoryFor(ticks, HistoryMeasFiles(h)));
+    };
+    otherCopyTicks({1, 3, 5, 8});
+
+    t.grid()->setTick(3, true);
+    EXPECT_EQ(TickedRecords(t), QList<int>({1, 2, 3, 5, 8}));
+    EXPECT_EQ(FileBytes(h + u'/' + TickMemoryFileName), MemoryTicking(8, {1, 2, 3, 5, 8}));
+    EXPECT_EQ(StoredPmLine(t), PmLineOf({1, 2, 3, 5, 8}));
+
+    otherCopyTicks({1, 2, 3, 5});
+    t.grid()->setTick(2, false);
+    EXPECT_EQ(TickedRecords(t), QList<int>({2, 3, 5}));
+    EXPECT_EQ(StoredPmLine(t), PmLineOf({2, 3, 5}));
+
+    // The time of measurement 2 edited here, which renames its file, while
+    // the other copy ticked measurement 1 again.
+    otherCopyTicks({1, 2, 3, 5});
+    Global::CurMeasRow = 2;
+    Global::EditColMeas = 1;
+    EXPECT_EQ(MeasListEditCommit(QStringLiteral("10:16:00")), MeasEditEnd::Closed);
+    EXPECT_EQ(PathFileName(Global::MeasFilePaths[1]), QStringLiteral("240503_101600_0001-01-01.csv"));
+    EXPECT_EQ(TickedRecords(t), QList<int>({1, 2, 3, 5}));
+    EXPECT_EQ(StoredPmLine(t), PmLineOf({1, 2, 3, 5}));
+    EXPECT_TRUE(t.boxes().isEmpty()) << t.boxes().join(u'\n').toStdString();
+    ChooseAgain(t);
+    EXPECT_EQ(TickedRecords(t), QList<int>({1, 2, 3, 5}));
+}
+
+// A row ticked after its file was deleted outside the program: the tick is
+// refused, naming the file, and the totals stay those of the files there;
+// the all button ticks the others and names it too.
+TEST(TickMemory, ATickOnAMeasurementWhoseFileHasGoneNamesIt)
+{
+    MeasTabWindow t;
+    t.open(0);
+    const QString gone = Global::MeasFilePaths[1];
+    ASSERT_TRUE(QFile::remove(gone));
+    t.dialogs().log.clear();
+    t.grid()->setTick(3, true);
+    EXPECT_EQ(t.boxes(), QStringList{"ChkDspSel_Click|ERROR No:53 File not found: " + gone});
+    EXPECT_EQ(TickedRecords(t), QList<int>({1, 3, 8}));
+    EXPECT_EQ(StoredPmLine(t), PmLineOf({1, 3, 8}));
+
+    t.dialogs().log.clear();
+    CmdDspAll_Click();
+    EXPECT_EQ(t.boxes(), QStringList{"CmdDspAll_Click|ERROR No:53 File not found: " + gone});
+    EXPECT_EQ(TickedRecords(t), QList<int>({1, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(StoredPmLine(t), PmLineOf({1, 3, 4, 5, 6, 7, 8}));
+    // Pressed again, it unticks them all.
+    t.dialogs().log.clear();
+    CmdDspAll_Click();
+    EXPECT_TRUE(t.boxes().isEmpty()) << t.boxes().join(u'\n').toStdString();
+    EXPECT_EQ(TickedRecords(t), QList<int>());
+}
+
+// While CheckMemory.csv may not be read (its mode binds the user), neither
+// it nor the tick names is written: choosing the history and ticking name
+// it, and nothing changes on disk. Once it can be read again, the next
+// choice puts its ticks back.
+TEST(TickMemory, ATickMemoryThatMayNotBeReadIsNotWrittenOver)
+{
+    MeasTabWindow t;
+    t.open(0);
+    t.grid()->setTick(3, true);
+    const QString h = t.historyFolder();
+    const QString memory = h + u'/' + TickMemoryFileName;
+    QMap<QString, QByteArray> before;
+    for (const QString& name : {TickMemoryFileName, TickNamesFileName, QStringLiteral("MeasData.csv")})
+        before[name] = FileBytes(h + u'/' + name);
+
+    OpenTreeToEveryone(Global::DataFolder);
+    ASSERT_TRUE(QFile::setPermissions(memory, QFileDevice::WriteOwner));
+    t.dialogs().log.clear();
+    const ChildResult r = RunInChild({std::nullopt, true}, [&](const auto& send) {
+        ChooseAgain(t);
+        const QStringList chosen = t.boxes();
+        t.dialogs().log.clear();
+        t.grid()->setTick(5, true);
+        const bool taken = Global::DisplayTick[4] == 0 && !t.grid()->Tick(5);
+        send((chosen.join(u'\n') + u'\t' + t.boxes().join(u'\n') + u'\t' + QString::number(taken)).toUtf8());
+        return 0;
+    });
+    ASSERT_TRUE(QFile::setPermissions(memory, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    ASSERT_CHILD_RAN_AS_ORDINARY_USER(r);
+    const QStringList sent = QString::fromUtf8(r.output).split(u'\t');
+    ASSERT_EQ(sent.size(), 3);
+    const QString denied = "ERROR No:70 Permission denied: " + memory;
+    EXPECT_EQ(sent[0], "DataViewTotalCalc|" + denied);
+    EXPECT_EQ(sent[1], "ChkDspSel_Click|" + denied);
+    EXPECT_EQ(sent[2], QStringLiteral("1"));
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        EXPECT_EQ(FileBytes(h + u'/' + it.key()), it.value()) << it.key().toStdString();
+
+    t.dialogs().log.clear();
+    ChooseAgain(t);
+    EXPECT_EQ(TickedRecords(t), QList<int>({1, 2, 3, 8}));
+    EXPECT_TRUE(t.boxes().isEmpty()) << t.boxes().join(u'\n').toStdString();
 }
