@@ -5,6 +5,7 @@
 #include "platform/AnsiCodec.h"
 #include "platform/AppError.h"
 
+#include <algorithm>
 #include <cmath>
 
 QString SlCoCut(const QString& text)
@@ -121,18 +122,68 @@ QString CharNotHeld(const QString& text)
 
 namespace {
 
+// A text as its lines read, each line break (CR LF, CR or LF) one "\n",
+// with where each of its characters starts in `text` (and its end last).
+struct BrokenLines {
+    QString text;
+    QList<qsizetype> at;
+};
+
+BrokenLines LinesOf(const QString& text)
+{
+    BrokenLines out;
+    out.text.reserve(text.size());
+    out.at.reserve(text.size() + 1);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        out.at.append(i);
+        if (text[i] == u'\r') {
+            out.text.append(u'\n');
+            if (i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+        } else {
+            out.text.append(text[i]);
+        }
+    }
+    out.at.append(text.size());
+    return out;
+}
+
+// A memo as its file takes it: its line breaks as CR LF, ending its lines
+// where the box ended them; but the start and end the user did not change
+// keep the text they were read from (`before`), whatever line ends it
+// held. A box shows a line feed inside a line of the file as a line break
+// like any other, so that only this keeps such a memo byte for byte.
+QString MemoFileText(const QString& text, const QByteArray& before)
+{
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    lines.replace(u'\r', u'\n');
+    lines.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    if (before.isEmpty())
+        return lines;
+    const QString old = AnsiCodec::decodeKeepingBytes(before);
+    const BrokenLines was = LinesOf(old);
+    const BrokenLines now = LinesOf(lines);
+    const qsizetype most = std::min(was.text.size(), now.text.size());
+    qsizetype head = 0;
+    while (head < most && was.text[head] == now.text[head])
+        ++head;
+    qsizetype tail = 0;
+    while (tail < most - head && was.text[was.text.size() - 1 - tail] == now.text[now.text.size() - 1 - tail])
+        ++tail;
+    const qsizetype newFrom = now.at[head];
+    const qsizetype newTo = now.at[now.text.size() - tail];
+    return old.left(was.at[head]) + lines.mid(newFrom, newTo - newFrom) +
+           old.mid(was.at[was.text.size() - tail]);
+}
+
 // A text as its file takes it: a field on one line (a field that reads as
-// its bytes keeps them whole, a line feed inside a line included), a
-// memo's line breaks as CR LF, ending its lines where the box ended them.
+// its bytes keeps them whole, a line feed inside a line included), a memo
+// as MemoFileText writes it.
 QString FileText(const QString& text, const QByteArray& before, bool memo)
 {
-    if (memo) {
-        QString lines = text;
-        lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        lines.replace(u'\r', u'\n');
-        lines.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-        return lines;
-    }
+    if (memo)
+        return MemoFileText(text, before);
     const QString line = OneLineText(text);
     if (line != text && !before.isEmpty() && AnsiCodec::decodeKeepingBytes(before) == text)
         return text;

@@ -82,9 +82,10 @@ QByteArray DataFileBytes(const QStringList& fields, const QString& memo);
 // fields and the memo's lines take. A text the user did not change keeps
 // its bytes exactly: a field that reads as its line of `before` is written
 // with that line's bytes, and the memo keeps the bytes of its unchanged
-// start and end (AnsiCodec::encodeKeeping), so that a file read and saved
+// start and end (AnsiCodec::encodeKeeping), its line ends among them
+// whatever line breaks the box gave it, so that a file read and saved
 // without an edit is written back byte for byte (a line feed inside a
-// line of a file whose lines end in CR included).
+// line of a file whose lines end in CR included, in a field or a memo).
 QByteArray DataFileBytes(const QStringList& fields, const QList<QByteArray>& before);
 QByteArray DataFileBytes(const QStringList& fields, const QString& memo, const QList<QByteArray>& before);
 // The bytes each text of such a file stands on (the `before` of

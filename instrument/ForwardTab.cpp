@@ -10,6 +10,7 @@
 #include "customers/CustomerGlobals.h"
 #include "customers/CustomerList.h"
 #include "common/TextHelpers.h"
+#include "common/SeenFiles.h"
 #include "instrument/MeasEdit.h"
 #include "instrument/MeasFile.h"
 #include "platform/Clock.h"
@@ -124,6 +125,14 @@ MeasRecord RecordNamedByFile(const QString& name)
     rec.F[MeasRecord::Time] = name.mid(7, 2) + u':' + name.mid(9, 2) + u':' + name.mid(11, 2);
     rec.F[MeasRecord::Number] = name.mid(14, 10);
     return rec;
+}
+
+// The record the list shows for the file `path` holding `bytes`: an empty
+// file's is named by its file name, without values.
+MeasRecord ForwardRecordOf(const QString& path, const QByteArray& bytes)
+{
+    return bytes.isEmpty() ? RecordNamedByFile(PathFileName(path))
+                           : ReadMeasFileBytes(bytes, MeasFileVariant::ReadOut);
 }
 
 // Paints row `row`: back colour `color`, black text, every column.
@@ -265,12 +274,9 @@ void ForwardDataView()
             // row (named by its file name, its values empty), so that it can
             // be ticked and deleted like any other.
             const std::optional<QByteArray> bytes = ReadFileBytes(path);
-            if (bytes && !bytes->isEmpty()) {
-                records[std::size_t(count)] = ReadMeasFileBytes(*bytes, MeasFileVariant::ReadOut);
-            } else {
-                records[std::size_t(count)] = RecordNamedByFile(PathFileName(path));
+            records[std::size_t(count)] = ForwardRecordOf(path, bytes.value_or(QByteArray()));
+            if (!bytes || bytes->isEmpty())
                 unreadable[std::size_t(count)] = true;
-            }
             paths[std::size_t(count)] = path;
             ++count;
             LongWork::Pump();
@@ -577,6 +583,14 @@ MeasEditEnd ForwardListEditCommit(const QString& typed)
     options.variant = MeasFileVariant::ReadOut;
     const QByteArray bytes = MeasFileBytes(rec, options);
     const QString newPath = MeasEditTarget(oldPath, rec);
+    // The edit writes the whole record: a file another copy of the program
+    // saved since the list was read is named, not written over.
+    if (!MeasFileAsListed(
+            oldPath, Global::ForwardRecords[std::size_t(r)],
+            [&oldPath](const QByteArray& b) { return ForwardRecordOf(oldPath, b); }, options)) {
+        TellChangedOutside({oldPath});
+        return MeasEditEnd::Closed;
+    }
 
     // Every edit leaves a copy in a backup folder of its own second.
     const QString backup = Global::DataFolder + QStringLiteral("/BACKUP_DATA/") +

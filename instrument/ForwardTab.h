@@ -51,7 +51,9 @@ void ForwordDisplayInitial();
 // written under the name the record now gives, with a copy in a new backup
 // folder BACKUP_DATA/YYYYMMDD_HHNNSS; then the file of the old name is
 // removed, and the list cell shows the value. A refused value changes
-// nothing and gives Refused. Throws AppError when a file cannot be written
+// nothing and gives Refused; a file that no longer holds what the list
+// shows of it (saved meanwhile by another copy of the program) is named as
+// changed outside this window, and nothing is written. Throws AppError when a file cannot be written
 // or removed, with every file, the record and the list as they were.
 MeasEditEnd ForwardListEditCommit(const QString& typed);
 

@@ -236,6 +236,19 @@ QString MeasEditTarget(const QString& oldPath, const MeasRecord& rec)
     return path;
 }
 
+bool MeasFileAsListed(const QString& path, const MeasRecord& listed, const MeasFileReading& read,
+                      const MeasFileWriteOptions& written)
+{
+    const QByteArray bytes = ReadFileOrThrow(path);
+    if (read(bytes) == listed)
+        return true;
+    // A record read back from its own file may differ from the one written
+    // (a line break written as a blank, values the load computes): what this
+    // window wrote is known by its bytes.
+    MeasRecord rec = listed;
+    return bytes == MeasFileBytes(rec, written);
+}
+
 void CommitMeasEditFiles(const QString& oldPath, const QList<MeasEditWrite>& writes)
 {
     // The measurement's own file must be there and readable: what is

@@ -6,12 +6,14 @@
 // The six edit columns: 0 the date F1, 1 the time F2, 2 the serial (first
 // four characters of F0), 3 the group (characters 6 and 7 of F0, 1 to 10),
 // 4 the sub-number (last two characters of F0), 5 the measuring position F3.
+#include "instrument/MeasFile.h"
 #include "instrument/MeasRecord.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 enum class MeasEditVerdict {
@@ -77,6 +79,20 @@ std::optional<MeasRecord> TakeMeasEdit(const MeasRecord& rec, int column, const 
 // name differs only in letter case (the old file under another letter case
 // is no other file).
 QString MeasEditTarget(const QString& oldPath, const MeasRecord& rec);
+
+// How a list makes the record its row shows from a measurement file's bytes.
+using MeasFileReading = std::function<MeasRecord(const QByteArray& bytes)>;
+
+// Whether the measurement file `path` still holds what its list row shows,
+// `listed`: read as the list reads it (`read`) it gives that record, or it
+// holds the very bytes an edit writes for that record with `written` (what
+// this window itself wrote last, which is never taken for another's
+// change). A file that another copy of the program, or a user, saved
+// meanwhile with any value changed gives false: the edit would write the
+// row's older values over it. Throws AppError 53 or 70 naming the file when
+// it is gone or cannot be read.
+bool MeasFileAsListed(const QString& path, const MeasRecord& listed, const MeasFileReading& read,
+                      const MeasFileWriteOptions& written);
 
 struct MeasEditWrite {
     QString path;

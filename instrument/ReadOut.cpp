@@ -383,7 +383,7 @@ ReadOutOutcome ReadInstrumentMemory(ReadOutProgress* progress)
                 return out;
             }
             SolarSend(QStringLiteral("#RTC_SET"));
-            Wait(10);
+            LinkPause(10);
             SolarSend(CurrentDateTime().toString(QStringLiteral("yyMMddHHmmss")));
             if (!WaitForAck()) {
                 CloseLinkAfterFailure();

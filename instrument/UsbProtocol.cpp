@@ -8,7 +8,6 @@
 #include "platform/EndProgram.h"
 
 #include <QDebug>
-#include <QElapsedTimer>
 
 namespace {
 
@@ -32,7 +31,7 @@ bool IV_TRACER_DEVICE_OPEN(bool showMsg)
             if (Global::hUsbDevice != -1)
                 break;
             if (attempt < kOpenTries)
-                Wait(Global::UsbOpenRetryWaitMs);
+                LinkPause(Global::UsbOpenRetryWaitMs);
         }
         if (Global::hUsbDevice == -1)
             return false;
@@ -113,34 +112,39 @@ bool IV_TRACER_DEVICE_CHECK()
     return true;
 }
 
+void LinkPause(int ms)
+{
+    if (!UsbLink::passTime(ms))
+        Wait(ms);
+}
+
 DrainResult DrainLink()
 {
     DrainResult result;
-    QElapsedTimer total;
-    total.start();
-    QElapsedTimer quiet;
-    quiet.start();
+    const qint64 start = UsbLink::clockMs();
+    qint64 quietSince = start;
+    const auto quietFor = [&quietSince] { return UsbLink::clockMs() - quietSince; };
     int dropped = 0;
     for (;;) {
-        if (total.elapsed() >= Global::UsbDrainLimitMs) {
+        if (UsbLink::clockMs() - start >= Global::UsbDrainLimitMs) {
             UsbLink::noteFailure(QStringLiteral("expected the instrument to fall silent, it was still sending "
                                                 "after %1 ms")
                                      .arg(Global::UsbDrainLimitMs));
             break;
         }
-        const int wait = int(qMax<qint64>(1, Global::UsbQuietMs - quiet.elapsed()));
+        const int wait = int(qMax<qint64>(1, Global::UsbQuietMs - quietFor()));
         const auto r = UsbLink::readPipe(Global::hPipeIn, UsbLink::AnswerSize, wait);
         if (r.status == UsbReadStatus::Failed)
             break;
         const QByteArray bytes = DropNul(r.bytes);
         if (r.status == UsbReadStatus::TimedOut || bytes.isEmpty()) {
-            if (quiet.elapsed() >= Global::UsbQuietMs) {
+            if (quietFor() >= Global::UsbQuietMs) {
                 result.quiet = true;
                 break;
             }
             continue;
         }
-        quiet.restart();
+        quietSince = UsbLink::clockMs();
         ++dropped;
         if (!IsIdleAnswer(bytes))
             ++result.dataPackets;

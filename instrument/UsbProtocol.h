@@ -12,7 +12,6 @@
 #include "platform/UsbLink.h"
 
 #include <QByteArray>
-#include <QDeadlineTimer>
 #include <QString>
 
 #include <optional>
@@ -64,15 +63,20 @@ QString AnswerText(const QByteArray& bytes);
 // first 6 "#READY" (NUL bytes dropped first).
 bool IsIdleAnswer(const QByteArray& bytes);
 
-// The bound of a wait that sees only idle (or empty) answers.
+// The bound of a wait that sees only idle (or empty) answers, on the link's
+// time.
 class IdleDeadline {
   public:
-    IdleDeadline() : deadline(Global::UsbIdleLimitMs) {}
-    bool expired() const { return deadline.hasExpired(); }
+    IdleDeadline() : end(UsbLink::clockMs() + Global::UsbIdleLimitMs) {}
+    bool expired() const { return UsbLink::clockMs() >= end; }
 
   private:
-    QDeadlineTimer deadline;
+    qint64 end;
 };
+
+// A pause of `ms` between two exchanges, on the link's time: the windows
+// repaint meanwhile (Wait) unless the transport passes the time itself.
+void LinkPause(int ms);
 
 // The critical box of a link failure: UiText(key), then `extra`, titled
 // UiText(563).

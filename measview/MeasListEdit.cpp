@@ -1,6 +1,7 @@
 // Enter in the measurement list's edit box: the value into the four views,
 // the measurement's file rewritten under its new name.
 #include "common/Global.h"
+#include "common/SeenFiles.h"
 #include "customers/CustomerGlobals.h"
 #include "customers/UserData.h"
 #include "instrument/ForwardTab.h"
@@ -8,6 +9,7 @@
 #include "instrument/MeasFile.h"
 #include "instrument/MeasRecordGlobals.h"
 #include "measview/Corrections.h"
+#include "measview/HistoryLoad.h"
 #include "measview/MeasTabSupport.h"
 #include "measview/MeasViewGlobals.h"
 #include "measview/MeasViewTab.h"
@@ -75,8 +77,16 @@ MeasEditEnd MeasListEditCommit(const QString& typed)
     const QByteArray bytes = MeasFileBytes(rec, options);
     const QString newPath = MeasEditTarget(oldPath, rec);
     // The file edited is still there under its name (else it is named)
-    // before anything is written, the tick memory too.
-    ReadFileOrThrow(oldPath);
+    // and still holds what the list shows of it, before anything is
+    // written, the tick memory too: the edit writes the whole record, and
+    // would put the row's older values over what another copy of the
+    // program saved there meanwhile.
+    if (!MeasFileAsListed(
+            oldPath, Global::MeasRawRecords[std::size_t(r)],
+            [](const QByteArray& b) { return HistoryMeasRecord(b); }, options)) {
+        TellChangedOutside({oldPath});
+        return MeasEditEnd::Closed;
+    }
     const auto commit = [&] { CommitMeasEditFiles(oldPath, {{newPath, bytes}}); };
     // A renamed measurement keeps its tick under either name, whatever step
     // the rename stops at; the other ticks stay as the tick memory on disk

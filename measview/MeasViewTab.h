@@ -117,7 +117,10 @@ void MfgMeasList_DblClick();
 // do the four views (and the corrected ones anew after a change of group),
 // the path and the cell take the value, and the view shown is chosen
 // again. A refused value changes nothing and gives Refused. A customer
-// folder or history folder that has gone is named (76) first. Throws
+// folder or history folder that has gone is named (76) first; a file that
+// no longer holds what the list shows of it (saved meanwhile by another
+// copy of the program) is named as changed outside this window, and
+// nothing is written (MeasFileAsListed). Throws
 // AppError when a file cannot be written or renamed, with every file, view
 // and cell as it was.
 MeasEditEnd MeasListEditCommit(const QString& typed);

@@ -34,13 +34,25 @@ bool isEndRecord(const QByteArray& line)
     return line.size() >= 2 && (line[0] == 'S' || line[0] == 's') && line[1] >= '7' && line[1] <= '9';
 }
 
-void sleepMs(int ms)
+} // namespace
+
+void SimulatedInstrument::waitFor(int ms)
 {
-    if (ms > 0)
+    if (ms <= 0)
+        return;
+    if (ownTime)
+        passed += ms;
+    else
         QThread::msleep(ulong(ms));
 }
 
-} // namespace
+bool SimulatedInstrument::passTime(int ms)
+{
+    if (!ownTime)
+        return false;
+    waitFor(ms);
+    return true;
+}
 
 void SimulatedInstrument::answerOnce(const QByteArray& command, const QList<QByteArray>& packets)
 {
@@ -208,7 +220,7 @@ bool SimulatedInstrument::write(int pipeHandle, const QByteArray& bytes, int /*t
     bool mute = silent || (silentAfterWrite > 0 && n >= silentAfterWrite);
     if (!mute)
         for (const QByteArray& p : answer)
-            pending.push_back({p, clock.elapsed() + answerDelayMs});
+            pending.push_back({p, now() + answerDelayMs});
     if (failReadAfterWrite == n)
         failNextRead = true;
     return true;
@@ -231,21 +243,21 @@ UsbReadStatus SimulatedInstrument::read(int pipeHandle, QByteArray& out, int max
         stallAtRead = 0;
     }
     if (pending.empty() || stalled) {
-        sleepMs(std::min(timeoutMs, idleWaitCapMs));
+        waitFor(ownTime ? timeoutMs : std::min(timeoutMs, idleWaitCapMs));
         log.append({Exchange::ReadTimedOut, {}, 1});
         return UsbReadStatus::TimedOut;
     }
-    if (const qint64 wait = pending.front().readyAt - clock.elapsed(); wait > 0) {
-        sleepMs(int(std::min<qint64>(timeoutMs, wait)));
+    if (const qint64 wait = pending.front().readyAt - now(); wait > 0) {
+        waitFor(int(std::min<qint64>(timeoutMs, wait)));
         // A packet that arrived while the read waited is taken, however long
         // the sleep really took.
-        if (pending.front().readyAt > clock.elapsed()) {
+        if (pending.front().readyAt > now()) {
             log.append({Exchange::ReadTimedOut, {}, 1});
             return UsbReadStatus::TimedOut;
         }
     }
     if (packetDelayMs > 0) {
-        sleepMs(std::min(timeoutMs, packetDelayMs));
+        waitFor(std::min(timeoutMs, packetDelayMs));
         if (packetDelayMs > timeoutMs) {
             log.append({Exchange::ReadTimedOut, {}, 1});
             return UsbReadStatus::TimedOut;

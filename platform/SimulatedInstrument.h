@@ -17,6 +17,13 @@
 // Answers wait in a queue until the computer reads them, one packet per
 // read. A read with nothing queued waits at most idleWaitCapMs of its
 // time-out (tests: next to nothing) and times out.
+//
+// With ownTime its waits pass on a time of its own, at once: a read with
+// nothing queued passes its whole time-out, a packet not yet due is waited
+// for, a pause between exchanges passes, and the link measures its
+// time-outs, silences and idle limits by that time. A hang then costs no
+// real time, while the program waits and retries exactly as long, by the
+// link's time, as it does with a real instrument.
 #include "platform/UsbTransport.h"
 
 #include <QByteArray>
@@ -45,6 +52,7 @@ class SimulatedInstrument : public UsbTransport {
     int packetDelayMs = 0;   // every answer packet takes this long to arrive
     int eraseDelayMs = 0;    // the erase start and each erase block take this long to answer
     int idleWaitCapMs = 2;   // the longest a read with nothing queued waits (INT_MAX: its whole time-out)
+    bool ownTime = false;    // waits pass at once on the instrument's own time (see above)
 
     // ---- Faults.
     int openFailures = 0;       // the next n device opens fail; -1: every one (unplugged)
@@ -129,6 +137,9 @@ class SimulatedInstrument : public UsbTransport {
     void closeDevice(int device) override;
     bool write(int pipeHandle, const QByteArray& bytes, int timeoutMs) override;
     UsbReadStatus read(int pipeHandle, QByteArray& out, int maxLength, int timeoutMs) override;
+    // Real time, plus every wait passed at once on its own time.
+    qint64 clockMs() override { return now(); }
+    bool passTime(int ms) override;
 
     static constexpr int DeviceHandle = 1;
     static constexpr int OutPipeHandle = 10;
@@ -139,6 +150,9 @@ class SimulatedInstrument : public UsbTransport {
     QList<QByteArray> refuse(const QByteArray& bytes, const QString& why);
     QList<QByteArray> decorate(const QList<QByteArray>& packets, bool firmwareStep) const;
     QByteArray padded(const QByteArray& packet) const;
+    qint64 now() const { return clock.elapsed() + passed; }
+    // A wait of `ms`: passed at once on its own time, else slept.
+    void waitFor(int ms);
 
     struct Packet {
         QByteArray bytes;
@@ -147,6 +161,7 @@ class SimulatedInstrument : public UsbTransport {
     std::deque<Packet> pending;
     std::deque<Packet> held; // stale packets waiting for the next command (lateStale)
     QElapsedTimer clock;
+    qint64 passed = 0;     // waits passed at once (ownTime)
     int answerDelayMs = 0; // how long the answer to the command in hand takes
     QMap<QByteArray, std::deque<QList<QByteArray>>> onceAnswers;
     bool deviceOpen = false;

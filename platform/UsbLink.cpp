@@ -3,7 +3,6 @@
 #include "platform/UsbTransportLibusb.h"
 
 #include <QDebug>
-#include <QDeadlineTimer>
 
 namespace UsbLink {
 
@@ -54,11 +53,11 @@ ReadResult readPipe(int pipeHandle, int maxLength, int timeoutMs)
         // A long wait in short reads, the windows repainted between them. A
         // packet arrives whole within one read, so nothing is lost between
         // the slices.
-        QDeadlineTimer deadline(limit);
+        const qint64 end = clockMs() + limit;
         for (;;) {
-            const int left = int(qMax<qint64>(0, deadline.remainingTime()));
+            const int left = int(qMax<qint64>(0, end - clockMs()));
             r.status = transport().read(pipeHandle, r.bytes, maxLength, qMin(left, Global::UsbWaitSliceMs));
-            if (r.status != UsbReadStatus::TimedOut || deadline.hasExpired())
+            if (r.status != UsbReadStatus::TimedOut || clockMs() >= end)
                 break;
             if (Global::UsbWaitHook)
                 Global::UsbWaitHook();
@@ -67,6 +66,16 @@ ReadResult readPipe(int pipeHandle, int maxLength, int timeoutMs)
     if (r.bytes.size() > maxLength)
         r.bytes.truncate(maxLength);
     return r;
+}
+
+qint64 clockMs()
+{
+    return transport().clockMs();
+}
+
+bool passTime(int ms)
+{
+    return transport().passTime(ms);
 }
 
 void closeAll()

@@ -74,6 +74,13 @@ struct ReadResult {
 // wait is cut into slices with the hook called between them.
 ReadResult readPipe(int pipeHandle, int maxLength = AnswerSize, int timeoutMs = -1);
 
+// The link's time in milliseconds (the transport's clock): every time-out,
+// silence and idle limit of the link is measured by it.
+qint64 clockMs();
+// Lets `ms` pass on the link's time between two exchanges: true when the
+// transport passed it, false when the caller is to wait for real.
+bool passTime(int ms);
+
 // Closes whatever of the link is open, without messages (the end of the
 // program). Leaves UsbOpenFlag cleared.
 void closeAll();

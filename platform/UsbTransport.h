@@ -5,6 +5,8 @@
 // reached over libusb (LibUsbTransport); SimulatedInstrument is an
 // in-process device behind the same table. Nothing above this interface knows
 // which one it talks to.
+#include "platform/Clock.h"
+
 #include <QByteArray>
 
 #include <cstdint>
@@ -34,4 +36,14 @@ class UsbTransport {
     // One read of at most `maxLength` bytes. `out` is replaced by the bytes
     // that arrived.
     virtual UsbReadStatus read(int pipeHandle, QByteArray& out, int maxLength, int timeoutMs) = 0;
+
+    // The time the link measures its waits by (the slices of a long read,
+    // the silence a drain waits for, the idle limits), in milliseconds from
+    // an arbitrary start. The real instrument's is the computer's monotonic
+    // clock: a read's wait passes on it as the read waits.
+    virtual qint64 clockMs() { return MonotonicMs(); }
+    // Lets `ms` pass between two exchanges (between the tries of an open,
+    // before a clock text): false when the caller is to wait for real; a
+    // transport that keeps a time of its own moves it on and says true.
+    virtual bool passTime(int /*ms*/) { return false; }
 };

@@ -262,6 +262,32 @@ TEST(TextHelpers, DataFileBytesWriteFieldsOnOneLineAndTheMemoOnItsOwnLines)
     }
 }
 
+// A memo rewritten in place keeps the text it was read from where the user
+// changed nothing, a line feed alone inside one of its lines included,
+// whatever line breaks the box gave it; what the user typed ends its lines
+// with CR LF.
+TEST(TextHelpers, AMemoKeepsTheLineEndsOfWhatTheUserDidNotChange)
+{
+    const QList<QByteArray> before = {"x", "a\nb", "c", "d\ne"};
+    const struct {
+        const char* what;
+        const char* memo;
+        const char* written;
+    } cases[] = {
+        {"as the box gives it back", "a\r\nb\r\nc\r\nd\r\ne", "a\nb\r\nc\r\nd\ne"},
+        {"as it was read", "a\nb\r\nc\r\nd\ne", "a\nb\r\nc\r\nd\ne"},
+        {"a line changed between", "a\nb\nC2\nd\ne", "a\nb\r\nC2\r\nd\ne"},
+        {"a line added at the end", "a\nb\nc\nd\ne\nf", "a\nb\r\nc\r\nd\ne\r\nf"},
+        {"the first character changed", "A\nb\nc\nd\ne", "A\nb\r\nc\r\nd\ne"},
+        {"a line typed first", "z\na\nb\nc\nd\ne", "z\r\na\nb\r\nc\r\nd\ne"},
+        {"a line removed", "a\nb\nd\ne", "a\nb\r\nd\ne"},
+        {"emptied", "", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DataFileBytes({u8("x")}, u8(c.memo), before), QByteArray("x\r\n") + c.written + "\r\n")
+            << c.what;
+}
+
 // A byte kept from the file that is no character on its own (a line cut
 // inside a character) may not join with what the user types after it: the
 // text is refused, naming the field and showing the byte, and is never

@@ -305,6 +305,47 @@ TEST_F(TypedTextsTest, BytesThatAreNoCharacterStayAsTheyWereWhenAnotherFieldIsSa
     }
 }
 
+// A line feed alone inside a memo line (a file from an editor that wrote
+// one) shows as a line break in the memo box. A save of another edit writes
+// both memos back byte for byte, the memo of the history not shown too;
+// an edit of a memo keeps the line feed in the part the user left as it
+// was.
+TEST_F(TypedTextsTest, ALineFeedInsideAMemoLineStaysWhereTheMemoWasNotEdited)
+{
+    customer = t.Write(Hayashi(2));
+    const QString user = customer + "/UserData.csv";
+    QList<QByteArray> userLines = AnsiCodec::splitLineBytes(Bytes(user));
+    userLines = userLines.mid(0, 10) + QList<QByteArray>{"note\none", "note two"};
+    Put(user, AnsiCodec::joinLineBytes(userLines));
+    const QString meas[] = {customer + "/1_Job1/MeasData.csv", customer + "/2_Job2/MeasData.csv"};
+    for (const QString& m : meas) {
+        QList<QByteArray> lines = AnsiCodec::splitLineBytes(Bytes(m));
+        lines = lines.mid(0, 9) + QList<QByteArray>{"m1\nm1b", "m2"};
+        Put(m, AnsiCodec::joinLineBytes(lines));
+    }
+    t.Load();
+    t.ClickCustomer("H001");
+    t.TakeMessages();
+    const auto before = Snapshot(customer);
+    ASSERT_EQ(t.Text("TxtIn", 12), "m1\nm1b\nm2");
+
+    t.Type("TxtIn", 6, QStringLiteral("026-2"));
+    Global::MessWindowText.clear();
+    t.Click("CmdBtn", 0);
+    EXPECT_EQ(t.TakeMessages(), QStringList());
+    EXPECT_EQ(Global::MessWindowText, "Save OK");
+    userLines[6] = "026-2";
+    EXPECT_EQ(Bytes(user), AnsiCodec::joinLineBytes(userLines));
+    for (const QString& m : meas)
+        EXPECT_EQ(Bytes(m), before.value(m.mid(customer.size() + 1))) << m.toStdString();
+
+    TypeAtEnd(Name("TxtIn", 12), QStringLiteral("x"));
+    t.Click("CmdBtn", 0);
+    EXPECT_EQ(t.TakeMessages(), QStringList());
+    EXPECT_TRUE(Bytes(meas[0]).endsWith("\r\nm1\nm1b\r\nm2x\r\n"));
+    EXPECT_EQ(Bytes(meas[1]), before.value("2_Job2/MeasData.csv"));
+}
+
 // A field whose last byte is the first of a character cut off: what the
 // user types after it is saved as typed (it reads back as the box showed
 // it), or refused naming the field; never saved as another character.

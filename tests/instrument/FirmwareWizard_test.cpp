@@ -331,6 +331,7 @@ TEST_F(FirmwareWizardTest, TheTransferWindowRepaintsWhileTheInstrumentErases)
 {
     // 15 answers of about two seconds in all: each one waited for in several
     // slices, however busy the machine.
+    sim.ownTime = false;
     sim.eraseDelayMs = 150;
     Global::UsbEraseTimeoutMs = 10000;
     WMenu3* w3 = toTransferWindow();

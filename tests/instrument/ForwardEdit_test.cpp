@@ -6,6 +6,7 @@
 #include "ForwardTestSupport.h"
 
 #include "app/MeasEditBox.h"
+#include "common/SeenFiles.h"
 #include "instrument/MeasEdit.h"
 #include "instrument/MeasFile.h"
 #include "support/WriteFaults.h"
@@ -226,6 +227,36 @@ TEST(ForwardEdit, AnotherMeasurementsFileIsNotReplaced)
     // The time typed waits in the box for another one.
     EXPECT_TRUE(t.box()->isVisible());
     EXPECT_EQ(t.box()->text(), QStringLiteral("10:00:02"));
+}
+
+// Edits in a row of one measurement (the position kept in the record
+// only) each find the file as this window left it; a file saved elsewhere
+// since with a value changed is named, and nothing is written.
+TEST(ForwardEdit, AFileSavedElsewhereSinceTheListWasReadIsNamedAndNotWritten)
+{
+    EditTab t;
+    const QString path = ForwardWindow::forwardFolder() + QStringLiteral("/240503_100006_0001-02-03.csv");
+    t.edit(1, 5, QStringLiteral("roof"));
+    t.edit(1, 1, QStringLiteral("10:00:05"));
+    t.edit(1, 1, QStringLiteral("10:00:06"));
+    ASSERT_TRUE(t.boxes().isEmpty()) << t.boxes().join(u'\n').toStdString();
+    ASSERT_EQ(Global::ForwardFilePaths[0], path);
+
+    MeasRecord other = ReadMeasFile(path, MeasFileVariant::ReadOut);
+    other.F[MeasRecord::Pm] = QStringLiteral("199");
+    ASSERT_TRUE(WriteFileAtomic(path, MeasFileBytes(other, {})));
+    const QByteArray saved = FileBytes(path);
+    const QStringList files = ForwardWindow::files(ForwardWindow::forwardFolder());
+    const QStringList backups = ForwardWindow::files(EditTab::backupFolder());
+    t.edit(1, 1, QStringLiteral("10:00:07"));
+    EXPECT_EQ(t.boxes(), QStringList{QStringLiteral("Heliodex|") + Global::UiText.value(UiChangedOutside) +
+                                     QStringLiteral("\r\n\r\n") + path});
+    EXPECT_EQ(FileBytes(path), saved);
+    EXPECT_EQ(ForwardWindow::files(ForwardWindow::forwardFolder()), files);
+    EXPECT_EQ(ForwardWindow::files(EditTab::backupFolder()), backups);
+    EXPECT_EQ(Global::ForwardFilePaths[0], path);
+    EXPECT_EQ(t.grid()->TextMatrix(1, 1), QStringLiteral("10:00:06"));
+    EXPECT_FALSE(t.box()->isVisible());
 }
 
 TEST(ForwardEdit, ANameThatDiffersFromAnothersOnlyInLetterCaseIsRefused)

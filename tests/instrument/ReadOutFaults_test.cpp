@@ -121,19 +121,22 @@ class ReadOutFaults : public ::testing::Test {
         return p;
     }
 
-    // A fresh instrument holding `memory`, with the link's read and quiet
-    // waits at their shortest: the simulated instrument answers at once, so
-    // whether a read finds a packet never depends on the time (the idle
-    // limit stays the link's long one).
+    // A fresh instrument holding `memory`, on a time of its own, with every
+    // time limit of the link as a real instrument has it: a hang passes the
+    // read's whole time-out and the silence of each drain at once, so it
+    // costs no real time however often the program waits and retries.
     std::unique_ptr<SimulatedLink> plugIn(const QList<QByteArray>& memory)
     {
         auto link = std::make_unique<SimulatedLink>();
         link->sim->records = memory;
-        link->sim->idleWaitCapMs = 0;
+        link->sim->ownTime = true;
         link->allowStale = true;   // the drains of the next open are tested here
         link->allowRefused = true; // a clock text whose "#RTC_SET" was lost
-        Global::UsbQuietMs = 0;
-        Global::UsbReadTimeoutMs = 5;
+        Global::UsbReadTimeoutMs = 5000;
+        Global::UsbQuietMs = 200;
+        Global::UsbDrainLimitMs = 10000;
+        Global::UsbOpenRetryWaitMs = 100;
+        Global::UsbIdleLimitMs = 30000;
         return link;
     }
 
@@ -151,7 +154,9 @@ class ReadOutFaults : public ::testing::Test {
         int wrong = 0; // anything else: a fault of the program
     };
 
-    void sweep(int size, Kind kind)
+    // The fault points `part`, `part` + `parts`, ... of one record size and
+    // fault kind.
+    void sweep(int size, Kind kind, int part, int parts)
     {
         const QList<QByteArray> memory = Memory(size);
         // The reference, and how many exchanges of each kind one read-out has.
@@ -170,11 +175,11 @@ class ReadOutFaults : public ::testing::Test {
             ASSERT_EQ(reference.size(), 40);
         }
         const int points = kind == Kind::OpenLost ? opens : kind == Kind::WriteFails ? writes : reads;
-        ASSERT_GT(points, 0);
+        ASSERT_GT(points, part);
 
         Row row;
         const bool verbose = qEnvironmentVariableIntValue("HX_FAULT_TABLE") != 0;
-        for (int k = 1; k <= points; ++k) {
+        for (int k = 1 + part; k <= points; k += parts) {
             SCOPED_TRACE(testing::Message() << size << ", " << KindName(kind) << " at " << k);
             clearData();
             auto link = plugIn(memory);
@@ -248,9 +253,9 @@ class ReadOutFaults : public ::testing::Test {
                             failedSecond ? "|third complete" : "");
             EXPECT_FALSE(LongWork::Running());
         }
-        std::printf("| %d | %s | %d | %d | %d | %d | %d | %d | %d |\n", size, KindName(kind), row.points,
-                    row.firstReported, row.firstComplete, row.secondComplete, row.secondFailedNothingSaved,
-                    row.thirdComplete, row.wrong);
+        std::printf("| %d | %s | %d of %d | %d | %d | %d | %d | %d | %d | %d |\n", size, KindName(kind),
+                    part + 1, parts, row.points, row.firstReported, row.firstComplete, row.secondComplete,
+                    row.secondFailedNothingSaved, row.thirdComplete, row.wrong);
         std::fflush(stdout);
         EXPECT_EQ(row.wrong, 0);
     }
@@ -261,23 +266,45 @@ class ReadOutFaults : public ::testing::Test {
 
 } // namespace
 
-// One test per record size and fault kind, so that they run side by side.
-class ReadOutFaultSweep : public ReadOutFaults, public ::testing::WithParamInterface<std::tuple<int, Kind>> {};
+// One test per record size, fault kind and part of the fault points, so
+// that each ends within seconds and they run side by side: a read-out has
+// hundreds of reads, each hit in turn.
+constexpr int ReadParts = 24;
+
+int PartsOf(Kind kind)
+{
+    return kind == Kind::OpenLost || kind == Kind::WriteFails ? 1 : ReadParts;
+}
+
+using SweepCase = std::tuple<int, Kind, int>; // record size, fault kind, part
+
+class ReadOutFaultSweep : public ReadOutFaults, public ::testing::WithParamInterface<SweepCase> {};
 
 TEST_P(ReadOutFaultSweep, TheNextReadOutSavesEverythingOrNothing)
 {
-    sweep(std::get<0>(GetParam()), std::get<1>(GetParam()));
+    const auto [size, kind, part] = GetParam();
+    sweep(size, kind, part, PartsOf(kind));
 }
 
-std::string SweepName(const ::testing::TestParamInfo<std::tuple<int, Kind>>& info)
+std::string SweepName(const ::testing::TestParamInfo<SweepCase>& info)
 {
     static const char* const names[] = {"OpenLost", "WriteFails", "ReadFails", "HangsRestAtOpen",
                                         "HangsRestAfterCommand"};
-    return std::to_string(std::get<0>(info.param)) + "_" + names[int(std::get<1>(info.param))];
+    const auto [size, kind, part] = info.param;
+    std::string name = std::to_string(size) + "_" + names[int(kind)];
+    if (PartsOf(kind) > 1)
+        name += "_" + std::to_string(part + 1) + "of" + std::to_string(PartsOf(kind));
+    return name;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryExchange, ReadOutFaultSweep,
                          ::testing::Combine(::testing::Values(1184, 1120),
-                                            ::testing::Values(Kind::OpenLost, Kind::WriteFails, Kind::ReadFails,
-                                                              Kind::HangsRestAtOpen, Kind::HangsRestAfterCommand)),
+                                            ::testing::Values(Kind::OpenLost, Kind::WriteFails),
+                                            ::testing::Values(0)),
+                         SweepName);
+INSTANTIATE_TEST_SUITE_P(EveryRead, ReadOutFaultSweep,
+                         ::testing::Combine(::testing::Values(1184, 1120),
+                                            ::testing::Values(Kind::ReadFails, Kind::HangsRestAtOpen,
+                                                              Kind::HangsRestAfterCommand),
+                                            ::testing::Range(0, ReadParts)),
                          SweepName);

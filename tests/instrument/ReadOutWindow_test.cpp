@@ -60,6 +60,7 @@ struct ReadOutWindow : ForwardWindow {
     {
         sim().records = SampleInstrumentMemory();
         // A real link's pace: the read-out takes about two seconds.
+        sim().ownTime = false;
         sim().packetDelayMs = 3;
         form->show();
         QApplication::processEvents();

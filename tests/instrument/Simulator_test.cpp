@@ -223,6 +223,8 @@ TEST_F(SimulatorTest, AnInstrumentThatHangsMidAnswerKeepsTheRestForLater)
 
 TEST_F(SimulatorTest, PacketsCanTakeTheirTime)
 {
+    // In real time, as --simulate paces them.
+    sim.ownTime = false;
     sim.records = {QByteArray(64 * 3, 'p')};
     sim.packetDelayMs = 20;
     send("#E2P_READ");
@@ -235,6 +237,32 @@ TEST_F(SimulatorTest, PacketsCanTakeTheirTime)
     send("#E2P_READ");
     EXPECT_EQ(UsbLink::readPipe(Global::hPipeIn, 64, 10).status, UsbReadStatus::TimedOut);
     EXPECT_EQ(readAll().size(), 4);
+}
+
+// On its own time the instrument's pace and a hang cost no real time: the
+// link measures them on that time as it would in real time, a long wait
+// still cut into slices for the windows to repaint between.
+TEST_F(SimulatorTest, OnItsOwnTimeEveryWaitPassesAtOnceAsTheLinkMeasuresIt)
+{
+    ASSERT_TRUE(sim.ownTime);
+    sim.records = {QByteArray(64 * 3, 'p')};
+    sim.packetDelayMs = 20;
+    qint64 start = UsbLink::clockMs();
+    send("#E2P_READ");
+    EXPECT_EQ(readAll().size(), 4);
+    EXPECT_GE(UsbLink::clockMs() - start, 4 * 20 + Global::UsbReadTimeoutMs);
+
+    sim.silent = true;
+    int slices = 0;
+    Global::UsbWaitHook = [&slices] { ++slices; };
+    QElapsedTimer real;
+    real.start();
+    start = UsbLink::clockMs();
+    EXPECT_EQ(UsbLink::readPipe(Global::hPipeIn, 64, 60000).status, UsbReadStatus::TimedOut);
+    Global::UsbWaitHook = nullptr;
+    EXPECT_GE(UsbLink::clockMs() - start, 60000);
+    EXPECT_LT(real.elapsed(), 60000);
+    EXPECT_GT(slices, 10);
 }
 
 // The memory of --simulate: records the read-out and the lists take as real.

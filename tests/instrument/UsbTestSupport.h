@@ -24,9 +24,12 @@ inline void PrintTo(const QString& s, std::ostream* os)
     *os << '"' << s.toStdString() << '"';
 }
 
-// The simulated instrument answers at once: a read finds its packet queued
-// or times out at once when none is, so the link's read and quiet limits
-// decide nothing here and stay short. The idle limit is a span of wall time
+// The simulated instrument answers at once and keeps a time of its own: a
+// read finds its packet queued, or passes its time-out at once on that time
+// when none is, so a hang costs no real time and the link's read and quiet
+// limits decide nothing here (a test that needs the instrument's pace in
+// real time, for windows to repaint meanwhile, turns its own time off).
+// The idle limit is a span of wall time
 // over many reads, the program's own work between them included: it stays
 // seconds long, so that a busy machine never makes it run out; a test of
 // the limit itself sets a short one with an instrument that never stops
@@ -40,6 +43,7 @@ struct SimulatedLink {
 
     SimulatedLink()
     {
+        sim->ownTime = true;
         UsbLink::setTransport(sim);
         Global::UsbOpenFlag = false;
         Global::hUsbDevice = Global::hPipeIn = Global::hPipeOut = -1;

@@ -7,6 +7,7 @@
 #include "MeasTabWindow.h"
 
 #include "app/MeasEditBox.h"
+#include "common/SeenFiles.h"
 #include "common/TextHelpers.h"
 #include "customers/CustomerGlobals.h"
 #include "instrument/MeasEdit.h"
@@ -250,6 +251,38 @@ TEST(MeasListEdit, AnotherMeasurementsFileIsNotReplaced)
         EXPECT_TRUE(t.box()->isVisible());
         EXPECT_EQ(t.box()->text(), QLatin1String(c.typed));
     }
+}
+
+// The edit writes the whole record as the list holds it. Edits in a row
+// of one measurement each find the file as this window left it; once
+// another copy of the program has saved the file (its measuring position
+// set), the next edit names the file and writes nothing.
+TEST(MeasListEdit, AFileSavedElsewhereSinceTheListWasLoadedIsNamedAndNotWritten)
+{
+    EditWindow t;
+    const QString path = t.file(QStringLiteral("240503_101700_0001-01-01.csv"));
+    t.edit(3, 1, QStringLiteral("10:16:00"));
+    t.edit(3, 5, QStringLiteral("West"));
+    t.edit(3, 1, QStringLiteral("10:17:00"));
+    ASSERT_TRUE(t.boxes().isEmpty()) << t.boxes().join(u'\n').toStdString();
+    ASSERT_EQ(Global::MeasFilePaths[1], path);
+    EXPECT_EQ(FileBytes(path), HistoryBytes(Global::MeasRawRecords[2]));
+    EXPECT_EQ(Global::MeasRawRecords[2].F[MeasRecord::Position], QStringLiteral("West"));
+
+    // The other copy lists the file as the load reads it and saves its position.
+    MeasRecord other = HistoryMeasRecord(ReadFileBytes(path));
+    other.F[MeasRecord::Position] = QStringLiteral("BPOS");
+    ASSERT_TRUE(WriteFileAtomic(path, HistoryBytes(other)));
+    const auto contents = t.contents();
+    const MeasRecord listed = Global::MeasRawRecords[2];
+    t.edit(3, 1, QStringLiteral("10:18:00"));
+    EXPECT_EQ(t.boxes(), QStringList{QStringLiteral("Heliodex|") + Global::UiText.value(UiChangedOutside) +
+                                     QStringLiteral("\r\n\r\n") + path});
+    EXPECT_EQ(t.contents(), contents);
+    EXPECT_EQ(Global::MeasRawRecords[2], listed);
+    EXPECT_EQ(Global::MeasFilePaths[1], path);
+    EXPECT_EQ(t.grid()->TextMatrix(3, 1), QStringLiteral("10:17:00"));
+    EXPECT_FALSE(t.box()->isVisible());
 }
 
 // A history of 805 files lists the first 800 by name. An edit that moves a
