@@ -151,6 +151,16 @@ int DlFol(const QString& path)
     }
 }
 
+QString SetFolderAside(const QString& path)
+{
+    try {
+        return SetAsideForDeletionOrThrow(chopOneSlash(path));
+    } catch (...) {
+        ShowErrorReport(QStringLiteral("DlFol"), ToAppError(std::current_exception()));
+        return QString();
+    }
+}
+
 bool PathIsInside(const QString& path, const QString& folder)
 {
     if (path.isEmpty() || folder.isEmpty())

@@ -22,6 +22,14 @@ bool MakeFolder(const QString& path);
 // Deletes a folder tree; 0 when deleted, else the error number (70, 76, ...)
 // after the standard error report titled "DlFol".
 int DlFol(const QString& path);
+// The first step of a deletion that is whole or not done as the next start
+// sees it: the folder leaves every list in one rename, to a name of the
+// program's own (SetAsideForDeletionOrThrow, platform/FileIo.h), and its
+// new path is given, for DlFol to remove; a kill before that ends leaves
+// the rest to the next listing. When anything in it would stop its
+// removal, or the rename fails, the standard error report titled "DlFol"
+// is shown, nothing has changed, and the path given is empty.
+QString SetFolderAside(const QString& path);
 // Copies a folder tree into `destination` (created or merged into); an
 // existing file is replaced only with `overwrite`, else the copy stops with
 // the report titled "FolCopy". Links inside the tree are never followed.

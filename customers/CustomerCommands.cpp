@@ -22,6 +22,7 @@
 #include "platform/Shell.h"
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -337,6 +338,12 @@ bool SaveUnderKey(const QString& newKey, const QString& oldKey)
     }
 
     const QString source = UserDataFolder(oldKey);
+    // Checked before the folder moves: another's saved edit is neither
+    // moved under the new key nor written over there.
+    if (const QStringList changed = CustomerFilesChangedOutside(source, true); !changed.isEmpty()) {
+        TellChangedOutside(changed, CustomerUi::Owner());
+        return false;
+    }
     try {
         MoveCustomerFolder(source, target);
     } catch (const AppError& e) {
@@ -384,22 +391,27 @@ void DeleteCustomer()
     // and name boxes happen to name.
     const QString key = Global::LoadedCustomerKey;
     const QString folder = key.isEmpty() ? QString() : UserDataFolder(key);
-    if (!folder.isEmpty() && !FolderCheck(folder).isEmpty() && DlFol(folder) != 0) {
-        // DlFol has said why. Whatever is left of the customer is shown as
-        // the folder now holds it.
-        Global::TabModified[0] = false;
-        Global::CurUserRow = 0;
-        UserListIni(true);
-        if (FindUserRowByFolder(key))
-            MfgUserList_Click();
-        return;
+    bool removed = true;
+    if (!folder.isEmpty() && !FolderCheck(folder).isEmpty()) {
+        // The disk as it is once the user has said yes.
+        CheckLoadedCustomerFolder();
+        // The customer leaves the list whole, in one rename, or stays whole
+        // where it is (reported): a kill while its files are removed leaves
+        // no half of it listed, and the next listing removes the rest.
+        const QString aside = SetFolderAside(folder);
+        if (aside.isEmpty())
+            return;
+        // What cannot be removed now is out of every list, for the next
+        // listing to remove; the deletion is not told as done.
+        removed = DlFol(aside) == 0;
     }
     UserRawBackClear();
     UserMemoryClear();
     Global::TabModified[0] = false;
     Global::CurUserRow = 0;
     UserListIni(true);
-    CustomerUi::Inform(UiDeleted);
+    if (removed)
+        CustomerUi::Inform(UiDeleted);
 }
 
 void NewCustomer()
@@ -425,6 +437,7 @@ void NewCustomer()
     }
     Global::LoadedCustomerKey.clear();
     Global::LoadedCustomerId = {};
+    Global::LoadedCustomerFiles.clear();
 }
 
 // True when the code and name boxes name no new customer: they are empty,

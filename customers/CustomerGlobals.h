@@ -32,6 +32,9 @@ inline QStringList HistoryCopies;
 // customer not on disk.
 inline QString RecordsFolder;
 inline FolderIdentity RecordsFolderId;
+// Its files the customer save writes, as the read found them (or this
+// program last wrote them).
+inline CustomerFilesSeen RecordsFiles;
 
 // The construction-history page shown on the customer tab (0-based).
 inline std::int32_t HistoryPage = 0;
@@ -50,6 +53,11 @@ inline std::array<std::array<QString, 3>, Customer::ContractorCount> ContractorC
 // read into the records; LoadedCustomerId is the entry it was when read.
 inline QString LoadedCustomerKey;
 inline FolderIdentity LoadedCustomerId;
+// Its files as the read that showed it found them (RecordsFiles then), or
+// as this program last wrote them: a save writes only over files that
+// still hold that, never over what another copy of the program or an
+// editor saved meanwhile, which the tab does not show.
+inline CustomerFilesSeen LoadedCustomerFiles;
 
 // The texts of the boxes that named a picture or a history folder copy of
 // the customer tab since the user last chose a customer in the list, so

@@ -51,5 +51,6 @@ void UserMemoryClear()
         Global::HistoryCopies.clear();
         Global::RecordsFolder.clear();
         Global::RecordsFolderId = {};
+        Global::RecordsFiles.clear();
     });
 }

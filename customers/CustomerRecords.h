@@ -5,6 +5,7 @@
 // from a file; an empty text means "not set".
 #include "common/SeenFiles.h"
 
+#include <QHash>
 #include <QString>
 
 #include <array>
@@ -118,6 +119,11 @@ struct ContractorRecord {
 
     bool operator==(const ContractorRecord&) const = default;
 };
+
+// The files of a customer folder, by their paths below it ("UserData.csv",
+// "2_West/MeasData.csv"), as a read found them or this program last wrote
+// them.
+using CustomerFilesSeen = QHash<QString, SeenFile>;
 
 using HistoryRecordArray = std::array<HistoryRecord, Customer::HistorySlots>;
 using ContractorRecordArray = std::array<ContractorRecord, Customer::HistorySlots>;

@@ -223,9 +223,11 @@ void UserDataClearLock()
         // The records hold no customer's histories now.
         Global::RecordsFolder.clear();
         Global::RecordsFolderId = {};
+        Global::RecordsFiles.clear();
         Global::HistoryCopies.clear();
         Global::LoadedCustomerKey.clear();
         Global::LoadedCustomerId = {};
+        Global::LoadedCustomerFiles.clear();
         if (!MainWindow())
             return;
         EmptyInputs(false);
@@ -283,6 +285,7 @@ void MfgUserList_Click()
         Global::CurUserIndex = found;
         Global::LoadedCustomerKey = key;
         Global::LoadedCustomerId = Global::RecordsFolderId;
+        Global::LoadedCustomerFiles = Global::RecordsFiles;
         Show(QStringLiteral("LblPage"), QStringLiteral("1"));
 
         const UserDataRecordType& u = Global::UserDataRecord;

@@ -147,6 +147,7 @@ void FrmCustomerSort::CmdBtn_Click(int index)
         UserMemoryClear();
         Global::CurUserRow = 0;
         Global::LoadedCustomerKey.clear();
+        Global::LoadedCustomerFiles.clear();
         if (FlexGrid* grid = CustomerUi::UserGrid()) {
             grid->setRedraw(false);
             grid->setCol(EffectiveSortColumn(Global::SortColumn));

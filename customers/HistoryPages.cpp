@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -183,7 +184,8 @@ void TxtIn_LostFocus(int index)
 
 // ---- Deletion ------------------------------------------------------------------
 
-void RenumberHistoryFolders(const QString& folder, const QStringList& pages)
+QList<FolderRename> HistoryRenumbering(const QString& folder, const QStringList& pages,
+                                       const QString& leaving)
 {
     struct Kept {
         int number;
@@ -199,24 +201,25 @@ void RenumberHistoryFolders(const QString& folder, const QStringList& pages)
     // their numbers, a page folder's new number is never another page's
     // number at that time; anything else under a new name (a copy beside a
     // page, a file) stops the renumbering before any folder moves.
-    struct Move {
-        QString from, to;
-    };
-    std::vector<Move> moves;
+    QList<FolderRename> moves;
     for (std::size_t i = 0; i < kept.size(); ++i) {
         const int position = int(i) + 1;
         if (kept[i].number == position)
             continue;
         const QString rest = kept[i].name.mid(kept[i].name.indexOf(u'_') + 1);
-        moves.push_back({kept[i].name, QString::number(position) + u'_' + rest});
+        moves.append({kept[i].name, QString::number(position) + u'_' + rest});
     }
-    for (const Move& m : moves)
-        if (KindOf(folder + u'/' + m.to, false) != DiskKind::Missing)
+    for (const FolderRename& m : moves)
+        if (m.to != leaving && KindOf(folder + u'/' + m.to, false) != DiskKind::Missing)
             throw FileError(58, folder + u'/' + m.to);
+    return moves;
+}
 
+void RenameHistoryFolders(const QString& folder, const QList<FolderRename>& moves)
+{
     // A renamed folder keeps its spelling on disk (code page 932 bytes stay
     // code page 932 bytes), and nothing is ever renamed over another.
-    for (const Move& m : moves) {
+    for (const FolderRename& m : moves) {
         try {
             RenameOrThrow(folder + u'/' + m.from, folder + u'/' + m.to);
         } catch (const AppError& e) {
@@ -225,6 +228,11 @@ void RenumberHistoryFolders(const QString& folder, const QStringList& pages)
             throw AppError(75, AppError::standardText(75) + QStringLiteral(": ") + folder + u'/' + m.from);
         }
     }
+}
+
+void RenumberHistoryFolders(const QString& folder, const QStringList& pages)
+{
+    RenameHistoryFolders(folder, HistoryRenumbering(folder, pages));
 }
 
 void CmdDelete_Click()
@@ -259,20 +267,38 @@ void CmdDelete_Click()
         // The disk as it is once the user has said yes.
         CheckLoadedCustomerFolder(PagesChecked::All);
         // The pages that stay are renumbered; copies beside them stay as
-        // they are.
+        // they are. Every new number is looked up before anything changes:
+        // one another entry holds stops the deletion with nothing done.
+        const QString customer = UserDataFolder(key);
         QStringList pages;
         for (int i = 0; i < HistorySlots; ++i)
             if (const QString& name = Global::HistoryRecords[std::size_t(i)].FolderName;
                 !name.isEmpty() && i != int(ShownPage()))
                 pages << name;
-        if (DlFol(path) != 0)
-            return; // reported by DlFol; the other histories keep their numbers
+        const QList<FolderRename> renumbering =
+            HistoryRenumbering(customer, pages, Global::HistoryRecords[ShownPage()].FolderName);
 
-        RenumberHistoryFolders(UserDataFolder(key), pages);
+        // The history leaves every page and list whole, in one rename, or
+        // stays whole where it is (reported). Killed from here on, what is
+        // left of it goes at the next read of the customer, and every other
+        // history is on the page of its folder's number at every step.
+        const QString aside = SetFolderAside(path);
+        if (aside.isEmpty())
+            return;
+        std::optional<AppError> renumberFailure;
+        try {
+            RenameHistoryFolders(customer, renumbering);
+        } catch (const AppError& e) {
+            renumberFailure = e;
+        }
+        const bool removed = DlFol(aside) == 0;
         Global::TabModified[0] = false;
         UserListIni(true);
         if (FindUserRowByFolder(key))
             MfgUserList_Click();
-        CustomerUi::Inform(UiDeleted);
+        if (renumberFailure)
+            ShowErrorReport(QStringLiteral("CmdDelete_Click"), *renumberFailure);
+        else if (removed)
+            CustomerUi::Inform(UiDeleted);
     });
 }

@@ -3,6 +3,7 @@
 // the loaded customer's HistoryRecords / ContractorRecords on screen, the
 // page buttons, copy and paste of the contractor block, the guard on the
 // history-name box, and the deletion of the history shown.
+#include <QList>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -35,10 +36,21 @@ void TxtIn_LostFocus(int index);
 // customer again.
 void CmdDelete_Click();
 
-// Renumbers the history pages `pages` (folder names) of the customer
-// folder `folder` so that their numbers run 1, 2, 3 ... in the order of
-// their numbers; only those numbered 1 to 99 take part, and nothing else
-// of the folder moves (a copy beside a page keeps its name). A new name
-// that another entry holds stops it before any folder moves (58 naming
-// that entry); a rename that fails throws AppError.
+// One folder's new name.
+struct FolderRename {
+    QString from, to;
+};
+// The renames, in order, that renumber the history pages `pages` (folder
+// names) of the customer folder `folder` so that their numbers run 1, 2,
+// 3 ... in the order of their numbers; only those numbered 1 to 99 take
+// part, and nothing else of the folder moves (a copy beside a page keeps
+// its name). A new name that another entry holds (other than `leaving`, a
+// folder that goes before the renames) throws 58 naming that entry.
+QList<FolderRename> HistoryRenumbering(const QString& folder, const QStringList& pages,
+                                       const QString& leaving = QString());
+// Takes the renames in order. Renamed in the order of their numbers, every
+// history is in one folder of its own at every step; nothing is ever
+// renamed over another entry (58), and a rename that fails throws AppError.
+void RenameHistoryFolders(const QString& folder, const QList<FolderRename>& renames);
+// Both: a new name another entry holds stops it before any folder moves.
 void RenumberHistoryFolders(const QString& folder, const QStringList& pages);

@@ -52,8 +52,10 @@ void WritePictureData(const QString& historyFolder, HistoryRecord& h, const QStr
         names[std::size_t(k)] =
             HistoryPictureName(historyFolder, h.PicturePaths[std::size_t(k)], pictureFolderNames, check);
     const QString path = historyFolder + QStringLiteral("/PictureData.csv");
-    if (!WriteFileAtomic(path, PictureDataBytes(names)))
+    const QByteArray bytes = PictureDataBytes(names);
+    if (!WriteFileAtomic(path, bytes))
         throw AppError(75, AppError::standardText(75) + QStringLiteral(": ") + path);
+    TakeWrittenAsSeen(path, bytes);
     ReportPictureCheck(check, title);
 }
 

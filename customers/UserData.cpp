@@ -15,6 +15,7 @@
 #include "platform/TextOrder.h"
 
 #include <QMap>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <memory>
@@ -123,6 +124,32 @@ PictureNames OlderPictureLines(const QByteArray& measBytes)
     return older;
 }
 
+// `files` takes the file `relative` of the customer folder `customer` as a
+// read found it: `bytes`, or no file when nothing is under its name.
+// Something else there (a folder, a file that cannot be read) is taken for
+// neither: the save meets it as it did before.
+void NoteSeen(CustomerFilesSeen& files, const QString& customer, const QString& relative,
+              const std::optional<QByteArray>& bytes)
+{
+    const QString path = customer + u'/' + relative;
+    if (bytes) {
+        files.insert(relative, SeenAs(path, bytes));
+        return;
+    }
+    const DiskLookUp there = LookUp(path, false);
+    if (there.kind == DiskKind::Missing && there.failure == 0)
+        files.insert(relative, SeenAs(path, std::nullopt));
+}
+
+// The files a history's read did not read, as the disk holds them.
+void NoteUnread(CustomerFilesSeen& files, const QString& customer, const QString& relative)
+{
+    if (files.contains(relative))
+        return;
+    const QString path = customer + u'/' + relative;
+    NoteSeen(files, customer, relative, IsDataFile(path) ? ReadFileBytes(path) : std::nullopt);
+}
+
 // What one read collects before it replaces the shared records.
 struct CustomerSnapshot {
     UserDataRecordType user;
@@ -132,12 +159,14 @@ struct CustomerSnapshot {
     std::int32_t historyCount = 0;
     HistoryFolderNameArray folderNames;
     QStringList copies;
+    CustomerFilesSeen files;
 };
 
 // Reads the history folder `name` of the customer folder `customer` into
 // the record of its number, the folder that record is from then on.
 void ReadHistoryFolder(const QString& customer, const QString& name, const QStringList& pictureFolderNames,
-                       HistoryRecordArray& histories, ContractorRecordArray& contractors)
+                       HistoryRecordArray& histories, ContractorRecordArray& contractors,
+                       CustomerFilesSeen& files)
 {
     const int number = HistoryFolderNumber(name);
     if (number == 0)
@@ -149,9 +178,15 @@ void ReadHistoryFolder(const QString& customer, const QString& name, const QStri
     record.FolderId = FolderIdentityOf(customer + u'/' + name);
     const QString measPath = h + MeasDataFile;
     const bool hasMeasData = IsDataFile(measPath);
+    // What the save may write over later, as read here or written by the
+    // read itself.
+    const auto seen = [&](const QString& file, const QByteArray& bytes) {
+        NoteSeen(files, customer, name + u'/' + file, bytes);
+    };
 
     if (hasMeasData) {
         const QByteArray measBytes = ReadFileOrThrow(measPath);
+        seen(MeasDataFile, measBytes);
         const MeasDataContent meas = ParseMeasData(measBytes, name);
         record.HistoryName = meas.record.HistoryName;
         record.NameRead = meas.record.HistoryName;
@@ -193,6 +228,7 @@ void ReadHistoryFolder(const QString& customer, const QString& name, const QStri
             const QString picturePath = h + PictureDataFile;
             if (IsDataFile(picturePath)) {
                 const QByteArray pictureBytes = ReadFileOrThrow(picturePath);
+                seen(PictureDataFile, pictureBytes);
                 const PictureNames names = ParsePictureData(pictureBytes);
                 PictureSlotFlags add{};
                 bool rewrite = false;
@@ -214,26 +250,38 @@ void ReadHistoryFolder(const QString& customer, const QString& name, const QStri
                     for (int j = 0; j < PictureSlots; ++j)
                         if (add[j])
                             lines[j] = AnsiCodec::encode(FileNameOfPath(record.PicturePaths[j]));
-                    WriteFileOrThrow(picturePath, AnsiCodec::joinLineBytes(lines));
+                    const QByteArray rewritten = AnsiCodec::joinLineBytes(lines);
+                    WriteFileOrThrow(picturePath, rewritten);
+                    seen(PictureDataFile, rewritten);
                 }
             } else {
                 PictureNames names;
                 for (int j = 0; j < PictureSlots; ++j)
                     names[j] = NameInPictureFolder(record.PicturePaths[j], p);
-                WriteFileOrThrow(picturePath, PictureDataBytes(names));
+                const QByteArray made = PictureDataBytes(names);
+                WriteFileOrThrow(picturePath, made);
+                seen(PictureDataFile, made);
             }
 
             // The older picture lines are emptied once their pictures lie in
             // the picture folder; nothing else of the file changes. A line
             // whose picture could not be copied stays for a later read.
-            if (anyMoved)
-                WriteFileOrThrow(measPath, ClearOlderPictureLines(measBytes, moved));
+            if (anyMoved) {
+                const QByteArray cleared = ClearOlderPictureLines(measBytes, moved);
+                WriteFileOrThrow(measPath, cleared);
+                seen(MeasDataFile, cleared);
+            }
         }
     }
 
     const QString contractorPath = h + ContractorFile;
-    if (IsDataFile(contractorPath))
-        contractors[index] = ParseContractors(ReadFileOrThrow(contractorPath));
+    if (IsDataFile(contractorPath)) {
+        const QByteArray contractorBytes = ReadFileOrThrow(contractorPath);
+        seen(ContractorFile, contractorBytes);
+        contractors[index] = ParseContractors(contractorBytes);
+    }
+    for (const QString& file : {MeasDataFile, PictureDataFile, ContractorFile})
+        NoteUnread(files, customer, name + u'/' + file);
 }
 
 // Whether the history folder `name` of the customer folder `customer` is
@@ -285,7 +333,8 @@ QStringList ChoosePages(const QString& customer, QStringList names, QStringList&
 // the read with false: a record holding part of a history would let the
 // next save write empty contractors or pictures over the real ones.
 bool ReadHistories(const QString& customer, const HistoryFolderNameArray& names, std::int32_t count,
-                   HistoryRecordArray& histories, ContractorRecordArray& contractors, QStringList& copies)
+                   HistoryRecordArray& histories, ContractorRecordArray& contractors, QStringList& copies,
+                   CustomerFilesSeen& files)
 {
     histories.fill(HistoryRecord{});
     contractors.fill(ContractorRecord{});
@@ -295,10 +344,50 @@ bool ReadHistories(const QString& customer, const HistoryFolderNameArray& names,
         ChoosePages(customer, QStringList(names.begin(), names.begin() + count), copies);
     const QStringList pictureFolderNames = PictureFolderNames();
     for (const QString& page : pages)
-        if (!Guarded(QStringLiteral("UserDataRead2"),
-                     [&] { ReadHistoryFolder(customer, page, pictureFolderNames, histories, contractors); }))
+        if (!Guarded(QStringLiteral("UserDataRead2"), [&] {
+                ReadHistoryFolder(customer, page, pictureFolderNames, histories, contractors, files);
+            }))
             return false;
     return true;
+}
+
+// Older versions renumbered the histories after a deletion by parking a
+// folder whose number was still another's under "~renumber-<number>-<n>"
+// until the others had moved; one killed there left a history under that
+// name, on no page. It goes back under the number it was moving to and its
+// history's name (the one its MeasData.csv holds, or a name the folder's
+// own gives), or after the last history when that number is another
+// folder's now. What cannot be put back stays as it is, for the next read.
+void PutBackParkedHistories(const QString& customer)
+{
+    static const QRegularExpression parkedName(QStringLiteral("^~renumber-([0-9]{1,2})-[0-9]+$"));
+    for (const QString& parked :
+         ListFolderNames(customer, ListedKind::Folders, QStringLiteral("~renumber-*"), false)) {
+        const QRegularExpressionMatch match = parkedName.match(parked);
+        int number = match.hasMatch() ? match.captured(1).toInt() : 0;
+        if (number < 1 || number > MaxHistories)
+            continue;
+        const std::optional<QByteArray> meas = ReadFileBytes(customer + u'/' + parked + u'/' + MeasDataFile);
+        QString name = meas ? ParseMeasData(*meas, QString()).record.HistoryName : QString();
+        if (name.isEmpty() || !IsSafeNamePart(name) || !FileNameErrorCheck(name))
+            name = parked.mid(1);
+        int last = 0;
+        bool taken = false;
+        for (const QString& other : ListUnderscoreFolders(customer)) {
+            const int n = HistoryFolderNumber(other);
+            last = std::max(last, n);
+            taken = taken || n == number;
+        }
+        if (taken)
+            number = last + 1;
+        if (number > MaxHistories)
+            continue;
+        try {
+            RenameOrThrow(customer + u'/' + parked, customer + u'/' + QString::number(number) + u'_' + name);
+        } catch (const AppError&) {
+            // Left for the next read: the history stays whole where it is.
+        }
+    }
 }
 
 // The folder of history record `knownName` in the customer folder, as long
@@ -343,6 +432,40 @@ void CheckHistoryFolderNamesFree(const QString& customer)
     }
 }
 
+// The loaded customer's files as seen: RecordsFiles and, for the
+// customer the tab shows, LoadedCustomerFiles.
+std::array<CustomerFilesSeen*, 2> FilesSeenMaps()
+{
+    return {&Global::RecordsFiles, &Global::LoadedCustomerFiles};
+}
+
+// The save just wrote `bytes` into the file `relative` of the customer's
+// folder: what this window wrote is what it has seen.
+void SavedAsSeen(const QString& customer, const QString& relative, const QByteArray& bytes)
+{
+    for (CustomerFilesSeen* files : FilesSeenMaps())
+        files->insert(relative, SeenAs(customer + u'/' + relative, bytes));
+}
+
+// The files seen in the history folder `from` are those of `to` now that
+// the save renamed it.
+void FolderRenamedAsSeen(const QString& from, const QString& to)
+{
+    const QString before = from + u'/';
+    for (CustomerFilesSeen* files : FilesSeenMaps()) {
+        CustomerFilesSeen moved;
+        for (auto it = files->begin(); it != files->end();) {
+            if (it.key().startsWith(before)) {
+                moved.insert(to + u'/' + it.key().mid(before.size()), it.value());
+                it = files->erase(it);
+            } else {
+                ++it;
+            }
+        }
+        files->insert(moved);
+    }
+}
+
 // Writes history record `index` into its own folder: the one it was read
 // from (renamed only when the user changed its name), or one made for a
 // new history. The one check (CheckCustomerFolders) has found that folder
@@ -357,6 +480,7 @@ void SaveHistory(const QString& customer, int index, HistoryRecord& record,
         record.FolderId = FolderIdentityOf(customer + u'/' + target);
     } else if (record.FolderName != target) {
         RenameOrThrow(customer + u'/' + record.FolderName, customer + u'/' + target);
+        FolderRenamedAsSeen(record.FolderName, target);
     }
     record.FolderName = target;
     const QString h = customer + u'/' + target + u'/';
@@ -376,7 +500,9 @@ void SaveHistory(const QString& customer, int index, HistoryRecord& record,
             if (!older[j].isEmpty() && older[j] == record.PicturePaths[j])
                 olderKept[j] = older[j];
     }
-    WriteFileOrThrow(measPath, MeasDataBytes(record, marked, olderKept, before));
+    const QByteArray measBytes = MeasDataBytes(record, marked, olderKept, before);
+    WriteFileOrThrow(measPath, measBytes);
+    SavedAsSeen(customer, target + u'/' + MeasDataFile, measBytes);
     record.NameRead = record.HistoryName;
 
     if (!keepPictureData) {
@@ -391,10 +517,14 @@ void SaveHistory(const QString& customer, int index, HistoryRecord& record,
                 continue;
             names[j] = HistoryPictureName(h, record.PicturePaths[j], pictureFolderNames, pictures);
         }
-        WriteFileOrThrow(h + PictureDataFile, PictureDataBytes(names));
+        const QByteArray pictureBytes = PictureDataBytes(names);
+        WriteFileOrThrow(h + PictureDataFile, pictureBytes);
+        SavedAsSeen(customer, target + u'/' + PictureDataFile, pictureBytes);
     }
 
-    WriteFileOrThrow(h + ContractorFile, ContractorBytes(contractors, BytesBefore(h + ContractorFile)));
+    const QByteArray contractorBytes = ContractorBytes(contractors, BytesBefore(h + ContractorFile));
+    WriteFileOrThrow(h + ContractorFile, contractorBytes);
+    SavedAsSeen(customer, target + u'/' + ContractorFile, contractorBytes);
 }
 
 UserListItem ListItemOf(const UserDataRecordType& u, const QString& folder)
@@ -833,6 +963,9 @@ bool UserDataRead(const QString& folder)
         // customer only at the end, so that a failed read leaves the previous
         // customer whole.
         auto s = std::make_unique<CustomerSnapshot>();
+        NoteSeen(s->files, c, UserDataFile, userBytes);
+        NoteSeen(s->files, c, MakerDataFile, makerBytes);
+        PutBackParkedHistories(c);
         s->user = ParseUserData(userBytes);
         s->array = ArrayConfigurationType{};
         const ArrayConfigurationType& old = Global::ArrayConfiguration;
@@ -857,7 +990,8 @@ bool UserDataRead(const QString& folder)
                 break; // the customer tab has pages for 99 histories
             s->folderNames[s->historyCount++] = name;
         }
-        if (!ReadHistories(c, s->folderNames, s->historyCount, s->histories, s->contractors, s->copies))
+        if (!ReadHistories(c, s->folderNames, s->historyCount, s->histories, s->contractors, s->copies,
+                           s->files))
             return; // reported; the customer loaded before stays
 
         Global::UserDataRecord = s->user;
@@ -869,6 +1003,7 @@ bool UserDataRead(const QString& folder)
         Global::HistoryCopies = s->copies;
         Global::RecordsFolder = folder;
         Global::RecordsFolderId = identity;
+        Global::RecordsFiles = s->files;
         read = true;
     });
     if (read && Global::ShowHistoryTotalHook)
@@ -883,18 +1018,24 @@ bool UserDataRead2(const QString& folder)
     auto histories = std::make_unique<HistoryRecordArray>();
     auto contractors = std::make_unique<ContractorRecordArray>();
     QStringList copies;
+    CustomerFilesSeen files;
     if (!ReadHistories(UserDataFolder(folder), Global::HistoryFolderNames, Global::HistoryCount, *histories,
-                       *contractors, copies))
+                       *contractors, copies, files))
         return false;
     Global::HistoryRecords = *histories;
     Global::ContractorRecords = *contractors;
     Global::HistoryCopies = copies;
+    // The histories' files as read now; the customer's own as before.
+    for (auto it = Global::RecordsFiles.begin(); it != Global::RecordsFiles.end();)
+        it = it.key().contains(u'/') ? Global::RecordsFiles.erase(it) : std::next(it);
+    Global::RecordsFiles.insert(files);
     return true;
 }
 
 bool UserDataSave(const QString& key, bool keepPictureData)
 {
     PictureCheck pictures;
+    QStringList changedOutside;
     const bool saved = Guarded(QStringLiteral("UserDataSave"), [&] {
         if (!IsSafeNamePart(key))
             throw AppError(52);
@@ -930,6 +1071,14 @@ bool UserDataSave(const QString& key, bool keepPictureData)
                 c, Global::LoadedCustomerKey.isEmpty() ? FolderIdentity{} : Global::LoadedCustomerId,
                 PagesChecked::All);
         CheckHistoryFolderNamesFree(c);
+        // Every file the save writes over still holds what the tab showed:
+        // another copy's saved edit is never written over with this older
+        // view of the whole file.
+        if (!Global::LoadedCustomerKey.isEmpty()) {
+            changedOutside = CustomerFilesChangedOutside(c, keepPictureData);
+            if (!changedOutside.isEmpty())
+                return;
+        }
 
         // Every text becomes file bytes before anything is written: one that
         // the files cannot hold stops the save with every file as it was.
@@ -953,6 +1102,7 @@ bool UserDataSave(const QString& key, bool keepPictureData)
         MakeFolderOrThrow(c);
 
         WriteFileOrThrow(c + u'/' + MakerDataFile, makerBytes);
+        SavedAsSeen(c, MakerDataFile, makerBytes);
 
         // One named in another language serves as well: no second one.
         const QString documents = NamedFolderIn(c, DocumentsFolderNames(), DocumentsFolderName());
@@ -974,9 +1124,46 @@ bool UserDataSave(const QString& key, bool keepPictureData)
 
         // Last: a customer is listed only once this file is there.
         WriteFileOrThrow(c + u'/' + UserDataFile, userBytes);
+        SavedAsSeen(c, UserDataFile, userBytes);
         Global::RecordsFolder = key;
         Global::RecordsFolderId = FolderIdentityOf(c);
     });
+    if (!changedOutside.isEmpty()) {
+        TellChangedOutside(changedOutside);
+        return false;
+    }
     ReportPictureCheck(pictures, QStringLiteral("UserDataSave"));
     return saved;
+}
+
+QStringList CustomerFilesChangedOutside(const QString& folder, bool keepPictureData)
+{
+    QStringList files{UserDataFile, MakerDataFile};
+    for (const HistoryRecord& record : Global::HistoryRecords) {
+        if (record.HistoryName.isEmpty() || record.FolderName.isEmpty())
+            continue;
+        for (const QString& file : {MeasDataFile, PictureDataFile, ContractorFile})
+            if (file != PictureDataFile || !keepPictureData)
+                files << record.FolderName + u'/' + file;
+    }
+    // A file the tab never read (a history folder made by a picture's
+    // registration) is taken as it stands.
+    QList<SeenFile> seen;
+    for (const QString& relative : files)
+        if (const auto it = Global::LoadedCustomerFiles.constFind(relative);
+            it != Global::LoadedCustomerFiles.cend())
+            seen << SeenFile{folder + u'/' + relative, it->present, it->digest};
+    return ChangedSinceSeen(seen);
+}
+
+void TakeWrittenAsSeen(const QString& path, const QByteArray& bytes)
+{
+    const std::pair<const QString*, CustomerFilesSeen*> owners[] = {
+        {&Global::RecordsFolder, &Global::RecordsFiles},
+        {&Global::LoadedCustomerKey, &Global::LoadedCustomerFiles}};
+    for (const auto& [key, files] : owners) {
+        const QString folder = key->isEmpty() ? QString() : UserDataFolder(*key) + u'/';
+        if (!folder.isEmpty() && path.startsWith(folder))
+            files->insert(path.mid(folder.size()), SeenAs(path, bytes));
+    }
 }

@@ -127,6 +127,19 @@ void CheckLoadedCustomerFolder(PagesChecked pages = PagesChecked::None);
 // nothing is written into another history, nor made anew.
 void CheckHistoryFolder(const SeenFolder& history);
 
+// The files of the customer folder `folder` that a save of the customer the
+// tab shows would write (UserData.csv, MakerData.csv and each named
+// history's MeasData.csv, ConstructionContractor.csv and, unless
+// `keepPictureData`, PictureData.csv, under the folders the records name)
+// and that no longer hold what the tab read or this program last wrote
+// there (LoadedCustomerFiles): another copy of the program or an editor
+// saved them since. Full paths, in that order; empty when none.
+QStringList CustomerFilesChangedOutside(const QString& folder, bool keepPictureData);
+// Takes `bytes`, which this program has just written into the file `path`
+// of the loaded customer's folder, as seen, so that its own writes are
+// never taken for another's change.
+void TakeWrittenAsSeen(const QString& path, const QByteArray& bytes);
+
 // UI text naming history folders that are no page (copies beside another
 // history's folder of their number), left as they are.
 inline constexpr int UiHistoryCopies = 868;
@@ -215,7 +228,10 @@ CustomerTextBytes CustomerTextBytesOnDisk(const QString& key);
 
 // Reads the customer folder `folder` (the key code & "_" & name) into
 // UserDataRecord, the stored part of ArrayConfiguration, HistoryRecords,
-// ContractorRecords, HistoryCount and HistoryFolderNames. The records are
+// ContractorRecords, HistoryCount and HistoryFolderNames, and the files a
+// save writes as read into RecordsFiles. A history an older version left
+// parked under "~renumber-<n>-<m>" by a renumbering cut short is put back
+// first, under a number of its own. The records are
 // replaced only when the whole customer was read; a missing UserData.csv
 // changes nothing without a message, other failures show the report titled
 // "UserDataRead" (or "UserDataRead2" for a history that cannot be read
@@ -249,7 +265,11 @@ bool UserDataRead2(const QString& folder);
 // bytes first: a character code page 932 cannot hold, or a text that would
 // read back as another (common/TextHelpers.h), fails the save (error 5)
 // before anything is written. An older picture path that the read
-// could not copy is written back into MeasData.csv as it was. Returns false
+// could not copy is written back into MeasData.csv as it was. For the
+// customer the tab shows, a file it would write that no longer holds what
+// the tab read (CustomerFilesChangedOutside) is named (TellChangedOutside,
+// every such file in one box) before anything is written, and false is
+// returned; what the save writes is taken as seen. Returns false
 // after the report titled "UserDataSave" when anything failed, with the
 // classic number and the file or folder named; files not yet written, and
 // the file that failed, keep their old content. The customer folder is

@@ -62,8 +62,14 @@ bool IsAnsiName(const QByteArray& raw);
 // as an import source), and nothing in it is removed.
 bool LeftOversRemovableIn(const QString& folder, int dirFd);
 
+// Removes the folder `name` of the open folder `dirFd` with everything in
+// it, as a listing removes what a deletion cut short left (no step of the
+// test seam); false when anything stays.
+bool RemoveLeftOverFolderAt(int dirFd, const QByteArray& name, const QString& shown);
+
 // Every entry of the open folder `dirFd` (the descriptor stays open),
 // `shownFolder` naming it in the listing; with LeftOvers::Remove, the
-// temporary files of killed writes go where LeftOversRemovableIn allows.
+// temporary files of killed writes, and the folders of deletions cut short
+// (platform/TemporaryNames.h), go where LeftOversRemovableIn allows.
 FolderListing ListFolderAt(int dirFd, const QString& shownFolder, bool withTargets = true,
                            LeftOvers leftOvers = LeftOvers::Remove);

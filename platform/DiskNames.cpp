@@ -137,18 +137,29 @@ std::optional<QString> shownName(const QByteArray& raw, bool* ansi)
     return text;
 }
 
-// What the entry `e` of the open folder `dirFd` is as a temporary file of
-// the write path: only plain files are (never a folder or a link).
-TemporaryState temporaryFile(int dirFd, const dirent* e, const QByteArray& raw)
+// An entry of the program's own that no listing gives: a temporary file of
+// the write path (only a plain file is one) or the folder of a deletion
+// (only a real folder is one, never a link).
+struct OwnEntry {
+    TemporaryState state = TemporaryState::None;
+    bool folder = false;
+};
+OwnEntry ownEntry(int dirFd, const dirent* e, const QByteArray& raw)
 {
-    if (e->d_type != DT_REG && e->d_type != DT_UNKNOWN)
-        return TemporaryState::None;
-    const TemporaryState state = TemporaryStateOf(raw);
-    if (state == TemporaryState::None || e->d_type == DT_REG)
-        return state;
+    const bool folder = e->d_type == DT_DIR;
+    if (!folder && e->d_type != DT_REG && e->d_type != DT_UNKNOWN)
+        return {};
+    if (e->d_type != DT_UNKNOWN)
+        return {folder ? DeletedFolderStateOf(raw) : TemporaryStateOf(raw), folder};
+    const TemporaryState asFile = TemporaryStateOf(raw);
+    const TemporaryState asFolder = DeletedFolderStateOf(raw);
     struct stat st;
-    return ::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) ? state
-                                                                                            : TemporaryState::None;
+    if ((asFile == TemporaryState::None && asFolder == TemporaryState::None) ||
+        ::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return {};
+    if (S_ISREG(st.st_mode))
+        return {asFile, false};
+    return S_ISDIR(st.st_mode) ? OwnEntry{asFolder, true} : OwnEntry{};
 }
 
 } // namespace
@@ -305,16 +316,19 @@ FolderListing ListFolderAt(int dirFd, const QString& shownFolder, bool withTarge
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
             continue;
         const QByteArray raw(name);
-        if (const TemporaryState temporary = temporaryFile(dirFd, e, raw); temporary != TemporaryState::None) {
+        if (const OwnEntry own = ownEntry(dirFd, e, raw); own.state != TemporaryState::None) {
             // Where the folder lies is looked at once, and only when there
             // is something to remove.
-            if (temporary == TemporaryState::LeftOver && leftOvers == LeftOvers::Remove && !removable)
+            if (own.state == TemporaryState::LeftOver && leftOvers == LeftOvers::Remove && !removable)
                 removable = LeftOversRemovableIn(shownFolder, dirFd);
-            if (temporary == TemporaryState::LeftOver && removable.value_or(false) &&
-                ::unlinkat(dirFd, name, 0) == 0) {
-                ++listing.leftOversRemoved;
-                qInfo().noquote() << "removed the temporary file of a killed write"
-                                  << shownFolder + u'/' + EscapedName(raw);
+            if (own.state == TemporaryState::LeftOver && removable.value_or(false)) {
+                const QString path = shownFolder + u'/' + ShownName(raw).value_or(EscapedName(raw));
+                if (own.folder ? RemoveLeftOverFolderAt(dirFd, raw, path) : ::unlinkat(dirFd, name, 0) == 0) {
+                    ++listing.leftOversRemoved;
+                    qInfo().noquote() << (own.folder ? "removed the folder of a deletion cut short"
+                                                     : "removed the temporary file of a killed write")
+                                      << path;
+                }
             }
             continue;
         }

@@ -100,13 +100,15 @@ struct FolderListing {
     int failure = 0;
     QList<DiskEntry> entries; // every entry ("." and ".." left out), shown or not
     NamesLeftOut leftOut;     // the entries not shown, by why
-    int leftOversRemoved = 0; // temporary files of killed writes removed
+    // Temporary files of killed writes, and folders of deletions cut short,
+    // removed.
+    int leftOversRemoved = 0;
 };
-// What a listing does with the temporary files of the write path
-// (platform/TemporaryNames.h), which it never gives as entries: remove
-// those a killed write left, where the folder lies below the data folder
-// (Global::DataFolder) and nowhere else, or keep them (a listing that only
-// reads, such as that of a tree being copied).
+// What a listing does with the temporary files of the write path and the
+// folders of deletions (platform/TemporaryNames.h), which it never gives as
+// entries: remove those a killed write or deletion left, where the folder
+// lies below the data folder (Global::DataFolder) and nowhere else, or keep
+// them (a listing that only reads, such as that of a tree being copied).
 enum class LeftOvers { Remove, Keep };
 // Every entry of `folder`, in the order the system gives them (sort them
 // before showing). With `withTargets`, links are followed to tell what

@@ -1013,19 +1013,37 @@ QList<DiskEntry> sortedAt(int dirFd, const QString& shown)
     return entries;
 }
 
-// Removes everything in the open folder `dirFd` (named `shown`).
-void removeBelow(int dirFd, const QString& shown)
+// How removeBelow goes: it only looks whether anything would stop it, or
+// removes with each entry a step of the test seam, or removes quietly (the
+// clean-up of a listing).
+enum class Removal { Check, Counted, Quiet };
+
+// Removes everything in the open folder `dirFd` (named `shown`), or with
+// Removal::Check finds the first entry that would stop that: a file the
+// owner may not write, which is never forced, or a folder whose entries may
+// not be removed (70 naming it).
+void removeBelow(int dirFd, const QString& shown, Removal how)
 {
-    for (const DiskEntry& e : sortedAt(dirFd, shown)) {
+    const QList<DiskEntry> entries = sortedAt(dirFd, shown);
+    if (how == Removal::Check && !entries.isEmpty() && ::faccessat(dirFd, ".", W_OK | X_OK, 0) != 0)
+        throw FileError(70, shown);
+    const auto remove = [&](const QByteArray& raw, const QString& p, int flags) {
+        if (how == Removal::Check)
+            return;
+        if (how == Removal::Counted && stepFails(FileIoFaults::Step::Remove, p))
+            throw FileSystemError(EIO, p);
+        if (::unlinkat(dirFd, raw.constData(), flags) != 0)
+            throw FileSystemError(errno, p);
+    };
+    for (const DiskEntry& e : entries) {
         const QByteArray& raw = DiskBytesAccess::bytes(e.exact);
         const QString p = shown + u'/' + e.name;
         if (!e.link && e.kind == DiskKind::Folder) {
             const Fd sub(::openat(dirFd, raw.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             if (sub.fd < 0)
                 throw FileSystemError(errno, p);
-            removeBelow(sub.fd, p);
-            if (::unlinkat(dirFd, raw.constData(), AT_REMOVEDIR) != 0)
-                throw FileSystemError(errno, p);
+            removeBelow(sub.fd, p, how);
+            remove(raw, p, AT_REMOVEDIR);
             continue;
         }
         // A link goes as a link; a file the owner may not write is not
@@ -1033,12 +1051,26 @@ void removeBelow(int dirFd, const QString& shown)
         struct stat st;
         if (!e.link && ::fstatat(dirFd, raw.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !(st.st_mode & S_IWUSR))
             throw FileError(70, p);
-        if (::unlinkat(dirFd, raw.constData(), 0) != 0)
-            throw FileSystemError(errno, p);
+        remove(raw, p, 0);
     }
 }
 
 } // namespace
+
+bool RemoveLeftOverFolderAt(int dirFd, const QByteArray& name, const QString& shown)
+{
+    try {
+        const Fd folder(::openat(dirFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (folder.fd < 0)
+            return false;
+        removeBelow(folder.fd, shown, Removal::Quiet);
+        return ::unlinkat(dirFd, name.constData(), AT_REMOVEDIR) == 0;
+    } catch (const AppError&) {
+        // What cannot be removed now stays out of every list; the next
+        // listing tries again.
+        return false;
+    }
+}
 
 void RemoveTreeOrThrow(const QString& path)
 {
@@ -1048,9 +1080,27 @@ void RemoveTreeOrThrow(const QString& path)
         throw FileError(errno == ENOTDIR || errno == ELOOP || errno == ENOENT ? 76 : FileErrorNumber(errno), path);
     if (outsideDataFolder(path, folderOf(raw)))
         throw FileError(70, path);
-    removeBelow(folder.fd, path);
+    removeBelow(folder.fd, path, Removal::Counted);
+    if (stepFails(FileIoFaults::Step::Remove, path))
+        throw FileSystemError(EIO, path);
     if (::rmdir(raw.constData()) != 0)
         throw FileSystemError(errno, path);
+}
+
+QString SetAsideForDeletionOrThrow(const QString& path)
+{
+    const QByteArray raw = nativePath(path);
+    {
+        const Fd folder(::open(raw.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (folder.fd < 0)
+            throw FileError(
+                errno == ENOTDIR || errno == ELOOP || errno == ENOENT ? 76 : FileErrorNumber(errno), path);
+        removeBelow(folder.fd, path, Removal::Check);
+    }
+    const qsizetype cut = path.lastIndexOf(u'/');
+    const QString aside = path.left(cut + 1) + DeletedFolderName(path.mid(cut + 1));
+    RenameOrThrow(path, aside);
+    return aside;
 }
 
 std::optional<DiskStatus> StatusOf(const QString& path, bool followLinks)

@@ -157,6 +157,15 @@ bool RemoveEmptyFolder(const QString& path);
 // throws the classic error naming the entry. `path` itself must be a real
 // folder (76 otherwise).
 void RemoveTreeOrThrow(const QString& path);
+// The first step of a deletion that is whole or not done as the next start
+// sees it: once nothing in the folder `path` would stop its removal (a file
+// the owner may not write, a folder whose entries may not be removed: 70
+// naming it, and nothing changed), the folder leaves every list in one
+// rename, to a name of the program's own (platform/TemporaryNames.h).
+// Gives its path then, for RemoveTreeOrThrow; a kill before that removal
+// ends leaves the rest to the next listing of its folder. A rename that
+// fails throws as RenameOrThrow, with the folder where it was.
+QString SetAsideForDeletionOrThrow(const QString& path);
 
 // What a copy of a tree does with a file that the destination has already.
 enum class ExistingFiles {
@@ -197,7 +206,8 @@ bool SameFile(const QString& a, const QString& b);
 // every call from the last Reset on: each write (or copy) takes three
 // steps, the write of the bytes, their flush into the file and the rename
 // over the target; each folder made takes one step, and so does each rename of a
-// file or folder and each file removed. A plain copy takes one step, its
+// file or folder and each file or folder removed (a removed tree one step
+// per entry). A plain copy takes one step, its
 // write (logged with its source as `other`), and a sync of the file system
 // one flush step. A failing step fails as the system would (the write
 // stops half-way; a full disk for the write and the flush, an I/O error for

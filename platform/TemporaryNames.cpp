@@ -15,6 +15,7 @@ namespace {
 
 constexpr char kMark[] = ".heliodex~";
 constexpr qsizetype kMarkSize = sizeof kMark - 1;
+constexpr char kDeleted[] = "deleted~";
 // The longest name the usual file systems hold, in bytes.
 constexpr qsizetype kNameMax = 255;
 // The largest process id the system gives.
@@ -86,8 +87,9 @@ bool programMayRun(qint64 pid)
     return other == own;
 }
 
-// ".heliodex~<pid>~<counter>~<name>": the process id, or -1.
-qint64 markedWriter(const QByteArray& name)
+// ".heliodex~<pid>~<counter>~<name>": the process id, or -1; `rest` gets
+// where <name> begins.
+qint64 markedWriter(const QByteArray& name, qsizetype* rest = nullptr)
 {
     if (!name.startsWith(kMark))
         return -1;
@@ -95,7 +97,16 @@ qint64 markedWriter(const QByteArray& name)
     const qsizetype counterEnd = pidEnd < 0 ? -1 : name.indexOf('~', pidEnd + 1);
     if (counterEnd < 0 || base36(name, pidEnd + 1, counterEnd, 13) < 0)
         return -1;
+    if (rest)
+        *rest = counterEnd + 1;
     return base36(name, kMarkSize, pidEnd, 13);
+}
+
+// The head of a new name of this process: ".heliodex~<pid>~<counter>~".
+QByteArray newHead()
+{
+    return kMark + QByteArray::number(qint64(::getpid()), 36) + '~' +
+           QByteArray::number(counter.fetch_add(1), 36) + '~';
 }
 
 } // namespace
@@ -113,8 +124,7 @@ TemporaryName::~TemporaryName()
 void TemporaryName::next()
 {
     hold(false);
-    const QByteArray head = kMark + QByteArray::number(qint64(::getpid()), 36) + '~' +
-                            QByteArray::number(counter.fetch_add(1), 36) + '~';
+    const QByteArray head = newHead();
     current = head + leaf.left(kNameMax - head.size());
     hold(true);
 }
@@ -142,4 +152,30 @@ TemporaryState TemporaryStateOf(const QByteArray& name)
         return programMayRun(pid) ? TemporaryState::Running : TemporaryState::LeftOver;
     }
     return TemporaryState::None;
+}
+
+QString DeletedFolderName(const QString& name)
+{
+    const QString head = QString::fromLatin1(newHead() + kDeleted);
+    // Cut by whole characters: the name stays text in either spelling, and
+    // code page 932 never takes more bytes than UTF-8.
+    QString kept = name;
+    while (!kept.isEmpty() && (head + kept).toUtf8().size() > kNameMax)
+        kept.chop(kept.size() >= 2 && kept.back().isLowSurrogate() && kept.at(kept.size() - 2).isHighSurrogate()
+                      ? 2
+                      : 1);
+    return head + kept;
+}
+
+TemporaryState DeletedFolderStateOf(const QByteArray& name)
+{
+    qsizetype rest = 0;
+    const qint64 pid = markedWriter(name, &rest);
+    if (pid < 0 || name.mid(rest, sizeof kDeleted - 1) != kDeleted)
+        return TemporaryState::None;
+    // A deletion of this process runs to its end within the command that
+    // began it: one still here is left over.
+    if (pid == qint64(::getpid()))
+        return TemporaryState::LeftOver;
+    return programMayRun(pid) ? TemporaryState::Running : TemporaryState::LeftOver;
 }

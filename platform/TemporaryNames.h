@@ -16,6 +16,7 @@
 // a temporary file, and remove one left by a write that can no longer be
 // running, but only inside the data folder (platform/DiskNames.h).
 #include <QByteArray>
+#include <QString>
 
 // A name for one temporary file of this process's writes, held as running
 // (never removed by a listing) for as long as the object lives.
@@ -44,3 +45,19 @@ enum class TemporaryState {
 };
 // What the entry named `name` (a file, as on disk) is.
 TemporaryState TemporaryStateOf(const QByteArray& name);
+
+// A folder the program deletes (a construction history, a customer) first
+// leaves every list in one rename, to a name of the same rule:
+//
+//   ".heliodex~" <process id> "~" <counter> "~deleted~" <the folder's name>
+//
+// (the folder's name cut where the whole would be too long), and is emptied
+// only then; so a kill at any step of the deletion leaves the folder whole
+// under its own name, or under this one. The listings never show such a
+// folder, and remove one whose deletion can no longer be running, with
+// everything in it, as they do a temporary file (only inside the data
+// folder). Only a real folder of exactly this form is one.
+QString DeletedFolderName(const QString& name);
+// What the folder named `name` (as on disk) is: None when it is no folder
+// of a deletion.
+TemporaryState DeletedFolderStateOf(const QByteArray& name);

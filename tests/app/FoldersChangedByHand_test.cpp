@@ -91,8 +91,6 @@ TEST_P(FoldersChangedByHand, ACustomerFolderRenamedWhileShownIsNamedOnceAndNothi
     t.rename(kKey, kRenamed);
     const auto before = t.tree();
     const QString gone = "|ERROR No:76 Path not found: " + t.customer();
-    auto* arraySet = qobject_cast<FrmArraySet*>(ArraySetForm());
-    ASSERT_NE(arraySet, nullptr);
 
     const struct {
         const char* what;
@@ -115,14 +113,7 @@ TEST_P(FoldersChangedByHand, ACustomerFolderRenamedWhileShownIsNamedOnceAndNothi
         {"a history picture", [&] { t.Click("CmdPicReg", 0); }, {"CmdPicReg_Click" + gone}},
         {"picture removal", [&] { t.Trigger("MnuPicDelete"); }, {"MnuPicDelete_Click" + gone}},
         {"Delete History", [&] { t.Click("CmdDelete"); }, {"CmdDelete_Click" + gone}},
-        {"the array configuration's Save",
-         [&] {
-             t.Click("CmdBtn", 10);
-             arraySet->CmdBtn[0]->click();
-             EXPECT_TRUE(arraySet->isVisible()) << "the window stays with its edits";
-             arraySet->CmdBtn[1]->click();
-         },
-         {"CmdBtn0_Click" + gone}},
+        {"the array configuration's Save", [&] { SaveRefusedInArrayWindow(t); }, {"CmdBtn0_Click" + gone}},
         {"Documents Folder", [&] { t.Click("CmdBtn", 11); }, {"CmdBtn_Click" + gone}},
         {"the measurement-data tab", [&] { t.goTo(1); }, {"SSTab_Click" + gone}},
         {"the instrument-data tab", [&] { t.goTo(2); }, {"SSTab_Click" + gone}},

@@ -4,7 +4,13 @@
 // cleaned up): the history loaded afterwards holds one file per
 // measurement, ticks only on measurements the user ticked (every one of
 // them still there), and MeasData.csv's totals over those alone.
-#include "MeasTabsEnv.h"
+// Delete History and Delete Customer, killed the same way: what was deleted
+// is whole where it was or on no page and in no list, every other history
+// whole on its page, and nothing left under a name of the program's own
+// once the folder is listed again.
+#include "SpelledDataFolder.h"
+
+#include "customers/CustomerList.h"
 
 #include "app/DataControl.h"
 #include "customers/UserData.h"
@@ -102,17 +108,16 @@ void CheckWest(MeasTabsEnv& t)
     EXPECT_EQ(AnsiCodec::splitLineBytes(Bytes(west + QStringLiteral("/MeasData.csv"))).value(2), totalLine);
 }
 
-void KillAtEveryStep(const Command& c, const std::function<void(MeasTabsEnv&)>& check = CheckWest)
+// Runs `run` whole once, to learn the steps of its file work, then once
+// killed before each of them in a child process; `arrange` lays the disk
+// and the windows out before every run, and `check` looks at what a kill
+// left.
+void KillBeforeEachStep(const char* name, const std::function<void()>& arrange,
+                        const std::function<void()>& run, const std::function<void()>& check)
 {
-    MeasTabsEnv t;
-    const auto arrange = [&] {
-        ListAndTick(t);
-        c.arrange(t);
-    };
-    // The steps of the whole command.
     arrange();
     FileIoFaults::FailAt(0);
-    c.run(t);
+    run();
     const QList<FileIoFaults::StepRecord> steps = FileIoFaults::Steps();
     FileIoFaults::Reset();
     ASSERT_GT(steps.size(), 2);
@@ -120,18 +125,18 @@ void KillAtEveryStep(const Command& c, const std::function<void(MeasTabsEnv&)>& 
     for (int n = 1; n <= int(steps.size()); ++n) {
         const FileIoFaults::StepRecord& step = steps.at(n - 1);
         SCOPED_TRACE(QStringLiteral("%1 killed at step %2 (%3 %4)")
-                         .arg(QLatin1String(c.name))
+                         .arg(QLatin1String(name))
                          .arg(n)
                          .arg(FileIoFaults::StepName(step.step), PathFileName(step.path))
                          .toStdString());
         arrange();
         const ChildResult child = RunInChild({}, [&](const auto&) {
             FileIoFaults::KillAt(n);
-            c.run(t);
+            run();
             return 0;
         });
         EXPECT_EQ(child.signal, SIGKILL);
-        check(t);
+        check();
     }
 }
 
@@ -159,6 +164,106 @@ void CheckCustomerTabTotals(MeasTabsEnv& t, int& known)
         ++known;
     }
 }
+
+void KillAtEveryStep(const Command& c, const std::function<void(MeasTabsEnv&)>& check = CheckWest)
+{
+    MeasTabsEnv t;
+    KillBeforeEachStep(
+        c.name,
+        [&] {
+            ListAndTick(t);
+            c.arrange(t);
+        },
+        [&] { c.run(t); }, [&] { check(t); });
+}
+
+// ---- Deletions -------------------------------------------------------------
+
+using Tree = QMap<QByteArray, QByteArray>;
+
+const QString kChosen = QStringLiteral("C001_日向農園");
+const QString kOther = QStringLiteral("C002_西田");
+// History 2 is deleted: its two measurements ticked, their totals stored;
+// a copy made by hand beside history 3 has its number.
+const QString kDeleted = QStringLiteral("2_屋根B");
+const SpelledHistory kHistories[] = {
+    {"1_東面", "東面", "memo", {"240503_101500_0001-01-01.csv"}},
+    {kDeleted, "屋根B", "memo", {"240503_102000_0002-02-01.csv", "240503_103000_0003-01-02.csv"}},
+    {"3_南面", "南面", "memo", {"240504_080000_0005-02-02.csv"}},
+    {"3_南面 - コピー", "南面", "memo of the copy", {"240504_090000_0006-01-03.csv"}},
+    {"4_北面", "北面", "memo", {"240504_100000_0007-01-04.csv"}},
+};
+
+// The entries of `tree` below the folder `folder`, by their paths in it.
+Tree Below(const Tree& tree, const QByteArray& folder)
+{
+    Tree out;
+    for (auto [path, bytes] : tree.asKeyValueRange())
+        if (path.startsWith(folder + '/'))
+            out.insert(path.mid(folder.size() + 1), bytes);
+    return out;
+}
+
+// The folders directly in `folder` of `tree`, each with what is below it.
+QMap<QByteArray, Tree> FoldersIn(const Tree& tree, const QByteArray& folder)
+{
+    QMap<QByteArray, Tree> out;
+    for (auto [path, bytes] : Below(tree, folder).asKeyValueRange())
+        if (!path.contains('/') && bytes == "<folder>")
+            out.insert(path, Below(tree, folder + '/' + path));
+    return out;
+}
+
+void ExpectNoNameOfTheProgramsOwn(const Tree& tree)
+{
+    for (const QByteArray& path : tree.keys())
+        EXPECT_FALSE(path.contains(".heliodex~") || path.contains("~renumber-")) << path.constData();
+}
+
+// Two customers, C001 chosen with its history 2 ticked on the
+// measurement-data tab; `pristine` is USER_DATA then.
+class Deletions : public SpelledDataFolder {
+  public:
+    explicit Deletions(Spelling s) : SpelledDataFolder(s)
+    {
+        putCustomer(kChosen, "C001", "日向農園");
+        for (const SpelledHistory& h : kHistories)
+            putHistory(kChosen, h);
+        putCustomer(kOther, "C002", "西田");
+        putHistory(kOther, {"1_East", "East", "memo", {"240504_110000_0008-11-01.csv"}});
+        Load();
+        ClickCustomer("C001");
+        turnTo(2);
+        goTo(1);
+        MeasTabsEnv::tick(*w.form->MfgMeasList, {1, 2});
+        goTo(0);
+        TakeMessages();
+        pristine = tree();
+    }
+
+    // USER_DATA as it was, and C001 chosen with history 2 shown.
+    void arrange()
+    {
+        const QByteArray users = QFile::encodeName(Users());
+        std::filesystem::remove_all(users.toStdString());
+        ASSERT_TRUE(QDir().mkpath(Users()));
+        for (auto [path, bytes] : pristine.asKeyValueRange()) {
+            if (bytes == "<folder>")
+                ASSERT_EQ(::mkdir((users + '/' + path).constData(), 0755), 0) << path.constData();
+            else
+                PutRawTestFile(users, path.split('/'), bytes);
+        }
+        Global::TabModified = {};
+        UserListIni(true);
+        ClickCustomer("C001");
+        turnTo(2);
+        TakeMessages();
+    }
+
+    Tree pristine;
+};
+
+class KilledDeletions : public ::testing::TestWithParam<Spelling> {};
 
 } // namespace
 
@@ -213,3 +318,91 @@ TEST(KilledCommands, DeleteTickedData)
                          t.Click("CmdDataControl", 0);
                      }});
 }
+
+TEST_P(KilledDeletions, DeleteHistoryLeavesItWholeOrGoneAndEveryOtherHistoryWholeOnItsPage)
+{
+    Deletions t(GetParam());
+    const QByteArray chosen = t.spelledPath(kChosen);
+    const QMap<QByteArray, Tree> before = FoldersIn(t.pristine, chosen);
+    const QByteArray deleted = t.spelled(kDeleted);
+    ASSERT_TRUE(before.value(deleted).contains(".heliodex-ticks")) << "ticked by the program";
+    const Tree outside = t.outside(kChosen);
+    // The customer's own files, beside its folders.
+    const auto filesOf = [&](const Tree& tree) {
+        Tree files;
+        for (auto [path, bytes] : Below(tree, chosen).asKeyValueRange())
+            if (!path.contains('/') && bytes != "<folder>")
+                files.insert(path, bytes);
+        return files;
+    };
+    const Tree customerFiles = filesOf(t.pristine);
+    // Folders that are no history page.
+    const QList<QByteArray> noPage = {t.spelled(QStringLiteral("3_南面 - コピー")), "Documents"};
+
+    KillBeforeEachStep(
+        "Delete History", [&] { t.arrange(); },
+        [&] {
+            t.Dialogs().answer(vbYes);
+            t.Dialogs().answer(vbYes);
+            t.Click("CmdDelete");
+        },
+        [&] {
+            Global::TabModified = {};
+            t.ClickCustomer("C001");
+            t.TakeMessages();
+            const Tree now = t.tree();
+            ExpectNoNameOfTheProgramsOwn(now);
+            EXPECT_EQ(t.outside(kChosen), outside);
+            EXPECT_EQ(filesOf(now), customerFiles);
+
+            // Every folder is one there was, whole; each history in one is
+            // a page showing the totals its own files hold.
+            QMap<QByteArray, int> found;
+            for (auto [name, content] : FoldersIn(now, chosen).asKeyValueRange()) {
+                const QByteArray was = before.key(content);
+                ASSERT_FALSE(was.isEmpty()) << "not whole: " << name.constData();
+                ++found[was];
+                if (noPage.contains(was))
+                    continue;
+                const auto page =
+                    std::find_if(Global::HistoryRecords.begin(), Global::HistoryRecords.end(),
+                                 [&](const HistoryRecord& h) { return t.spelled(h.FolderName) == name; });
+                ASSERT_NE(page, Global::HistoryRecords.end()) << "on no page: " << name.constData();
+                EXPECT_EQ(page->HistoryPmTotal,
+                          ReadMarkedTotal(AnsiCodec::splitLines(content.value("MeasData.csv")).value(2)));
+            }
+            for (const QByteArray& was : before.keys())
+                if (was != deleted)
+                    EXPECT_EQ(found.value(was), 1) << was.constData();
+            EXPECT_LE(found.value(deleted), 1);
+            if (found.value(deleted) == 0)
+                for (const HistoryRecord& h : Global::HistoryRecords)
+                    EXPECT_NE(h.HistoryName, QStringLiteral("屋根B")) << "a page without its folder";
+        });
+}
+
+TEST_P(KilledDeletions, DeleteCustomerLeavesItWholeOrGone)
+{
+    Deletions t(GetParam());
+    const Tree other = t.subtree(kOther);
+    const Tree chosen = t.subtree(kChosen);
+    KillBeforeEachStep(
+        "Delete Customer", [&] { t.arrange(); },
+        [&] {
+            t.Dialogs().answer(vbYes);
+            t.Dialogs().answer(vbYes);
+            t.Click("CmdBtn", 1);
+        },
+        [&] {
+            // Listed again, as at the next start.
+            UserListIni(true);
+            t.TakeMessages();
+            ExpectNoNameOfTheProgramsOwn(t.tree());
+            EXPECT_EQ(t.subtree(kOther), other);
+            EXPECT_EQ(t.subtree(kChosen), t.RowOf("C001") > 0 ? chosen : Tree());
+            EXPECT_GT(t.RowOf("C002"), 0);
+        });
+}
+
+INSTANTIATE_TEST_SUITE_P(Spellings, KilledDeletions, ::testing::Values(Spelling::Utf8, Spelling::CodePage932),
+                         SpellingName);

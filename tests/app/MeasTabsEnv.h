@@ -5,6 +5,8 @@
 #include "customers/support/CustomerTabEnv.h"
 
 #include "app/MeasEditBox.h"
+#include "catalog/ArraySet.h"
+#include "catalog/FrmArraySet.h"
 
 #include "instrument/InstrumentGlobals.h"
 #include "instrument/MeasFile.h"
@@ -16,6 +18,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTime>
 
 #include <functional>
@@ -115,6 +118,19 @@ inline void EditMeasurement(const CustomerTabEnv& env, int r, int col, const QSt
     box->show();
     int key = 13;
     TxtPoinrIn_KeyPress(0, key);
+}
+
+// The array configuration window opened from the customer tab of `env`
+// and saved, as a refused save leaves it: still open with its edits. It
+// is closed then.
+inline void SaveRefusedInArrayWindow(const CustomerTabEnv& env)
+{
+    auto* arraySet = qobject_cast<FrmArraySet*>(ArraySetForm());
+    ASSERT_NE(arraySet, nullptr);
+    env.Click("CmdBtn", 10);
+    arraySet->CmdBtn[0]->click();
+    EXPECT_TRUE(arraySet->isVisible()) << "the window stays with its edits";
+    arraySet->CmdBtn[1]->click();
 }
 
 // The three read-out files the tests start with, in list order.

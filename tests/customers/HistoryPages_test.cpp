@@ -223,7 +223,8 @@ TEST_F(HistoryPagesTest, HistoryDeletionAsksTheSaveQuestionFirstAndStopsWhenTheF
     EXPECT_EQ(AnsiCodec::splitLines(Bytes(customer + "/2_Job2/MeasData.csv")).value(9), "kept memo");
     EXPECT_EQ(Global::HistoryPage, 1);
 
-    // A folder that cannot be deleted: reported, nothing renumbered, no 677.
+    // A folder that cannot be deleted whole: reported, nothing of it
+    // removed, nothing renumbered, no 677.
     WriteFileAtomic(customer + "/2_Job2/locked.csv", "x");
     QFile::setPermissions(customer + "/2_Job2/locked.csv", QFileDevice::ReadOwner);
     t.Dialogs().answer(vbYes);
@@ -232,6 +233,7 @@ TEST_F(HistoryPagesTest, HistoryDeletionAsksTheSaveQuestionFirstAndStopsWhenTheF
     EXPECT_EQ(t.TakeMessages(), (QStringList{Ui(553), Ui(554), "ERROR No:70 Permission denied: " + customer + "/2_Job2/locked.csv"}));
     EXPECT_TRUE(QFileInfo::exists(customer + "/3_Job3"));
     EXPECT_TRUE(QFileInfo::exists(customer + "/2_Job2/locked.csv"));
+    EXPECT_TRUE(QFileInfo::exists(customer + "/2_Job2/ConstructionContractor.csv")) << "sorts before locked.csv";
     QFile::setPermissions(customer + "/2_Job2/locked.csv", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 

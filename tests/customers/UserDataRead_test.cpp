@@ -227,6 +227,35 @@ TEST_F(UserDataReadTest, BadHistoryFoldersDoNotStopTheOthers)
         EXPECT_EQ(Global::HistoryRecords[k].HistoryName, "") << k;
 }
 
+TEST_F(UserDataReadTest, AHistoryAnOlderRenumberingLeftParkedGoesBackUnderANumberOfItsOwn)
+{
+    const struct {
+        const char* what;
+        QStringList folders;   // beside the parked one
+        QByteArray parkedMeas; // its MeasData.csv
+        QString back;          // its folder after the read
+    } cases[] = {
+        {"its number free", {"1_East", "3_North"}, Lines({"West", "2024/03/02", "SEL_OK,1.5"}), "2_West"},
+        {"its number another's", {"1_East", "2_North"}, Lines({"West"}), "3_West"},
+        {"no name in its file", {"1_East"}, QByteArray(), "2_renumber-2-0"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        const QString c = MakeCustomer(env, "P_parked");
+        for (const QString& f : k.folders)
+            Put(c + u'/' + f + "/MeasData.csv", Lines({f.mid(2)}));
+        Put(c + "/~renumber-2-0/MeasData.csv", k.parkedMeas);
+        Put(c + "/~renumber-2-0/0012_m.csv", "measurement");
+
+        ASSERT_TRUE(UserDataRead("P_parked"));
+        EXPECT_FALSE(QFileInfo::exists(c + "/~renumber-2-0"));
+        EXPECT_EQ(Bytes(c + u'/' + k.back + "/0012_m.csv"), "measurement");
+        const int page = k.back.section(u'_', 0, 0).toInt() - 1;
+        EXPECT_EQ(Global::HistoryRecords[std::size_t(page)].FolderName, k.back);
+        QDir(c).removeRecursively();
+    }
+}
+
 TEST_F(UserDataReadTest, FoldersPastTheNinetyNinthAreIgnored)
 {
     const QString c = MakeCustomer(env, "F_many");

@@ -3,6 +3,7 @@
 // data folder is next listed; a write still running keeps its own, no
 // user's file is taken for one, and nothing is removed outside the data
 // folder.
+#include "platform/AppError.h"
 #include "platform/AppPaths.h"
 #include "platform/DiskNames.h"
 #include "platform/FileIo.h"
@@ -164,6 +165,62 @@ TEST_F(Temporaries, AWriteStillRunningKeepsItsTemporaryFile)
     EXPECT_TRUE(onDisk(folder).isEmpty());
     ::close(ready[0]);
     ::close(hold[1]);
+}
+
+// A deletion takes its folder out of every list in one rename before it
+// empties it: killed on the way, it leaves a folder that no listing shows,
+// no copy takes, and the next listing of its parent removes; a folder that
+// could not be emptied whole is not even renamed.
+TEST_F(Temporaries, ADeletionKilledHalfWayLeavesAFolderThatTheNextListingRemoves)
+{
+    const QString customer = env.dataFolder() + QStringLiteral("/USER_DATA/K001_Kimura");
+    ASSERT_TRUE(QDir().mkpath(customer + QStringLiteral("/2_West/Pictures")));
+    const QStringList whole{"240503_000001_0001-01-01.csv", "MeasData.csv", "Pictures"};
+    // Killed before its rename, before its first removal, and before the
+    // removal of its picture folder.
+    for (int kill : {1, 2, 4}) {
+        SCOPED_TRACE(kill);
+        ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/Pictures")));
+        put(QStringLiteral("MeasData.csv"));
+        put(QStringLiteral("240503_000001_0001-01-01.csv"));
+        const ChildResult child = RunInChild({}, [&](const auto&) {
+            FileIoFaults::KillAt(kill);
+            RemoveTreeOrThrow(SetAsideForDeletionOrThrow(folder));
+            return 0;
+        });
+        ASSERT_EQ(child.signal, SIGKILL);
+        if (kill == 1) {
+            EXPECT_EQ(onDisk(folder), whole);
+            continue;
+        }
+        const QStringList left = onDisk(customer);
+        ASSERT_EQ(left.size(), 2) << left.join(u' ').toStdString();
+        EXPECT_TRUE(left[0].startsWith(".heliodex~") && left[0].endsWith("~deleted~1_East"))
+            << left[0].toStdString();
+        // Neither listed nor copied, by the listings that only read.
+        EXPECT_EQ(ListFolder(customer, false, LeftOvers::Keep).entries.size(), 1);
+        const QString copy = env.root() + QStringLiteral("/copy%1").arg(kill);
+        CopyTreePlainly(customer, copy, [](const AppError&) { ADD_FAILURE(); }, {});
+        EXPECT_EQ(onDisk(copy), QStringList{"2_West"});
+        // The next listing removes it, with everything in it.
+        EXPECT_EQ(FolderReader(customer).subfolders(), QStringList{"2_West"});
+        EXPECT_EQ(onDisk(customer), QStringList{"2_West"});
+    }
+
+    // A file the owner may not write stops the deletion before its rename.
+    ASSERT_TRUE(QDir().mkpath(folder));
+    put(QStringLiteral("locked.csv"));
+    QFile::setPermissions(folder + QStringLiteral("/locked.csv"), QFileDevice::ReadOwner);
+    try {
+        SetAsideForDeletionOrThrow(folder);
+        ADD_FAILURE() << "not refused";
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.number, 70);
+        EXPECT_EQ(e.description, "Permission denied: " + folder + "/locked.csv");
+    }
+    EXPECT_EQ(onDisk(customer), (QStringList{"1_East", "2_West"}));
+    QFile::setPermissions(folder + QStringLiteral("/locked.csv"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 // Only the name the present writer gives is a temporary file. Names in the
