@@ -18,6 +18,7 @@
 #include "instrument/UsbProtocol.h"
 #include "platform/AppError.h"
 #include "platform/Dialogs.h"
+#include "platform/DiskNames.h"
 #include "platform/FileIo.h"
 #include "platform/FlexGrid.h"
 #include "platform/NumText.h"
@@ -247,7 +248,7 @@ void ForwardDataView()
         const QString folder = Global::DataFolder + QStringLiteral("/FORWARD_DATA");
         MakeFolder(folder + u'/');
         // What an interrupted read-out may have left of its writes.
-        RemoveLeftoverTempFiles(folder);
+        RemoveLeftOvers(folder);
 
         // Everything is built aside and swapped in at the end, so that the
         // records, paths, count and ticks always describe the same rows.

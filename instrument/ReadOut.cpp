@@ -83,11 +83,11 @@ QString CountLine(int key, int count)
 // lists).
 void RemoveLeftovers(const QString& forward)
 {
-    RemoveLeftoverTempFiles(forward);
+    RemoveLeftOvers(forward);
     const QString backupRoot = Global::DataFolder + QStringLiteral("/BACKUP_DATA");
     for (const DiskEntry& e : ListFolder(backupRoot, false).entries)
         if (e.shown && !e.link && e.kind == DiskKind::Folder)
-            RemoveLeftoverTempFiles(backupRoot + u'/' + e.name);
+            RemoveLeftOvers(backupRoot + u'/' + e.name);
 }
 
 // Reads answers until one that begins with "#ACK"; every other answer is
@@ -164,12 +164,6 @@ void ShowReadOutSavedNote(const ReadOutOutcome& outcome)
 {
     if (outcome.written > 0)
         MsgBox(ReadOutNote(outcome, true), vbOKOnly | vbInformation);
-}
-
-int RemoveLeftoverTempFiles(const QString& folder)
-{
-    // Listing the folder removes them.
-    return folder.isEmpty() ? 0 : ListFolder(folder, false).leftOversRemoved;
 }
 
 void StepRecordTime(MeasRecord& rec)

@@ -94,11 +94,6 @@ QString ReadOutNote(const ReadOutOutcome& outcome, bool savedSoFar);
 // with ReadOutNote(outcome, true). Nothing when no file was written.
 void ShowReadOutSavedNote(const ReadOutOutcome& outcome);
 
-// Removes what an interrupted write of the atomic writer can leave in
-// `folder`: the temporary files of killed writes (platform/TemporaryNames.h),
-// nothing else. Returns how many.
-int RemoveLeftoverTempFiles(const QString& folder);
-
 // The read-out (see above) with its messages. `progress` may be null.
 ReadOutOutcome ReadInstrumentMemory(ReadOutProgress* progress);
 
