@@ -435,9 +435,7 @@ void NewCustomer()
                 if (QObject* label = form->findChild<QObject*>(CustomerUi::Indexed(n, g)))
                     SetCaption(label, QString());
     }
-    Global::LoadedCustomerKey.clear();
-    Global::LoadedCustomerId = {};
-    Global::LoadedCustomerFiles.clear();
+    ForgetShownCustomer();
 }
 
 // True when the code and name boxes name no new customer: they are empty,

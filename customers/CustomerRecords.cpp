@@ -48,9 +48,21 @@ void UserMemoryClear()
         // HistoryFolderNames keeps its texts; with the count at 0 none of
         // them is valid.
         Global::HistoryCount = 0;
-        Global::HistoryCopies.clear();
-        Global::RecordsFolder.clear();
-        Global::RecordsFolderId = {};
-        Global::RecordsFiles.clear();
+        ForgetRecordsFolder();
     });
+}
+
+void ForgetRecordsFolder()
+{
+    Global::HistoryCopies.clear();
+    Global::RecordsFolder.clear();
+    Global::RecordsFolderId = {};
+    Global::RecordsFiles.clear();
+}
+
+void ForgetShownCustomer()
+{
+    Global::LoadedCustomerKey.clear();
+    Global::LoadedCustomerId = {};
+    Global::LoadedCustomerFiles.clear();
 }

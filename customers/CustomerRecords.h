@@ -157,3 +157,9 @@ struct UserListItem {
 // coefficient tables, the entries no page uses (group 10, row 50, picture
 // slot 4, contractor 5) and HistoryFolderNames stay as they are.
 void UserMemoryClear();
+// The records no longer come from any customer's folder: the folder, its
+// identity, its files as read and its history copies are forgotten.
+void ForgetRecordsFolder();
+// The customer tab shows no customer read from a folder: its key, the
+// folder's identity and its files as seen are forgotten.
+void ForgetShownCustomer();

@@ -221,13 +221,8 @@ void UserDataClearLock()
         Global::HistoryRecords.fill(HistoryRecord{});
         Global::ContractorRecords.fill(ContractorRecord{});
         // The records hold no customer's histories now.
-        Global::RecordsFolder.clear();
-        Global::RecordsFolderId = {};
-        Global::RecordsFiles.clear();
-        Global::HistoryCopies.clear();
-        Global::LoadedCustomerKey.clear();
-        Global::LoadedCustomerId = {};
-        Global::LoadedCustomerFiles.clear();
+        ForgetRecordsFolder();
+        ForgetShownCustomer();
         if (!MainWindow())
             return;
         EmptyInputs(false);

@@ -146,8 +146,7 @@ void FrmCustomerSort::CmdBtn_Click(int index)
         UserRawBackClear();
         UserMemoryClear();
         Global::CurUserRow = 0;
-        Global::LoadedCustomerKey.clear();
-        Global::LoadedCustomerFiles.clear();
+        ForgetShownCustomer();
         if (FlexGrid* grid = CustomerUi::UserGrid()) {
             grid->setRedraw(false);
             grid->setCol(EffectiveSortColumn(Global::SortColumn));
