@@ -116,6 +116,10 @@ void DeleteTickedMeasFiles(FrmMain& form)
     CheckLoadedHistoryFolder();
     if (MsgBox(Ui(UiDeleteTickedMeasQuestion), vbYesNo | vbExclamation | vbDefaultButton2) != vbYes)
         return;
+    // Again at the moment it acts: while the question was shown, another
+    // copy of the program may have renumbered the histories, so that
+    // another history's folder now has this one's name.
+    CheckLoadedHistoryFolder();
     // Ticked files that have gone, or been renamed, since the list was made
     // are named, not taken as deleted.
     QList<AppError> gone;

@@ -543,3 +543,49 @@ TEST(DataControlFilesOnDisk, ACustomerFolderRenamedMeanwhileIsNamedAndNothingIsW
         EXPECT_EQ(RawTestTree(t.w.env.dataFolder()), before);
     }
 }
+
+// The same, the folder renamed while the command's question is shown (by
+// another copy of the program, or in a file manager): the answer Yes still
+// writes and deletes nothing, and the folder is named.
+TEST(DataControlFilesOnDisk, ACustomerFolderRenamedWhileTheQuestionIsShownIsNamedAndNothingIsWritten)
+{
+    const struct {
+        const char* what;
+        std::function<void(MeasTabsEnv&)> arrange;
+        int button;
+        int question;
+    } cases[] = {
+        {"a move into a history",
+         [](MeasTabsEnv& t) {
+             OnInstrumentTab(t);
+             MeasTabsEnv::tick(t.forwardList(), {1, 2});
+         },
+         5, UiMoveQuestion},
+        {"Delete Ticked Data",
+         [](MeasTabsEnv& t) {
+             ListedWest(t);
+             MeasTabsEnv::tick(t.measList(), {2, 3});
+         },
+         0, UiDeleteTickedMeasQuestion},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MeasTabsEnv t;
+        c.arrange(t);
+        t.TakeMessages();
+        const QString customer = t.Folder(QStringLiteral("K001_Kimura"));
+        const QString renamed = customer + QStringLiteral(" (from office PC)");
+        std::optional<QMap<QByteArray, QByteArray>> before;
+        t.Dialogs().whileNextMessageShown = [&] {
+            ASSERT_TRUE(QDir().rename(customer, renamed));
+            before = RawTestTree(t.w.env.dataFolder());
+        };
+        t.Dialogs().answer(vbYes);
+        t.Click("CmdDataControl", c.button);
+        ASSERT_TRUE(before.has_value());
+        EXPECT_EQ(t.TakeMessages(),
+                  (QStringList{Ui(c.question), QStringLiteral("ERROR No:76 Path not found: ") + customer}));
+        EXPECT_FALSE(QFileInfo::exists(customer));
+        EXPECT_EQ(RawTestTree(t.w.env.dataFolder()), *before);
+    }
+}

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 int ScriptedDialogs::message(const MessageRequest& r)
 {
     RecordedDialog d;
@@ -9,6 +11,8 @@ int ScriptedDialogs::message(const MessageRequest& r)
     d.message = r;
     d.title = r.title;
     log.append(d);
+    if (whileNextMessageShown)
+        std::exchange(whileNextMessageShown, nullptr)();
     if (!answers.empty()) {
         auto a = answers.front();
         answers.pop_front();

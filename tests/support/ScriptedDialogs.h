@@ -6,6 +6,7 @@
 #include <QList>
 
 #include <deque>
+#include <functional>
 #include <variant>
 
 struct RecordedDialog {
@@ -25,6 +26,9 @@ public:
     void answerText(const QString& text) { answers.push_back(text); }
     void answerCancel() { answers.push_back(std::monostate{}); }
     void answerColor(quint32 c) { answers.push_back(c); }
+    // Runs once, while the next message box is shown (before it is
+    // answered): what another program does while the user reads the box.
+    std::function<void()> whileNextMessageShown;
 
     int message(const MessageRequest& r) override;
     std::optional<QString> input(const QString& prompt, const QString& title,
