@@ -568,6 +568,12 @@ bool CmdModuleReg_Click(int index)
             bytes = PowConModelBytes(m, before);
         }
 
+        // Looked at again at the moment of writing: a box shown on the
+        // way gave another copy of the program the time to save.
+        if (!StillAsSeen(shown.file)) {
+            TellChangedOutside({path});
+            return;
+        }
         // The record changes only once its file is written whole; it then
         // holds what the file reads back, and what this window wrote is
         // what it has seen.

@@ -466,6 +466,24 @@ TEST_F(CatalogTab, APmTemperatureCoefficientNotBelowZeroIsWarnedAboutAndSavedAsT
     FrmMessWindow::Unload();
 }
 
+// The model saved outside while the warning about its coefficient is
+// shown: the registration still writes nothing over the other's save.
+TEST_F(CatalogTab, AModelSavedOutsideWhileTheWarningIsShownIsNotWrittenOver)
+{
+    chooseAlphaModel(RowAs100);
+    retype(13, QStringLiteral("0.3"));
+    const QString file = alphaFile(QStringLiteral("as-100.dat"));
+    QList<QByteArray> lines = AnsiCodec::splitLineBytes(Bytes(file));
+    lines.last() += " BMEMO";
+    const QByteArray others = AnsiCodec::joinLineBytes(lines);
+    d.log.clear();
+    d.whileNextMessageShown = [&] { ASSERT_TRUE(WriteFileAtomic(file, others)); };
+    EXPECT_FALSE(CmdModuleReg_Click(0));
+    EXPECT_EQ(d.messages(), (QStringList{ui(737), ui(867) + QStringLiteral("\r\n\r\n") + file}));
+    EXPECT_EQ(Bytes(file), others);
+    EXPECT_TRUE(Global::TabModified[3]) << "the edit is still not registered";
+}
+
 // A model read and registered without an edit keeps its file byte for
 // byte, however often: characters code page 932 writes in two forms keep
 // the form they were read in, and a stray byte before one of them stays.
