@@ -26,7 +26,6 @@
 namespace {
 
 const QString Title = QStringLiteral("CmdDataControl_Click");
-const QString MeasDataName = QStringLiteral("MeasData.csv");
 
 QString Ui(int key)
 {
@@ -70,23 +69,6 @@ QStringList TickedMeasFiles(FlexGrid* grid)
         if (Global::DisplayTick[std::size_t(i)] == 1)
             paths << Global::MeasFilePaths[std::size_t(i - 1)];
     return paths;
-}
-
-// The error naming the file `path` that has gone (53), or whose folder has
-// (76), since its list was made.
-AppError GoneFileError(const QString& path)
-{
-    return FileError(ReadFailureNumber(path), path);
-}
-
-// One report naming every file of `gone`: the first one's number, then each
-// description on a line of its own.
-AppError OneReport(const QList<AppError>& gone)
-{
-    AppError report = gone.first();
-    for (qsizetype i = 1; i < gone.size(); ++i)
-        report.description += QStringLiteral("\r\n") + gone.at(i).description;
-    return report;
 }
 
 // Runs `walk` with `grid` hidden; whatever happens, `reload` shows the

@@ -83,21 +83,19 @@ FolderIdentity FolderIdentityOf(const QString& path)
 void CheckFoldersAsSeen(const QList<SeenFolder>& folders)
 {
     QStringList named;
-    std::optional<AppError> report;
+    QList<AppError> gone;
     for (const SeenFolder& seen : folders) {
-        const auto inside = [&seen](const QString& gone) { return seen.path.startsWith(gone + u'/'); };
-        if (std::any_of(named.begin(), named.end(), inside) || named.contains(seen.path))
+        const auto atOrInside = [&seen](const QString& named) {
+            return seen.path == named || seen.path.startsWith(named + u'/');
+        };
+        if (std::any_of(named.begin(), named.end(), atOrInside))
             continue;
         const FolderIdentity now = FolderIdentityOf(seen.path);
         if (now.known && (!seen.identity.known || now == seen.identity))
             continue;
         named << seen.path;
-        const AppError e = FileError(76, seen.path);
-        if (!report)
-            report = e;
-        else
-            report->description += QStringLiteral("\r\n") + e.description;
+        gone << FileError(76, seen.path);
     }
-    if (report)
-        throw *report;
+    if (!gone.isEmpty())
+        throw OneReport(gone);
 }

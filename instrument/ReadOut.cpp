@@ -81,7 +81,7 @@ QString CountLine(int key, int count)
 // Drops the temporary files of an interrupted earlier read-out, in the
 // instrument-data folder and in every backup folder (which nothing else
 // lists).
-void RemoveLeftovers(const QString& forward)
+void RemoveReadOutLeftOvers(const QString& forward)
 {
     RemoveLeftOvers(forward);
     const QString backupRoot = Global::DataFolder + QStringLiteral("/BACKUP_DATA");
@@ -277,7 +277,7 @@ ReadOutOutcome ReadInstrumentMemory(ReadOutProgress* progress)
         IV_TRACER_DEVICE_CLOSE();
 
         const QString forward = Global::DataFolder + QStringLiteral("/FORWARD_DATA");
-        RemoveLeftovers(forward);
+        RemoveReadOutLeftOvers(forward);
 
         // 6. An empty memory.
         if (text.isEmpty()) {

@@ -327,7 +327,7 @@ void DataViewDisplayInitial()
 
 QString ChosenHistoryFolder(int index)
 {
-    return index == 0 || index == 1 ? ChosenFolder(Combo("CmbHistorySel", index)) : QString();
+    return ChosenHistorySeen(index).path;
 }
 
 SeenFolder ChosenHistorySeen(int index)

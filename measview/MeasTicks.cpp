@@ -54,7 +54,7 @@ std::optional<AppError> GoneMeasFile(int r)
     const QString& path = Global::MeasFilePaths[std::size_t(r - 1)];
     if (path.isEmpty() || KindOf(path) == DiskKind::File)
         return std::nullopt;
-    return FileError(ReadFailureNumber(path), path);
+    return GoneFileError(path);
 }
 
 } // namespace
@@ -100,7 +100,7 @@ void CmdDspAll_Click()
         const ListHidden hidden(grid);
         // Rows whose files have gone are not ticked (nor counted in what the
         // button does): each is named.
-        std::optional<AppError> gone;
+        QList<AppError> gone;
         {
             const FlagScope all(Global::TickAllRunning);
             const int last = LastTickedRecord(grid);
@@ -111,10 +111,7 @@ void CmdDspAll_Click()
                     if (const std::optional<AppError> e = GoneMeasFile(r)) {
                         missing[std::size_t(r)] = true;
                         shown[std::size_t(r)] = 1;
-                        if (!gone)
-                            gone = e;
-                        else
-                            gone->description += QStringLiteral("\r\n") + e->description;
+                        gone << *e;
                     }
             const bool tick = TickAllTicks(shown, last);
             for (int r = 0; r <= last; ++r) {
@@ -126,11 +123,11 @@ void CmdDspAll_Click()
                     PaintMeasListRow(grid, r + 1, want ? MeasTickedColor : MeasUntickedColor);
             }
             if (!tick)
-                gone.reset();
+                gone.clear();
         }
         DataViewTotalCalc();
-        if (gone)
-            throw *gone;
+        if (!gone.isEmpty())
+            throw OneReport(gone);
     });
 }
 

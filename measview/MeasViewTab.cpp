@@ -37,8 +37,6 @@
 
 namespace {
 
-const QString MeasDataName = QStringLiteral("MeasData.csv");
-
 FlexGrid* Grid()
 {
     return MeasGrid();
@@ -224,13 +222,9 @@ TickMemoryOnDisk TakeTicksOnDisk(FlexGrid* grid, int handled)
         return disk;
     // Placed on the files the folder holds now, then taken by name onto the
     // rows: the rows may be of files renamed or gone since the load.
-    QStringList beyond;
-    const QStringList files = HistoryMeasFiles(folder, &beyond);
-    const PlacedTicks placed = PlaceTicks(disk, files, beyond);
-    const bool trusted = placed.cleared == TicksCleared::None || !placed.dropped.isEmpty();
-    if (trusted) {
-        const NamedTicks onDisk =
-            TicksByName(std::vector<bool>(placed.ticks.begin(), placed.ticks.end()), files);
+    PlacedTicks placed;
+    if (const std::optional<NamedTicks> named = NamedTicksOf(folder, disk, placed)) {
+        const NamedTicks& onDisk = *named;
         // A tick another writer changed since this window saw the disk is
         // taken; the others are this window's (also one it could not save).
         const std::optional<NamedTicks> seen =
@@ -459,7 +453,6 @@ void CmbHistorySel_Click(int index)
         Global::CurMeasRow = -1;
         RestoreTicks(grid, loaded.ticks, count);
         Global::MeasHistoryFolder = folder;
-        Global::TickMemorySeen.reset();
         if (!loaded.tickMemory.unreadable)
             Global::TickMemorySeen = {loaded.tickMemory, LoadedTicksByName()};
         TotalsOfTickedShown(grid);

@@ -379,11 +379,19 @@ std::optional<NamedTicks> ReadNamedTicks(const QString& historyFolder, QStringLi
     const TickMemoryOnDisk disk = ReadTickMemoryOnDisk(historyFolder);
     if (disk.unreadable)
         throw *disk.unreadable;
-    QStringList beyond;
-    const QStringList paths = HistoryMeasFiles(historyFolder, &beyond);
-    const PlacedTicks placed = PlaceTicks(disk, paths, beyond);
+    PlacedTicks placed;
+    std::optional<NamedTicks> ticks = NamedTicksOf(historyFolder, disk, placed);
     if (dropped)
         *dropped = placed.dropped;
+    return ticks;
+}
+
+std::optional<NamedTicks> NamedTicksOf(const QString& historyFolder, const TickMemoryOnDisk& disk,
+                                       PlacedTicks& placed)
+{
+    QStringList beyond;
+    const QStringList paths = HistoryMeasFiles(historyFolder, &beyond);
+    placed = PlaceTicks(disk, paths, beyond);
     if (placed.cleared != TicksCleared::None && placed.dropped.isEmpty())
         return std::nullopt;
     return TicksByName(std::vector<bool>(placed.ticks.begin(), placed.ticks.end()), paths);
@@ -428,7 +436,7 @@ void RewriteTickMemory(const QString& historyFolder, const NamedTicks& ticks, co
     AddRenames(image, renames);
     // Where the change alters the ticks, the totals stored are not theirs
     // until the totals are worked out again.
-    const std::optional<QByteArray> measData = ReadFileBytes(historyFolder + QStringLiteral("/MeasData.csv"));
+    const std::optional<QByteArray> measData = ReadFileBytes(historyFolder + u'/' + MeasDataName);
     WriteTickMemory(historyFolder, image, disk, measData ? TotalsFingerprint(*measData) : QByteArray());
 }
 

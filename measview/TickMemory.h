@@ -46,6 +46,8 @@ inline constexpr int UiTickMemoryChanged = 899;
 inline constexpr int UiTickedFilesChanged = 898;
 
 inline const QString TickMemoryFileName = QStringLiteral("CheckMemory.csv");
+// The history's file that holds the totals of its ticked measurements.
+inline const QString MeasDataName = QStringLiteral("MeasData.csv");
 // A name no user gives a file and no data file has: a listing keeps it (it
 // is no temporary file of the write path, whose names begin ".heliodex~"),
 // and a backup copies it with the CheckMemory.csv it goes with.
@@ -120,7 +122,7 @@ struct TickMemoryOnDisk {
     }
 };
 // Reads the tick memory of `historyFolder` (none of it when the folder is
-// empty). Also on the worker thread of a totals save: the disk only.
+// empty). The disk only.
 TickMemoryOnDisk ReadTickMemoryOnDisk(const QString& historyFolder);
 
 // The ticks a load gives the measurement files `loaded` (names, in list
@@ -172,6 +174,10 @@ bool StoredTotalsBelongToTicks(const QString& historyFolder, const QByteArray& m
 // whose ticks are no longer placed. Throws the classic error naming
 // CheckMemory.csv or the tick names when it is there but cannot be read.
 std::optional<NamedTicks> ReadNamedTicks(const QString& historyFolder, QStringList* dropped = nullptr);
+// The same for the tick memory `disk` already read from `historyFolder`
+// (readable); `placed` gets how the ticks were placed on the files.
+std::optional<NamedTicks> NamedTicksOf(const QString& historyFolder, const TickMemoryOnDisk& disk,
+                                       PlacedTicks& placed);
 
 // Writes `image` as the tick memory of `historyFolder`, as `disk` read it
 // just before: the tick names first (TickNamesBytes, with `totalsNow` and

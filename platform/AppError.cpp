@@ -83,6 +83,14 @@ AppError FileSystemError(int systemError, const QString& path)
     return FileError(FileErrorNumber(systemError), path);
 }
 
+AppError OneReport(const QList<AppError>& errors)
+{
+    AppError report = errors.first();
+    for (qsizetype i = 1; i < errors.size(); ++i)
+        report.description += QStringLiteral("\r\n") + errors.at(i).description;
+    return report;
+}
+
 void ShowErrorReport(const QString& title, const AppError& e, bool exclamation)
 {
     MsgBox(QStringLiteral("ERROR No:") + QString::number(e.number) + u' ' + e.description,

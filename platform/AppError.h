@@ -2,6 +2,7 @@
 // Errors inside a procedure are thrown as AppError and caught at the
 // procedure's boundary, which shows the standard error report and leaves.
 // Nothing is ever thrown across the Qt event loop.
+#include <QList>
 #include <QString>
 
 #include <exception>
@@ -31,6 +32,9 @@ int FileErrorNumber(int systemError);
 AppError FileError(int number, const QString& path);
 // FileError for the system's error code `systemError`.
 AppError FileSystemError(int systemError, const QString& path);
+// One report of the errors `errors` (at least one): the first one's number,
+// then each description on a line of its own.
+AppError OneReport(const QList<AppError>& errors);
 
 // Shows "ERROR No:" + number + " " + description, OK button, no icon, titled
 // `title` (the procedure's name). `exclamation` gives the variant with the

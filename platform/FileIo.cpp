@@ -268,6 +268,11 @@ int ReadFailureNumber(const QString& path)
     return readFailure(nativePath(path));
 }
 
+AppError GoneFileError(const QString& path)
+{
+    return FileError(ReadFailureNumber(path), path);
+}
+
 int FolderReadFailure(const QString& path)
 {
     const QByteArray raw = nativePath(path);
@@ -1072,14 +1077,28 @@ bool RemoveLeftOverFolderAt(int dirFd, const QByteArray& name, const QString& sh
     }
 }
 
+namespace {
+
+// The real folder `path` (`raw` its bytes) opened for its removal: 76 when
+// no real folder is there, 70 when it lies outside the data folder.
+int openFolderToRemoveOrThrow(const QString& path, const QByteArray& raw)
+{
+    const int fd = ::open(raw.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        throw FileError(errno == ENOTDIR || errno == ELOOP || errno == ENOENT ? 76 : FileErrorNumber(errno), path);
+    if (outsideDataFolder(path, folderOf(raw))) {
+        ::close(fd);
+        throw FileError(70, path);
+    }
+    return fd;
+}
+
+} // namespace
+
 void RemoveTreeOrThrow(const QString& path)
 {
     const QByteArray raw = nativePath(path);
-    const Fd folder(::open(raw.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (folder.fd < 0)
-        throw FileError(errno == ENOTDIR || errno == ELOOP || errno == ENOENT ? 76 : FileErrorNumber(errno), path);
-    if (outsideDataFolder(path, folderOf(raw)))
-        throw FileError(70, path);
+    const Fd folder(openFolderToRemoveOrThrow(path, raw));
     removeBelow(folder.fd, path, Removal::Counted);
     if (stepFails(FileIoFaults::Step::Remove, path))
         throw FileSystemError(EIO, path);
@@ -1089,12 +1108,8 @@ void RemoveTreeOrThrow(const QString& path)
 
 QString SetAsideForDeletionOrThrow(const QString& path)
 {
-    const QByteArray raw = nativePath(path);
     {
-        const Fd folder(::open(raw.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (folder.fd < 0)
-            throw FileError(
-                errno == ENOTDIR || errno == ELOOP || errno == ENOENT ? 76 : FileErrorNumber(errno), path);
+        const Fd folder(openFolderToRemoveOrThrow(path, nativePath(path)));
         removeBelow(folder.fd, path, Removal::Check);
     }
     const qsizetype cut = path.lastIndexOf(u'/');

@@ -48,7 +48,6 @@ struct DiskStatus {
     // the one it read.
     quint64 device = 0;
     quint64 inode = 0;
-    bool sameEntryAs(const DiskStatus& other) const { return device == other.device && inode == other.inode; }
 };
 // The status of `path` (links followed, or with `followLinks` false the
 // link itself); nullopt when nothing is there.
@@ -74,6 +73,9 @@ std::optional<QByteArray> ReadFileBytes(const QString& path);
 // is, 75 it is a folder, 70 it, or a folder on its way, may not be read).
 // For a reader that only learnt that a read failed.
 int ReadFailureNumber(const QString& path);
+// The error naming the file `path` with ReadFailureNumber: the file that
+// has gone (53), or whose folder has (76), since a list named it.
+AppError GoneFileError(const QString& path);
 // Why the folder `path` cannot be listed and entered: 76 it is not there,
 // 75 it is no folder, 70 it may not be read or entered; 0 when it can be.
 int FolderReadFailure(const QString& path);

@@ -174,8 +174,6 @@ TemporaryState DeletedFolderStateOf(const QByteArray& name)
     if (pid < 0 || name.mid(rest, sizeof kDeleted - 1) != kDeleted)
         return TemporaryState::None;
     // A deletion of this process runs to its end within the command that
-    // began it: one still here is left over.
-    if (pid == qint64(::getpid()))
-        return TemporaryState::LeftOver;
+    // began it, so one of its own still here is left over too.
     return programMayRun(pid) ? TemporaryState::Running : TemporaryState::LeftOver;
 }
