@@ -21,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QGuiApplication>
 #include <QPointer>
 
 namespace {
@@ -141,6 +142,13 @@ bool Main()
     QPointer<frmSplash> splash;
     bool windowOpen = false;
     try {
+        // The program ends only where the user ends it (the main window's
+        // close, End, a start that cannot go on), never because Qt counts no
+        // window of its own on screen: while a window that hides the main
+        // window is open (the array configuration belongs to the hidden main
+        // window), the closing of any box over it would otherwise end
+        // everything, the user's unsaved edits with it.
+        QGuiApplication::setQuitOnLastWindowClosed(false);
         // Ending the program at once closes the instrument link.
         RegisterLinkCloseAtEnd();
         ConnectDesktopOpener();

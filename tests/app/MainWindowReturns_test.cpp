@@ -37,33 +37,7 @@ class MainWindowReturns : public ::testing::TestWithParam<const char*> {
 
 #if HX_HAVE_XCB
 
-// The program's start with a customer whose first construction history
-// holds a measurement.
-struct Program : ProgramStartEnv {
-    explicit Program(const QString& language) : ProgramStartEnv(language)
-    {
-        // A whole measurement in place of the bare one the customer fixture
-        // has, so that the report shows it without a word.
-        const QString history = env.dataFolder() + QStringLiteral("/USER_DATA/A001_山田商店/1_東面屋根/");
-        QFile::remove(history + QStringLiteral("240510_101010_0001-01-01.csv"));
-        QFile::copy(QStringLiteral(HX_FIXTURES "/history/240503_101500_0001-01-01.csv"),
-                    history + QStringLiteral("240503_101500_0001-01-01.csv"));
-        // The second history's picture in its picture folder, so that the
-        // array configuration's Save keeps its reference without a word.
-        const QString pictures =
-            env.dataFolder() + QStringLiteral("/USER_DATA/A001_山田商店/2_西面屋根/Pictures/");
-        QDir().mkpath(pictures);
-        QFile::copy(history + QStringLiteral("Pictures/east.jpg"), pictures + QStringLiteral("west.jpg"));
-    }
-    ~Program() { FrmReportUnload(); }
-
-    template <class T = QWidget> T* control(const QString& name) const
-    {
-        auto* c = qobject_cast<T*>(Global::MainForm->controlObject(name));
-        EXPECT_NE(c, nullptr) << name.toStdString();
-        return c;
-    }
-};
+using Program = QuietCustomerProgram;
 
 // The whole screen, when screenshots are asked for.
 void Shoot(const QString& name)

@@ -10,8 +10,11 @@
 #include "common/Global.h"
 #include "common/Language.h"
 #include "platform/Registry.h"
+#include "report/ReportEntry.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QList>
 #include <QPointer>
 
@@ -64,5 +67,32 @@ struct ProgramStartEnv {
         }
         EXPECT_TRUE(open);
         return Global::MainForm;
+    }
+};
+
+// The program's start with a customer whose first construction history
+// holds a whole measurement and whose second history's picture is in its
+// picture folder: the report shows it and a save of the customer (the array
+// configuration's Save) goes through without a word.
+struct QuietCustomerProgram : ProgramStartEnv {
+    explicit QuietCustomerProgram(const QString& language) : ProgramStartEnv(language)
+    {
+        const QString history = customerFolder() + QStringLiteral("/1_東面屋根/");
+        QFile::remove(history + QStringLiteral("240510_101010_0001-01-01.csv"));
+        QFile::copy(QStringLiteral(HX_FIXTURES "/history/240503_101500_0001-01-01.csv"),
+                    history + QStringLiteral("240503_101500_0001-01-01.csv"));
+        const QString pictures = customerFolder() + QStringLiteral("/2_西面屋根/Pictures/");
+        QDir().mkpath(pictures);
+        QFile::copy(history + QStringLiteral("Pictures/east.jpg"), pictures + QStringLiteral("west.jpg"));
+    }
+    ~QuietCustomerProgram() { FrmReportUnload(); }
+
+    QString customerFolder() const { return env.dataFolder() + QStringLiteral("/USER_DATA/A001_山田商店"); }
+
+    template <class T = QWidget> T* control(const QString& name) const
+    {
+        auto* c = qobject_cast<T*>(Global::MainForm->controlObject(name));
+        EXPECT_NE(c, nullptr) << name.toStdString();
+        return c;
     }
 };

@@ -5,6 +5,7 @@
 // Xvfb: xvfb-run -a -s "-screen 0 1366x768x24" with QT_QPA_PLATFORM=xcb).
 #include "MainWindowEnv.h"
 #include "platform/QtDialogs.h"
+#include "support/EventWait.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -88,11 +89,13 @@ TEST(MessageBoxScreens, AJapaneseQuestionHasJapaneseButtons)
     QStringList buttons;
     QString text;
     QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
+    WhenModalShown(poll, [&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (!box) {
+            ADD_FAILURE() << "not a message box";
+            w->close();
             return;
-        poll.stop();
+        }
         waitForPaint();
         text = box->text();
         for (QAbstractButton* b : box->buttons())
@@ -102,7 +105,6 @@ TEST(MessageBoxScreens, AJapaneseQuestionHasJapaneseButtons)
             EXPECT_TRUE(box->grab().save(dir + QStringLiteral("/messagebox-ja.png")));
         box->button(QMessageBox::No)->click();
     });
-    poll.start(20);
     // The end question of the main window.
     EXPECT_EQ(MsgBox(Global::UiText[516], vbYesNo | vbQuestion | vbDefaultButton1), vbNo);
     LoadQtTranslations(-1);

@@ -5,6 +5,7 @@
 // resized.
 #include "platform/QtDialogs.h"
 
+#include "support/EventWait.h"
 #include "support/TestEnv.h"
 
 #include <QAbstractButton>
@@ -19,20 +20,6 @@
 #include <functional>
 
 namespace {
-
-// Runs `look` on the first modal window shown; `look` closes it.
-void WhenShown(QTimer& poll, const std::function<void(QWidget*)>& look)
-{
-    QObject::connect(&poll, &QTimer::timeout, [&poll, look] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || !w->isVisible())
-            return;
-        poll.stop();
-        QCoreApplication::processEvents();
-        look(w);
-    });
-    poll.start(20);
-}
 
 // The room a title bar's icon and its buttons take at least.
 constexpr int TitleBarRoom = 100;
@@ -58,7 +45,7 @@ TEST(QtDialogs, AMessageBoxIsWideEnoughForItsWholeTitle)
         SCOPED_TRACE(c.title);
         QTimer poll;
         int width = 0;
-        WhenShown(poll, [&](QWidget* w) {
+        WhenModalShown(poll, [&](QWidget* w) {
             width = w->width();
             auto* box = qobject_cast<QMessageBox*>(w);
             ASSERT_TRUE(box);
@@ -80,7 +67,7 @@ TEST(QtDialogs, AnInputBoxIsOfAFixedSizeAndGivesWhatWasTyped)
         QSize most;
         QSize size;
         QString shownText;
-        WhenShown(poll, [&](QWidget* w) {
+        WhenModalShown(poll, [&](QWidget* w) {
             least = w->minimumSize();
             most = w->maximumSize();
             size = w->size();
