@@ -690,7 +690,8 @@ int LastHistoryNumber()
     return last;
 }
 
-void CheckCustomerFolders(const QString& folder, const FolderIdentity& identity, PagesChecked pages)
+void CheckCustomerFolders(const QString& folder, const FolderIdentity& identity, PagesChecked pages,
+                          const LookAgain& again)
 {
     QList<SeenFolder> seen{{folder, identity}};
     QList<int> newHistories;
@@ -703,7 +704,7 @@ void CheckCustomerFolders(const QString& folder, const FolderIdentity& identity,
         else if (!record.HistoryName.isEmpty())
             newHistories << i + 1;
     }
-    CheckFoldersAsSeen(seen);
+    CheckFoldersAsSeen(seen, again);
     // A new history's folder is made under its number: one that another
     // copy of the program made meanwhile is named, never written into.
     if (!newHistories.isEmpty())
@@ -721,9 +722,13 @@ void CheckLoadedCustomerFolder(PagesChecked pages)
     if (!IsSafeNamePart(key))
         throw FileError(76, folder);
     // The records are the shown customer's pages only while they were read
-    // from its folder (another tab may have read another customer).
-    CheckCustomerFolders(folder, Global::LoadedCustomerId,
-                         Global::RecordsFolder == key ? pages : PagesChecked::None);
+    // from its folder (another tab may have read another customer). After
+    // a wait, the command looks again as it does here: at the customer and
+    // the pages as they are then (a save it ran meanwhile may have renamed
+    // a history, and read the customer again).
+    CheckCustomerFolders(folder, Global::LoadedCustomerId, Global::RecordsFolder == key ? pages : PagesChecked::None,
+                         {QStringLiteral("the customer shown, pages %1").arg(int(pages)),
+                          [pages] { CheckLoadedCustomerFolder(pages); }});
 }
 
 void CheckHistoryFolder(const SeenFolder& history)

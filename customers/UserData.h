@@ -114,11 +114,15 @@ enum class PagesChecked { None, Shown, All };
 // copy of the program; the customer folder alone when it is the one
 // gone), and 58 naming a folder that now holds the number of a new history
 // asked for, which the save would make; nothing is written then. History
-// folders that are no page (copies beside a page) take no part.
-void CheckCustomerFolders(const QString& folder, const FolderIdentity& identity, PagesChecked pages);
+// folders that are no page (copies beside a page) take no part. Passed, it
+// is looked at again after each wait of the command (CheckFoldersAsSeen):
+// by `again` when given.
+void CheckCustomerFolders(const QString& folder, const FolderIdentity& identity, PagesChecked pages,
+                          const LookAgain& again = {});
 // The same for the customer the customer tab shows (LoadedCustomerKey and
 // LoadedCustomerId), its pages as asked while the records are its own.
-// Nothing for a new customer, which has no folder yet.
+// Nothing for a new customer, which has no folder yet. After each wait of
+// the command, the same check runs again.
 void CheckLoadedCustomerFolder(PagesChecked pages = PagesChecked::None);
 // The same for a command on the history folder `history` of a
 // measurement tab's list (its full path and the folder read): throws 76
