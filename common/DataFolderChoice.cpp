@@ -60,12 +60,12 @@ QString reached(const QString& chosen)
 
 QString ShowFolders(QWidget*, const QString& title, const QString& initialFolder, bool)
 {
-    return reached(dialogs().chooseFolder(title, initialFolder));
+    return reached(ChooseFolderBox(title, initialFolder));
 }
 
 QString ShowOpenFile(const FileRequest& request)
 {
-    return reached(dialogs().openFile(request));
+    return reached(OpenFileBox(request));
 }
 
 bool StoreDataFolder(const QString& folder)

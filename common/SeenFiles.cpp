@@ -80,7 +80,7 @@ FolderIdentity FolderIdentityOf(const QString& path)
     return {status->device, status->inode, true};
 }
 
-void CheckFoldersAsSeen(const QList<SeenFolder>& folders)
+void CheckFoldersAsSeen(const QList<SeenFolder>& folders, const LookAgain& again)
 {
     QStringList named;
     QList<AppError> gone;
@@ -98,4 +98,13 @@ void CheckFoldersAsSeen(const QList<SeenFolder>& folders)
     }
     if (!gone.isEmpty())
         throw OneReport(gone);
+    if (again.look) {
+        KeepLookingAfterWaits(again);
+        return;
+    }
+    QStringList key;
+    for (const SeenFolder& seen : folders)
+        key << seen.path + u'|' + QString::number(seen.identity.device) + u':' +
+                   QString::number(seen.identity.inode);
+    KeepLookingAfterWaits({key.join(u'\n'), [folders] { CheckFoldersAsSeen(folders); }});
 }

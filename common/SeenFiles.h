@@ -9,6 +9,8 @@
 //
 // A window that writes a file itself takes what it wrote as seen, so that
 // several saves in a row are never taken for another's change.
+#include "platform/Dialogs.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMetaType>
@@ -78,4 +80,9 @@ struct SeenFolder {
 // (one description a line), so that the command writes, renames, makes and
 // deletes nothing. A folder inside one already named is not named again
 // (a customer folder gone is named, not its histories).
-void CheckFoldersAsSeen(const QList<SeenFolder>& folders);
+// Passed, the check is the running command's look at its folders, made
+// again after each of its waits for the user (KeepLookingAfterWaits,
+// platform/Dialogs.h): by `again` when given (a check that takes the
+// folders as the command holds them then), else by this same check of
+// `folders`.
+void CheckFoldersAsSeen(const QList<SeenFolder>& folders, const LookAgain& again = {});

@@ -15,17 +15,18 @@ namespace Global {
 // The loaded customer (see customers/CustomerRecords.h).
 inline UserDataRecordType UserDataRecord;
 inline ArrayConfigurationType ArrayConfiguration;
-// Record k belongs to the history folder numbered k + 1 and is page k of
-// the customer tab.
+// Record k is page k of the customer tab: the history folder numbered
+// k + 1, or where several folders have one number, each on the page after
+// the one before it (HistoryPageBefore, customers/UserData.h).
 inline HistoryRecordArray HistoryRecords;
 inline ContractorRecordArray ContractorRecords;
 // Number of history folders found when the customer was read last.
 inline std::int32_t HistoryCount = 0;
 // Their names, entries 0 to HistoryCount - 1, in listing order.
 inline HistoryFolderNameArray HistoryFolderNames;
-// The history folders that are no page: each has the number of a page's
-// folder (a copy made beside it), and is left exactly as it is. Named once
-// when the customer is chosen.
+// The history folders that are no page: copies made beside a history's
+// folder (IsHistoryCopy in customers/UserData.cpp), each left exactly as
+// it is. Named once when the customer is chosen.
 inline QStringList HistoryCopies;
 // The customer folder the records were read from or last saved to (its
 // name under USER_DATA and the entry it was then); empty while they hold a

@@ -187,30 +187,38 @@ void TxtIn_LostFocus(int index)
 QList<FolderRename> HistoryRenumbering(const QString& folder, const QStringList& pages,
                                        const QString& leaving)
 {
-    struct Kept {
-        int number;
-        QString name;
-    };
-    std::vector<Kept> kept;
+    QStringList kept;
     for (const QString& name : pages)
-        if (const int number = HistoryFolderNumber(name); number > 0)
-            kept.push_back({number, name});
-    std::stable_sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) { return a.number < b.number; });
+        if (HistoryFolderNumber(name) > 0)
+            kept << name;
+    std::sort(kept.begin(), kept.end(), HistoryPageBefore);
 
-    // The new name of each page folder that moves. Taken in the order of
-    // their numbers, a page folder's new number is never another page's
-    // number at that time; anything else under a new name (a copy beside a
-    // page, a file) stops the renumbering before any folder moves.
-    QList<FolderRename> moves;
-    for (std::size_t i = 0; i < kept.size(); ++i) {
+    // Page i takes number i. A page that moves down lands on a number no
+    // other page holds once the pages before it have moved, and one that
+    // moves up (several folders had one number) once the pages after it
+    // have: so the first are taken in page order, the others in reverse.
+    // No page ever comes beside another, and each stays whole under its
+    // own folder's name or its new one at every step.
+    QList<FolderRename> down, up;
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        const QString& name = kept.at(i);
+        const int number = HistoryFolderNumber(name);
         const int position = int(i) + 1;
-        if (kept[i].number == position)
+        if (number == position)
             continue;
-        const QString rest = kept[i].name.mid(kept[i].name.indexOf(u'_') + 1);
-        moves.append({kept[i].name, QString::number(position) + u'_' + rest});
+        const FolderRename move{name, QString::number(position) + u'_' + name.mid(name.indexOf(u'_') + 1)};
+        if (position < number)
+            down.append(move);
+        else
+            up.prepend(move);
     }
+    QList<FolderRename> moves = down + up;
+
+    // A new name that anything else holds (a copy beside a page, a file)
+    // stops the renumbering before any folder moves; one a page holds is
+    // free by the time it is used.
     for (const FolderRename& m : moves)
-        if (m.to != leaving && KindOf(folder + u'/' + m.to, false) != DiskKind::Missing)
+        if (m.to != leaving && !kept.contains(m.to) && KindOf(folder + u'/' + m.to, false) != DiskKind::Missing)
             throw FileError(58, folder + u'/' + m.to);
     return moves;
 }
@@ -266,9 +274,11 @@ void CmdDelete_Click()
             return;
         // The disk as it is once the user has said yes.
         CheckLoadedCustomerFolder(PagesChecked::All);
-        // The pages that stay are renumbered; copies beside them stay as
-        // they are. Every new number is looked up before anything changes:
-        // one another entry holds stops the deletion with nothing done.
+        // The pages that stay are renumbered, whatever their names and
+        // numbers; copies stay as they are (a copy is told from a page by
+        // its name, whatever the number beside it). Every new name is
+        // looked up before anything changes: one another entry holds stops
+        // the deletion with nothing done.
         const QString customer = UserDataFolder(key);
         QStringList pages;
         for (int i = 0; i < HistorySlots; ++i)

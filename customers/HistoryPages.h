@@ -42,15 +42,18 @@ struct FolderRename {
 };
 // The renames, in order, that renumber the history pages `pages` (folder
 // names) of the customer folder `folder` so that their numbers run 1, 2,
-// 3 ... in the order of their numbers; only those numbered 1 to 99 take
-// part, and nothing else of the folder moves (a copy beside a page keeps
-// its name). A new name that another entry holds (other than `leaving`, a
-// folder that goes before the renames) throws 58 naming that entry.
+// 3 ... in page order (HistoryPageBefore: several of one number each take
+// a number of its own); only those numbered 1 to 99 take part, and nothing
+// else of the folder moves (a copy beside a page keeps its name). Taken in
+// the order given, no rename ever lands beside a page or on a name still
+// held. A new name that another entry holds (other than a page of `pages`
+// or `leaving`, a folder that goes before the renames) throws 58 naming
+// that entry.
 QList<FolderRename> HistoryRenumbering(const QString& folder, const QStringList& pages,
                                        const QString& leaving = QString());
-// Takes the renames in order. Renamed in the order of their numbers, every
-// history is in one folder of its own at every step; nothing is ever
-// renamed over another entry (58), and a rename that fails throws AppError.
+// Takes the renames in order: every history is in one folder of its own,
+// on a page of its own, at every step; nothing is ever renamed over another
+// entry (58), and a rename that fails throws AppError.
 void RenameHistoryFolders(const QString& folder, const QList<FolderRename>& renames);
 // Both: a new name another entry holds stops it before any folder moves.
 void RenumberHistoryFolders(const QString& folder, const QStringList& pages);

@@ -98,6 +98,9 @@ void RegisterHistoryPicture()
     }
 
     const int slot = ChosenSlot();
+    // The dialog looks at the customer's folder and the page's again once
+    // answered, as above (the one check keeps itself for this command): a
+    // folder changed meanwhile is named, and no picture is taken.
     const QString chosen =
         ShowOpenFile(FileRequest{QString(), Global::UiText.value(UiPictureFilter), QString()});
     if (chosen.isEmpty())

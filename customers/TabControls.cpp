@@ -104,8 +104,15 @@ QWidget* Owner()
 
 bool AskSave()
 {
-    return MsgBox(Global::UiText.value(578), vbYesNo | vbQuestion | vbDefaultButton1, QString(), Owner()) ==
-           vbYes;
+    try {
+        return MsgBox(Global::UiText.value(578), vbYesNo | vbQuestion | vbDefaultButton1, QString(), Owner()) ==
+               vbYes;
+    } catch (...) {
+        // The command ends where its folder changed while it asked: the
+        // edits stay on screen, still unsaved.
+        Global::TabModified[0] = true;
+        throw;
+    }
 }
 
 bool AskDelete(int key)

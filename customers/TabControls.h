@@ -75,7 +75,9 @@ std::size_t ShownPage();
 QWidget* Owner();
 
 // The save question (UI text 578): Yes/No, question icon, Yes the default.
-// True for Yes.
+// True for Yes. Where the command's folders changed while it was asked (its
+// look again after the wait, platform/Dialogs.h), the edits are marked
+// unsaved again before the command ends.
 bool AskSave();
 // A deletion question: Yes/No, question icon, No the default. True for Yes.
 bool AskDelete(int key);

@@ -163,15 +163,11 @@ struct CustomerSnapshot {
 };
 
 // Reads the history folder `name` of the customer folder `customer` into
-// the record of its number, the folder that record is from then on.
-void ReadHistoryFolder(const QString& customer, const QString& name, const QStringList& pictureFolderNames,
-                       HistoryRecordArray& histories, ContractorRecordArray& contractors,
-                       CustomerFilesSeen& files)
+// record `index`, its page: the folder that record is from then on.
+void ReadHistoryFolder(const QString& customer, const QString& name, int index,
+                       const QStringList& pictureFolderNames, HistoryRecordArray& histories,
+                       ContractorRecordArray& contractors, CustomerFilesSeen& files)
 {
-    const int number = HistoryFolderNumber(name);
-    if (number == 0)
-        return; // not a history folder of this program
-    const int index = number - 1;
     const QString h = customer + u'/' + name + u'/';
     HistoryRecord& record = histories[index];
     record.FolderName = name;
@@ -284,47 +280,79 @@ void ReadHistoryFolder(const QString& customer, const QString& name, const QStri
         NoteUnread(files, customer, name + u'/' + file);
 }
 
-// Whether the history folder `name` of the customer folder `customer` is
-// named by its number and the name its own MeasData.csv holds, as the
-// program names the folders it writes.
-bool NamedAfterItsHistory(const QString& customer, const QString& name)
+// A history folder and its page (the index of its records).
+struct PagedHistory {
+    int index = 0;
+    QString folderName;
+};
+
+// What the choice of pages knows of one history folder.
+struct ListedHistory {
+    QString name;    // the folder's
+    int number = 0;  // its number, 1 to 99
+    QString rest;    // its name after the number and "_"
+    QString history; // the name its own MeasData.csv holds; empty when none
+    // Named by its number and its own history's name, as the program names
+    // the folders it writes.
+    bool named = false;
+};
+
+ListedHistory ListedHistoryOf(const QString& customer, const QString& name)
 {
+    ListedHistory h{name, HistoryFolderNumber(name), name.mid(name.indexOf(u'_') + 1)};
     const std::optional<QByteArray> bytes = ReadFileBytes(customer + u'/' + name + u'/' + MeasDataFile);
-    return bytes && !bytes->isEmpty() &&
-           name.mid(name.indexOf(u'_') + 1) == ParseMeasData(*bytes, name).record.HistoryName;
+    if (bytes && !bytes->isEmpty())
+        h.history = ParseMeasData(*bytes, name).record.HistoryName;
+    h.named = !h.history.isEmpty() && h.history == h.rest;
+    return h;
 }
 
-// The history folders of `names` that are pages, and the others. Of two or
-// more folders of one number (a copy made beside the original in a file
-// manager: "2_West - Copy", "2_West (2)", "2_West.bak") the page is the one
-// named by its number and its own history's name; where none is, the first
-// in list order that holds a MeasData.csv (a copy named after its original
-// sorts after it), else the first. The others are copies, never read into
-// a page: no command shows, writes, renames or deletes them.
-QStringList ChoosePages(const QString& customer, QStringList names, QStringList& copies)
+// Whether `folder` is a copy of a history folder of `listed`: not named
+// after its own history, beside a folder of its number that is ("2_West -
+// Copy", "2_West (2)", "2_West.bak" made in a file manager beside
+// "2_West"), or holding the history of one that is under that folder's
+// name lengthened, so that it stays a copy when the histories are
+// renumbered around it ("3_West - Copy" once "3_West" became "2_West").
+bool IsHistoryCopy(const ListedHistory& folder, const QList<ListedHistory>& listed)
 {
-    SortNamesAsListed(names);
-    QMap<int, QStringList> byNumber;
+    if (folder.named)
+        return false;
+    return std::any_of(listed.begin(), listed.end(), [&](const ListedHistory& original) {
+        return original.named &&
+               (original.number == folder.number ||
+                (folder.history == original.history && folder.rest.startsWith(original.rest)));
+    });
+}
+
+// The history folders of `names` that are pages, each with its page, in
+// page order; the others go to `copies`. Every folder named after its own
+// history is a page, several of one number too, and so is any other folder
+// that is no copy of one (IsHistoryCopy): a folder renamed by hand, or
+// written by an older version. A copy is never read into a page: no command
+// shows, writes, renames or deletes it.
+QList<PagedHistory> ChoosePages(const QString& customer, QStringList names, QStringList& copies)
+{
+    std::sort(names.begin(), names.end(), HistoryPageBefore);
+    QList<ListedHistory> listed;
     for (const QString& name : names)
-        if (const int number = HistoryFolderNumber(name); number > 0)
-            byNumber[number] << name;
-    QStringList pages;
-    for (const QStringList& same : byNumber) {
-        QString page = same.first();
-        if (same.size() > 1) {
-            const auto named = std::find_if(same.begin(), same.end(), [&](const QString& n) {
-                return NamedAfterItsHistory(customer, n);
-            });
-            const auto withData = std::find_if(same.begin(), same.end(), [&](const QString& n) {
-                return IsDataFile(customer + u'/' + n + u'/' + MeasDataFile);
-            });
-            page = named != same.end() ? *named : withData != same.end() ? *withData : page;
-            for (const QString& n : same)
-                if (n != page)
-                    copies << n;
+        if (HistoryFolderNumber(name) > 0)
+            listed << ListedHistoryOf(customer, name);
+    QList<PagedHistory> pages;
+    int previous = -1;
+    for (const ListedHistory& h : listed) {
+        if (IsHistoryCopy(h, listed)) {
+            copies << h.name;
+            continue;
         }
-        pages << page;
+        // The page of its number, or the one after the page before it where
+        // several folders have one number.
+        const int page = std::max(h.number - 1, previous + 1);
+        if (page >= MaxHistories)
+            break; // the files keep 99 histories
+        pages.append({page, h.name});
+        previous = page;
     }
+    SortNamesAsListed(copies);
     return pages;
 }
 
@@ -340,12 +368,13 @@ bool ReadHistories(const QString& customer, const HistoryFolderNameArray& names,
     contractors.fill(ContractorRecord{});
     copies.clear();
     count = std::clamp(count, 0, MaxHistories);
-    const QStringList pages =
+    const QList<PagedHistory> pages =
         ChoosePages(customer, QStringList(names.begin(), names.begin() + count), copies);
     const QStringList pictureFolderNames = PictureFolderNames();
-    for (const QString& page : pages)
+    for (const PagedHistory& page : pages)
         if (!Guarded(QStringLiteral("UserDataRead2"), [&] {
-                ReadHistoryFolder(customer, page, pictureFolderNames, histories, contractors, files);
+                ReadHistoryFolder(customer, page.folderName, page.index, pictureFolderNames, histories,
+                                  contractors, files);
             }))
             return false;
     return true;
@@ -409,12 +438,16 @@ QString HistoryFolderPath(const QString& customer, const HistoryRecord& record)
 // The name the save gives the folder of history record `index`: the name
 // it has while the user left the history's name as read (whatever that
 // folder is called, whatever bytes the name holds), else its number and
-// its name.
+// its name: the number of the folder it was read from (a rename moves no
+// history to another number), or for a new history the number of its page.
 QString SavedHistoryFolderName(const HistoryRecord& record, int index)
 {
-    if (!record.FolderName.isEmpty() && record.HistoryName == record.NameRead)
+    if (record.FolderName.isEmpty())
+        return HistoryFolderOf(record, index);
+    if (record.HistoryName == record.NameRead)
         return record.FolderName;
-    return QString::number(index + 1) + u'_' + record.HistoryName;
+    const int number = HistoryFolderNumber(record.FolderName);
+    return QString::number(number > 0 ? number : index + 1) + u'_' + record.HistoryName;
 }
 
 // Refuses, before anything is written, a history name the save would give
@@ -659,6 +692,13 @@ void ReportPictureCheck(const PictureCheck& check, const QString& title)
     }
 }
 
+bool HistoryPageBefore(const QString& a, const QString& b)
+{
+    const int na = HistoryFolderNumber(a);
+    const int nb = HistoryFolderNumber(b);
+    return na != nb ? na < nb : ListedBefore(a, b);
+}
+
 int HistoryFolderNumber(const QString& folderName)
 {
     const qsizetype cut = folderName.indexOf(u'_');
@@ -690,7 +730,8 @@ int LastHistoryNumber()
     return last;
 }
 
-void CheckCustomerFolders(const QString& folder, const FolderIdentity& identity, PagesChecked pages)
+void CheckCustomerFolders(const QString& folder, const FolderIdentity& identity, PagesChecked pages,
+                          const LookAgain& again)
 {
     QList<SeenFolder> seen{{folder, identity}};
     QList<int> newHistories;
@@ -703,13 +744,19 @@ void CheckCustomerFolders(const QString& folder, const FolderIdentity& identity,
         else if (!record.HistoryName.isEmpty())
             newHistories << i + 1;
     }
-    CheckFoldersAsSeen(seen);
+    CheckFoldersAsSeen(seen, again);
     // A new history's folder is made under its number: one that another
-    // copy of the program made meanwhile is named, never written into.
-    if (!newHistories.isEmpty())
-        for (const QString& name : ListUnderscoreFolders(folder))
-            if (newHistories.contains(HistoryFolderNumber(name)))
-                throw FileError(58, folder + u'/' + name);
+    // copy of the program made meanwhile is named, never written into. A
+    // copy the read found there (left beside a history renumbered away from
+    // it) is none: the new history goes beside it.
+    if (newHistories.isEmpty())
+        return;
+    const QStringList copies = !Global::RecordsFolder.isEmpty() && UserDataFolder(Global::RecordsFolder) == folder
+                                   ? Global::HistoryCopies
+                                   : QStringList();
+    for (const QString& name : ListUnderscoreFolders(folder))
+        if (newHistories.contains(HistoryFolderNumber(name)) && !copies.contains(name))
+            throw FileError(58, folder + u'/' + name);
 }
 
 void CheckLoadedCustomerFolder(PagesChecked pages)
@@ -721,9 +768,13 @@ void CheckLoadedCustomerFolder(PagesChecked pages)
     if (!IsSafeNamePart(key))
         throw FileError(76, folder);
     // The records are the shown customer's pages only while they were read
-    // from its folder (another tab may have read another customer).
-    CheckCustomerFolders(folder, Global::LoadedCustomerId,
-                         Global::RecordsFolder == key ? pages : PagesChecked::None);
+    // from its folder (another tab may have read another customer). After
+    // a wait, the command looks again as it does here: at the customer and
+    // the pages as they are then (a save it ran meanwhile may have renamed
+    // a history, and read the customer again).
+    CheckCustomerFolders(folder, Global::LoadedCustomerId, Global::RecordsFolder == key ? pages : PagesChecked::None,
+                         {QStringLiteral("the customer shown, pages %1").arg(int(pages)),
+                          [pages] { CheckLoadedCustomerFolder(pages); }});
 }
 
 void CheckHistoryFolder(const SeenFolder& history)

@@ -93,13 +93,18 @@ void ReportPictureCheck(const PictureCheck& check, const QString& title);
 // The number a history folder's name begins with (the digits before its
 // first "_"), when it is 1 to 99; 0 for any other name.
 int HistoryFolderNumber(const QString& folderName);
+// The order of a customer's history pages: by the numbers of their
+// folders, and folders of one number in the order a folder lists them.
+// Each history folder is on the page of its number (record number - 1),
+// whatever the gaps; where several have one number, each after the one
+// before it ("1_Apple", "1_Berry", "2_Berry": pages 1, 2, 3).
+bool HistoryPageBefore(const QString& a, const QString& b);
 // The folder name of history record `index`: the folder it was read from or
 // last saved to, else (index + 1) & "_" & its name.
 QString HistoryFolderOf(const HistoryRecord& record, int index);
-// The highest number of the loaded customer's history folders (the records
-// that have a folder on disk), 0 when it has none. Histories are reached by
-// the numbers of their folders, whatever the gaps: the pages run to this
-// number, and the page of this index is the empty one for a new history.
+// The number of the loaded customer's pages before the empty one for a new
+// history: one more than the index of the last record that has a folder on
+// disk, 0 when none has. The pages run to it, whatever the gaps.
 int LastHistoryNumber();
 
 // Which history pages the one check of a customer command looks up with
@@ -114,11 +119,15 @@ enum class PagesChecked { None, Shown, All };
 // copy of the program; the customer folder alone when it is the one
 // gone), and 58 naming a folder that now holds the number of a new history
 // asked for, which the save would make; nothing is written then. History
-// folders that are no page (copies beside a page) take no part.
-void CheckCustomerFolders(const QString& folder, const FolderIdentity& identity, PagesChecked pages);
+// folders that are no page (copies beside a page) take no part. Passed, it
+// is looked at again after each wait of the command (CheckFoldersAsSeen):
+// by `again` when given.
+void CheckCustomerFolders(const QString& folder, const FolderIdentity& identity, PagesChecked pages,
+                          const LookAgain& again = {});
 // The same for the customer the customer tab shows (LoadedCustomerKey and
 // LoadedCustomerId), its pages as asked while the records are its own.
-// Nothing for a new customer, which has no folder yet.
+// Nothing for a new customer, which has no folder yet. After each wait of
+// the command, the same check runs again.
 void CheckLoadedCustomerFolder(PagesChecked pages = PagesChecked::None);
 // The same for a command on the history folder `history` of a
 // measurement tab's list (its full path and the folder read): throws 76

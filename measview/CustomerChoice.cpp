@@ -65,8 +65,9 @@ constexpr int FolderIdentityRole = Qt::UserRole + 1;
 // The history list of a measurement tab: one entry per page of the
 // customer tab, in page order, so that entry j is history record j (the
 // report and the tab switch go by that index). The entries run to the
-// highest-numbered history folder, whatever the gaps in the numbering
-// (folders 1, 5 and 9 alone). Each entry carries its history's own folder,
+// last page with a history folder, whatever the gaps in the numbering
+// (folders 1, 5 and 9 alone), several folders of one number each on a page
+// of its own. Each entry carries its history's own folder,
 // by which it is reached: two histories may show one name. A page without a
 // folder (a gap) is an entry without a name that cannot be chosen. Filled
 // without running its handler; nothing chosen.

@@ -44,11 +44,25 @@ void ShowErrorReport(const QString& title, const AppError& e, bool exclamation =
 // Any exception from a procedure, as the error it stands for.
 AppError ToAppError(std::exception_ptr p);
 
+// The looks again after a wait (KeepLookingAfterWaits, platform/Dialogs.h)
+// that one running procedure keeps: Guarded opens them and ends them with
+// the procedure, so that a look is run again after that procedure's own
+// waits only, never after those of a procedure it calls or of one that
+// runs later.
+class ProcedureLooks {
+  public:
+    ProcedureLooks();
+    ~ProcedureLooks();
+    ProcedureLooks(const ProcedureLooks&) = delete;
+    ProcedureLooks& operator=(const ProcedureLooks&) = delete;
+};
+
 // Runs `body` as a procedure with its own error handler: an error shows the
 // standard report titled `title` and the call returns false.
 template <class F>
 bool Guarded(const QString& title, F&& body)
 {
+    const ProcedureLooks looks;
     try {
         body();
         return true;

@@ -1,6 +1,51 @@
 #include "platform/Dialogs.h"
 
+#include "platform/AppError.h"
 #include "platform/QtDialogs.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// The looks of every running procedure, the innermost last. Procedures on
+// worker threads keep none of their own here (they ask no questions).
+thread_local std::vector<std::vector<LookAgain>> ProcedureLookStack;
+
+// After a wait: the looks of the procedure that waited, as they are now (a
+// look run may keep itself again).
+void LookAgainNow()
+{
+    if (ProcedureLookStack.empty() || ProcedureLookStack.back().empty())
+        return;
+    const std::vector<LookAgain> looks = ProcedureLookStack.back();
+    for (const LookAgain& l : looks)
+        l.look();
+}
+
+} // namespace
+
+ProcedureLooks::ProcedureLooks()
+{
+    ProcedureLookStack.emplace_back();
+}
+
+ProcedureLooks::~ProcedureLooks()
+{
+    ProcedureLookStack.pop_back();
+}
+
+void KeepLookingAfterWaits(LookAgain look)
+{
+    if (ProcedureLookStack.empty() || !look.look)
+        return;
+    std::vector<LookAgain>& kept = ProcedureLookStack.back();
+    const auto same = std::find_if(kept.begin(), kept.end(), [&](const LookAgain& l) { return l.key == look.key; });
+    if (same != kept.end())
+        *same = std::move(look);
+    else
+        kept.push_back(std::move(look));
+}
 
 int DefaultAnswer(const MessageRequest& r)
 {
@@ -33,12 +78,38 @@ int MsgBox(const QString& text, int style, const QString& title, QWidget* owner)
     r.icon = style & 0x70;
     r.defaultButton = (style >> 8) & 3;
     r.owner = owner;
-    return dialogs().message(r);
+    const int answer = dialogs().message(r);
+    if (r.buttons != vbOKOnly)
+        LookAgainNow();
+    return answer;
 }
 
 std::optional<QString> InputBox(const QString& prompt, const QString& title, const QString& defaultText)
 {
-    return dialogs().input(prompt, title.isEmpty() ? AppTitle : title, defaultText);
+    std::optional<QString> typed = dialogs().input(prompt, title.isEmpty() ? AppTitle : title, defaultText);
+    LookAgainNow();
+    return typed;
+}
+
+QString OpenFileBox(const FileRequest& r)
+{
+    QString chosen = dialogs().openFile(r);
+    LookAgainNow();
+    return chosen;
+}
+
+QString ChooseFolderBox(const QString& title, const QString& startDir)
+{
+    QString chosen = dialogs().chooseFolder(title, startDir);
+    LookAgainNow();
+    return chosen;
+}
+
+std::optional<quint32> ChooseColorBox(quint32 initial)
+{
+    const std::optional<quint32> chosen = dialogs().chooseColor(initial);
+    LookAgainNow();
+    return chosen;
 }
 
 QString QtFileFilter(const QString& uiFilter)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -89,3 +90,29 @@ int MsgBox(const QString& text, int style = vbOKOnly, const QString& title = QSt
 // Input box; nullopt for Cancel.
 std::optional<QString> InputBox(const QString& prompt, const QString& title = QString(),
                                 const QString& defaultText = QString());
+
+// ---- Looking again after a wait --------------------------------------------
+// A command looks at the folders it acts on when it starts (the one check of
+// common/SeenFiles.h), and again after every wait for the user, exactly as
+// at its start: the disk may change while a question or a dialog is shown
+// (another copy of the program on a shared data folder, a file manager).
+// The check keeps itself here for the procedure running it (the innermost
+// Guarded, platform/AppError.h); every question (a box with more buttons
+// than OK), input box and file, folder or colour choice runs again, once
+// answered, the looks the procedure asking it keeps. A look that throws
+// ends that procedure with its report before it acts on the answer, so that
+// nothing is written where a folder changed. An OK box decides nothing and
+// looks at nothing.
+struct LookAgain {
+    QString key; // a procedure keeps one look of a key: a later one replaces it
+    std::function<void()> look;
+};
+// Keeps `look` for the procedure running now; nothing outside a procedure.
+void KeepLookingAfterWaits(LookAgain look);
+
+// The file, folder and colour choices, each looking again once answered.
+// Returns the chosen path, empty for Cancel.
+QString OpenFileBox(const FileRequest& r);
+QString ChooseFolderBox(const QString& title, const QString& startDir);
+// Returns the chosen colour as 0x00BBGGRR, nullopt for Cancel.
+std::optional<quint32> ChooseColorBox(quint32 initial);

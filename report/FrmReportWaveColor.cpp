@@ -100,7 +100,7 @@ void FrmReportWaveColor::Form_Load()
 void FrmReportWaveColor::chooseInto(Swatch* swatch)
 {
     // No colour is offered first; cancel leaves the swatch as it was.
-    if (const std::optional<quint32> c = dialogs().chooseColor(0))
+    if (const std::optional<quint32> c = ChooseColorBox(0))
         swatch->setBackColor(*c & 0xFFFFFF);
 }
 

@@ -220,20 +220,35 @@ void ExpectNoNameOfTheProgramsOwn(const Tree& tree)
         EXPECT_FALSE(path.contains(".heliodex~") || path.contains("~renumber-")) << path.constData();
 }
 
-// Two customers, C001 chosen with its history 2 ticked on the
-// measurement-data tab; `pristine` is USER_DATA then.
+// Histories 1, 1, 1, 2 and 3 of two copies of the program, two of one
+// name; a copy made by hand beside one of them. History 5 is deleted: the
+// others of number 1 each take a number of their own.
+const SpelledHistory kOneNumber[] = {
+    {"1_Apple", "Apple", "memo", {"240503_101500_0001-01-01.csv"}},
+    {"1_Berry", "Berry", "memo", {"240503_102000_0002-02-01.csv"}},
+    {"1_Berry - Copy", "Berry", "memo of the copy", {}},
+    {"1_Cherry", "Cherry", "memo", {"240503_103000_0003-01-02.csv"}},
+    {"2_Berry", "Berry", "memo", {"240504_080000_0005-02-02.csv"}},
+    {"3_Damson", "Damson", "memo", {"240504_090000_0006-01-03.csv", "240504_100000_0007-01-04.csv"}},
+};
+
+// Two customers, C001 chosen with the histories `histories` and its page
+// `page` ticked on the measurement-data tab; `pristine` is USER_DATA then.
 class Deletions : public SpelledDataFolder {
   public:
-    explicit Deletions(Spelling s) : SpelledDataFolder(s)
+    explicit Deletions(Spelling s, const QList<SpelledHistory>& histories = QList<SpelledHistory>(
+                                       std::begin(kHistories), std::end(kHistories)),
+                       int page = 2)
+        : SpelledDataFolder(s), page(page)
     {
         putCustomer(kChosen, "C001", "日向農園");
-        for (const SpelledHistory& h : kHistories)
+        for (const SpelledHistory& h : histories)
             putHistory(kChosen, h);
         putCustomer(kOther, "C002", "西田");
         putHistory(kOther, {"1_East", "East", "memo", {"240504_110000_0008-11-01.csv"}});
         Load();
         ClickCustomer("C001");
-        turnTo(2);
+        turnTo(page);
         goTo(1);
         MeasTabsEnv::tick(*w.form->MfgMeasList, {1, 2});
         goTo(0);
@@ -241,7 +256,7 @@ class Deletions : public SpelledDataFolder {
         pristine = tree();
     }
 
-    // USER_DATA as it was, and C001 chosen with history 2 shown.
+    // USER_DATA as it was, and C001 chosen with the page shown.
     void arrange()
     {
         const QByteArray users = QFile::encodeName(Users());
@@ -256,10 +271,79 @@ class Deletions : public SpelledDataFolder {
         Global::TabModified = {};
         UserListIni(true);
         ClickCustomer("C001");
-        turnTo(2);
+        turnTo(page);
         TakeMessages();
     }
 
+    // Delete History of the page shown, confirmed.
+    void deleteShown()
+    {
+        Dialogs().answer(vbYes);
+        Dialogs().answer(vbYes);
+        Click("CmdDelete");
+    }
+
+    // C001 chosen again, as at the next start, once Delete History of the
+    // folder `deleted` was killed: every folder is one there was, whole; the
+    // deleted one there or not; each other folder in `before` but those of
+    // `noPage` on a page of its own, showing the totals its files hold; the
+    // copies of `copies` named as copies, on no page; nothing under a name
+    // of the program's own, and nothing else of USER_DATA changed.
+    void expectWholeOnPages(const QByteArray& deleted, const QList<QByteArray>& noPage,
+                            const QStringList& copies)
+    {
+        Global::TabModified = {};
+        ClickCustomer("C001");
+        TakeMessages();
+        const QByteArray chosen = spelledPath(kChosen);
+        const QMap<QByteArray, Tree> before = FoldersIn(pristine, chosen);
+        const auto filesOf = [&](const Tree& tree) {
+            Tree files;
+            for (auto [path, bytes] : Below(tree, chosen).asKeyValueRange())
+                if (!path.contains('/') && bytes != "<folder>")
+                    files.insert(path, bytes);
+            return files;
+        };
+        const Tree now = tree();
+        ExpectNoNameOfTheProgramsOwn(now);
+        EXPECT_EQ(outside(kChosen), outsideOf(kChosen));
+        EXPECT_EQ(filesOf(now), filesOf(pristine));
+
+        QMap<QByteArray, int> found;
+        for (auto [name, content] : FoldersIn(now, chosen).asKeyValueRange()) {
+            const QByteArray was = before.key(content);
+            ASSERT_FALSE(was.isEmpty()) << "not whole: " << name.constData();
+            ++found[was];
+            if (noPage.contains(was))
+                continue;
+            const auto page =
+                std::find_if(Global::HistoryRecords.begin(), Global::HistoryRecords.end(),
+                             [&](const HistoryRecord& h) { return spelled(h.FolderName) == name; });
+            ASSERT_NE(page, Global::HistoryRecords.end()) << "on no page: " << name.constData();
+            EXPECT_EQ(page->HistoryPmTotal,
+                      ReadMarkedTotal(AnsiCodec::splitLines(content.value("MeasData.csv")).value(2)));
+        }
+        for (const QByteArray& was : before.keys())
+            if (was != deleted)
+                EXPECT_EQ(found.value(was), 1) << was.constData();
+        EXPECT_LE(found.value(deleted), 1);
+        EXPECT_EQ(Global::HistoryCopies, copies);
+        for (const QString& copy : copies)
+            for (const HistoryRecord& h : Global::HistoryRecords)
+                EXPECT_NE(h.FolderName, copy);
+    }
+
+    // The entries of the pristine USER_DATA outside the entry `relative`.
+    Tree outsideOf(const QString& relative) const
+    {
+        Tree out = pristine;
+        const QByteArray at = spelledPath(relative);
+        for (auto it = out.begin(); it != out.end();)
+            it = it.key() == at || it.key().startsWith(at + '/') ? out.erase(it) : std::next(it);
+        return out;
+    }
+
+    int page;
     Tree pristine;
 };
 
@@ -322,63 +406,35 @@ TEST(KilledCommands, DeleteTickedData)
 TEST_P(KilledDeletions, DeleteHistoryLeavesItWholeOrGoneAndEveryOtherHistoryWholeOnItsPage)
 {
     Deletions t(GetParam());
-    const QByteArray chosen = t.spelledPath(kChosen);
-    const QMap<QByteArray, Tree> before = FoldersIn(t.pristine, chosen);
     const QByteArray deleted = t.spelled(kDeleted);
-    ASSERT_TRUE(before.value(deleted).contains(".heliodex-ticks")) << "ticked by the program";
-    const Tree outside = t.outside(kChosen);
-    // The customer's own files, beside its folders.
-    const auto filesOf = [&](const Tree& tree) {
-        Tree files;
-        for (auto [path, bytes] : Below(tree, chosen).asKeyValueRange())
-            if (!path.contains('/') && bytes != "<folder>")
-                files.insert(path, bytes);
-        return files;
-    };
-    const Tree customerFiles = filesOf(t.pristine);
-    // Folders that are no history page.
-    const QList<QByteArray> noPage = {t.spelled(QStringLiteral("3_南面 - コピー")), "Documents"};
-
+    ASSERT_TRUE(FoldersIn(t.pristine, t.spelledPath(kChosen)).value(deleted).contains(".heliodex-ticks"))
+        << "ticked by the program";
+    const QString copy = QStringLiteral("3_南面 - コピー");
     KillBeforeEachStep(
-        "Delete History", [&] { t.arrange(); },
+        "Delete History", [&] { t.arrange(); }, [&] { t.deleteShown(); },
         [&] {
-            t.Dialogs().answer(vbYes);
-            t.Dialogs().answer(vbYes);
-            t.Click("CmdDelete");
-        },
-        [&] {
-            Global::TabModified = {};
-            t.ClickCustomer("C001");
-            t.TakeMessages();
-            const Tree now = t.tree();
-            ExpectNoNameOfTheProgramsOwn(now);
-            EXPECT_EQ(t.outside(kChosen), outside);
-            EXPECT_EQ(filesOf(now), customerFiles);
+            t.expectWholeOnPages(deleted, {t.spelled(copy), "Documents"}, {copy});
+            if (::testing::Test::HasFatalFailure())
+                return;
 
-            // Every folder is one there was, whole; each history in one is
-            // a page showing the totals its own files hold.
-            QMap<QByteArray, int> found;
-            for (auto [name, content] : FoldersIn(now, chosen).asKeyValueRange()) {
-                const QByteArray was = before.key(content);
-                ASSERT_FALSE(was.isEmpty()) << "not whole: " << name.constData();
-                ++found[was];
-                if (noPage.contains(was))
-                    continue;
-                const auto page =
-                    std::find_if(Global::HistoryRecords.begin(), Global::HistoryRecords.end(),
-                                 [&](const HistoryRecord& h) { return t.spelled(h.FolderName) == name; });
-                ASSERT_NE(page, Global::HistoryRecords.end()) << "on no page: " << name.constData();
-                EXPECT_EQ(page->HistoryPmTotal,
-                          ReadMarkedTotal(AnsiCodec::splitLines(content.value("MeasData.csv")).value(2)));
-            }
-            for (const QByteArray& was : before.keys())
-                if (was != deleted)
-                    EXPECT_EQ(found.value(was), 1) << was.constData();
-            EXPECT_LE(found.value(deleted), 1);
-            if (found.value(deleted) == 0)
-                for (const HistoryRecord& h : Global::HistoryRecords)
-                    EXPECT_NE(h.HistoryName, QStringLiteral("屋根B")) << "a page without its folder";
+            // The copy stays a copy beside 南面 wherever the renumbering
+            // stopped, and no save is refused for it.
+            t.Type("TxtIn", 6, "03-2222");
+            t.Click("CmdBtn", 0);
+            EXPECT_EQ(t.TakeMessages(), QStringList());
+            EXPECT_EQ(LineOf(t.customer(kChosen) + "/UserData.csv", 6), "03-2222");
         });
+}
+
+TEST_P(KilledDeletions, DeleteHistoryRenumberingHistoriesOfOneNumberLeavesEachWholeOnAPageOfItsOwn)
+{
+    Deletions t(GetParam(), QList<SpelledHistory>(std::begin(kOneNumber), std::end(kOneNumber)), 5);
+    t.arrange();
+    ASSERT_EQ(t.Text("TxtIn", 11), "Damson");
+    const QString copy = QStringLiteral("1_Berry - Copy");
+    KillBeforeEachStep(
+        "Delete History", [&] { t.arrange(); }, [&] { t.deleteShown(); },
+        [&] { t.expectWholeOnPages(t.spelled("3_Damson"), {t.spelled(copy), "Documents"}, {copy}); });
 }
 
 TEST_P(KilledDeletions, DeleteCustomerLeavesItWholeOrGone)

@@ -107,6 +107,25 @@ class SpelledDataFolder : public CustomerTabEnv {
             out.remove(path);
         return out;
     }
+    // The entries directly in the entry `relative` below USER_DATA, by
+    // their names on disk, each with what it is (under "") and what lies
+    // below it (by paths below it).
+    QMap<QByteArray, QMap<QByteArray, QByteArray>> entriesIn(const QString& relative) const
+    {
+        const QByteArray at = spelledPath(relative) + '/';
+        QMap<QByteArray, QMap<QByteArray, QByteArray>> out;
+        for (auto [path, bytes] : tree().asKeyValueRange()) {
+            if (!path.startsWith(at))
+                continue;
+            const QByteArray below = path.mid(at.size());
+            const qsizetype cut = below.indexOf('/');
+            if (cut < 0)
+                out[below].insert(QByteArray(), bytes);
+            else
+                out[below.left(cut)].insert(below.mid(cut + 1), bytes);
+        }
+        return out;
+    }
     QByteArray spelled(const QString& name) const { return SpelledName(name, spelling); }
     QByteArray spelledPath(const QString& relative) const { return SpelledPath(relative, spelling); }
 

@@ -227,6 +227,59 @@ TEST_F(UserDataReadTest, BadHistoryFoldersDoNotStopTheOthers)
         EXPECT_EQ(Global::HistoryRecords[k].HistoryName, "") << k;
 }
 
+TEST_F(UserDataReadTest, EveryFolderNamedAfterItsOwnHistoryIsAPageAndOnlyACopyOfOneIsNot)
+{
+    const struct {
+        const char* what;
+        QList<QPair<QString, QString>> folders; // name, the name its MeasData.csv holds ("-": none)
+        QMap<int, QString> pages;               // record -> folder
+        QStringList copies;
+    } cases[] = {
+        {"two histories of one number, then the next",
+         {{"1_A", "A"}, {"1_B", "B"}, {"2_C", "C"}},
+         {{0, "1_A"}, {1, "1_B"}, {2, "2_C"}},
+         {}},
+        {"a gap stays a gap", {{"1_A", "A"}, {"4_D", "D"}}, {{0, "1_A"}, {3, "4_D"}}, {}},
+        {"three of one number move the next one on",
+         {{"1_C", "C"}, {"1_a", "a"}, {"1_B", "B"}, {"2_D", "D"}, {"5_E", "E"}},
+         {{0, "1_a"}, {1, "1_B"}, {2, "1_C"}, {3, "2_D"}, {4, "5_E"}},
+         {}},
+        {"copies beside a history",
+         {{"2_West", "West"}, {"2_West - Copy", "West"}, {"2_West.bak", "West"}, {"2_Old", "-"}},
+         {{1, "2_West"}},
+         {"2_Old", "2_West - Copy", "2_West.bak"}},
+        {"a copy renumbered away from its history",
+         {{"2_West", "West"}, {"3_West - コピー", "West"}},
+         {{1, "2_West"}},
+         {"3_West - コピー"}},
+        {"a folder renamed by hand, alone at its number", {{"1_East", "East"}, {"5_North", "East"}},
+         {{0, "1_East"}, {4, "5_North"}},
+         {}},
+        {"folders named after no history, and none beside them that is",
+         {{"2_West - Copy", "West"}, {"2_West (2)", "West"}},
+         {{1, "2_West (2)"}, {2, "2_West - Copy"}},
+         {}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        const QString c = MakeCustomer(env, "G_pages");
+        for (const auto& [folder, name] : k.folders)
+            Put(c + u'/' + folder + "/MeasData.csv", name == "-" ? QByteArray() : Lines({name}));
+        const QStringList before = QDir(c).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+
+        ASSERT_TRUE(UserDataRead("G_pages"));
+        EXPECT_TRUE(env.dialogs->log.isEmpty());
+        QMap<int, QString> pages;
+        for (int i = 0; i < Customer::HistorySlots; ++i)
+            if (const QString& f = Global::HistoryRecords[std::size_t(i)].FolderName; !f.isEmpty())
+                pages.insert(i, f);
+        EXPECT_EQ(pages, k.pages);
+        EXPECT_EQ(Global::HistoryCopies, k.copies);
+        EXPECT_EQ(QDir(c).entryList(QDir::Dirs | QDir::NoDotAndDotDot), before) << "nothing renamed";
+        QDir(c).removeRecursively();
+    }
+}
+
 TEST_F(UserDataReadTest, AHistoryAnOlderRenumberingLeftParkedGoesBackUnderANumberOfItsOwn)
 {
     const struct {

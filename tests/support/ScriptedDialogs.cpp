@@ -49,6 +49,8 @@ QString ScriptedDialogs::openFile(const FileRequest& r)
     d.title = r.title;
     d.defaultText = r.filter;
     log.append(d);
+    if (whileNextFileDialogOpen)
+        std::exchange(whileNextFileDialogOpen, nullptr)();
     if (!answers.empty()) {
         auto a = answers.front();
         answers.pop_front();

@@ -29,6 +29,8 @@ public:
     // Runs once, while the next message box is shown (before it is
     // answered): what another program does while the user reads the box.
     std::function<void()> whileNextMessageShown;
+    // The same while the next file dialog is open, before a file is chosen.
+    std::function<void()> whileNextFileDialogOpen;
 
     int message(const MessageRequest& r) override;
     std::optional<QString> input(const QString& prompt, const QString& title,

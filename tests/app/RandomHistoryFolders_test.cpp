@@ -1,0 +1,260 @@
+// Many random sets of history folders for one customer, as copies of the
+// program and file managers leave them: numbers repeated, names repeated,
+// gaps, and copies in every spelling a file manager gives them. Each set is
+// chosen, then each of its pages deleted in turn from a fresh copy of the
+// set, all through the window's own handlers, and after every step: every
+// folder named after its own history is on exactly one page, in page order,
+// with all its files byte for byte; no copy is a page or written; a Save of
+// a Phone 1 edit goes through unless two pages show one name, when the
+// refusal names both; nothing is renamed but by the renumbering asked for.
+//
+// Each run takes new sets; a failure names its seed. HELIODEX_SEED=<seed>
+// replays that set first (in the spelling of that seed).
+#include "SpelledDataFolder.h"
+
+#include "customers/CustomerList.h"
+
+#include <QRandomGenerator>
+
+#include <random>
+
+using namespace MeasTabsTest;
+
+namespace {
+
+const QString kKey = QStringLiteral("R001_乱数");
+const QStringList kNames = {"East", "West", "屋根", "北", "Roof", "南面"};
+const QStringList kCopySpellings = {" - Copy", " (2)", ".bak", " - コピー"};
+constexpr int kSetsPerSpelling = 3;
+
+using Tree = QMap<QByteArray, QByteArray>;
+
+struct SetFolder {
+    QString name;    // the folder's
+    QString history; // the name its MeasData.csv holds
+    QString copyOf;  // the history folder it is a copy of; empty for a history
+};
+
+int Number(const QString& folder)
+{
+    return folder.section(u'_', 0, 0).toInt();
+}
+
+QString Rest(const QString& folder)
+{
+    return folder.section(u'_', 1);
+}
+
+// Pages by the numbers of their folders, folders of one number as a folder
+// lists them.
+bool PageBefore(const QString& a, const QString& b)
+{
+    if (Number(a) != Number(b))
+        return Number(a) < Number(b);
+    const int c = QString::compare(a, b, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a < b;
+}
+
+// Two to six histories numbered 1 to 6 and up to three copies of them.
+QList<SetFolder> RandomSet(std::mt19937& rng)
+{
+    const auto pick = [&rng](int from, int to) { return std::uniform_int_distribution<int>(from, to)(rng); };
+    QList<SetFolder> set;
+    QStringList names;
+    for (int i = pick(2, 6); i > 0; --i) {
+        const QString history = kNames[pick(0, int(kNames.size()) - 1)];
+        const QString name = QString::number(pick(1, 6)) + u'_' + history;
+        if (!names.contains(name)) {
+            set.append({name, history, {}});
+            names << name;
+        }
+    }
+    const qsizetype histories = set.size();
+    for (int i = pick(0, 3); i > 0; --i) {
+        const SetFolder original = set[pick(0, int(histories) - 1)];
+        const QString name = original.name + kCopySpellings[pick(0, int(kCopySpellings.size()) - 1)];
+        if (!names.contains(name)) {
+            set.append({name, original.history, original.name});
+            names << name;
+        }
+    }
+    return set;
+}
+
+class RandomFolders : public SpelledDataFolder {
+  public:
+    explicit RandomFolders(Spelling s) : SpelledDataFolder(s)
+    {
+        putCustomer(kKey, "R001", "乱数");
+        Load();
+        TakeMessages();
+    }
+
+    // Lays the set out anew and chooses the customer; the boxes shown.
+    QStringList lay(const QList<SetFolder>& set)
+    {
+        const QByteArray users = QFile::encodeName(Users());
+        std::filesystem::remove_all((users + '/' + spelledPath(kKey)).toStdString());
+        if (pristine.isEmpty()) {
+            putCustomer(kKey, "R001", "乱数");
+            for (int i = 0; i < set.size(); ++i)
+                putHistory(kKey, {set[i].name, set[i].history, QStringLiteral("memo %1").arg(i), {}});
+            pristine = subtree(kKey);
+            pristineEntries = entries();
+        } else {
+            for (auto [path, bytes] : pristine.asKeyValueRange()) {
+                if (bytes == "<folder>")
+                    ::mkdir((users + '/' + path).constData(), 0755);
+                else
+                    PutRawTestFile(users, path.split('/'), bytes);
+            }
+        }
+        Global::TabModified = {};
+        UserListIni(true);
+        ClickCustomer("R001");
+        return TakeMessages();
+    }
+
+    QMap<QByteArray, Tree> entries() const { return entriesIn(kKey); }
+
+    Tree pristine;
+    QMap<QByteArray, Tree> pristineEntries;
+};
+
+// The folders on pages, in page order.
+QStringList PageFolders()
+{
+    QStringList pages;
+    for (const HistoryRecord& h : Global::HistoryRecords)
+        if (!h.FolderName.isEmpty())
+            pages << h.FolderName;
+    return pages;
+}
+
+// Checks the customer as chosen after the histories of `set` were laid out
+// and the page of `deleted` (none: empty) deleted: the disk, the pages and
+// the copies, then a Save of a Phone 1 edit.
+void Check(RandomFolders& t, const QList<SetFolder>& set, const QString& deleted, const QStringList& boxes)
+{
+    QStringList histories;
+    for (const SetFolder& f : set)
+        if (f.copyOf.isEmpty())
+            histories << f.name;
+    std::sort(histories.begin(), histories.end(), PageBefore);
+
+    // The disk: what was there, the histories that stay under the numbers
+    // of their places, the deleted one gone, nothing else renamed.
+    const QMap<QByteArray, Tree> now = t.entries();
+    QMap<QByteArray, QString> expected; // folder on disk -> the folder it was
+    QStringList pages;
+    int position = 0;
+    for (const QString& h : histories) {
+        if (h == deleted)
+            continue;
+        const QString name = deleted.isEmpty() ? h : QString::number(++position) + u'_' + Rest(h);
+        expected.insert(t.spelled(name), h);
+        pages << name;
+    }
+    QStringList copies, copiesOfDeleted;
+    for (const SetFolder& f : set)
+        if (!f.copyOf.isEmpty()) {
+            expected.insert(t.spelled(f.name), f.name);
+            (f.copyOf == deleted ? copiesOfDeleted : copies) << f.name;
+        }
+    for (const QString& own : {"UserData.csv", "MakerData.csv", "Documents"})
+        expected.insert(t.spelled(own), own);
+    EXPECT_EQ(now.keys(), expected.keys());
+    for (auto [name, folder] : expected.asKeyValueRange())
+        EXPECT_EQ(now.value(name), t.pristineEntries.value(t.spelled(folder))) << "not whole: " << folder.toStdString();
+
+    // Every history on a page of its own in page order, none named as a
+    // copy; every copy named as one, never on a page. A copy of the deleted
+    // history may be either.
+    QStringList shown = PageFolders();
+    for (const QString& c : copiesOfDeleted)
+        shown.removeAll(c);
+    EXPECT_EQ(shown, pages);
+    for (const QString& c : copies) {
+        EXPECT_TRUE(Global::HistoryCopies.contains(c)) << c.toStdString();
+        EXPECT_FALSE(PageFolders().contains(c)) << c.toStdString();
+    }
+    for (const QString& p : pages)
+        EXPECT_FALSE(Global::HistoryCopies.contains(p)) << p.toStdString();
+    for (const QString& box : boxes)
+        for (const QString& p : pages)
+            EXPECT_FALSE(box.split("\r\n").contains(t.customer(kKey) + u'/' + p)) << box.toStdString();
+
+    // A Phone 1 edit saved, or refused naming the first two pages of one
+    // name; the copies as they were either way.
+    QStringList twice;
+    for (int i = 0; i < Customer::MaxHistories && twice.isEmpty(); ++i)
+        for (int j = i + 1; j < Customer::MaxHistories && twice.isEmpty(); ++j) {
+            const HistoryRecord& a = Global::HistoryRecords[std::size_t(i)];
+            const HistoryRecord& b = Global::HistoryRecords[std::size_t(j)];
+            if (!a.HistoryName.isEmpty() && a.HistoryName == b.HistoryName)
+                twice << a.FolderName << b.FolderName;
+        }
+    t.Type("TxtIn", 6, "03-2222");
+    t.Click("CmdBtn", 0);
+    const QMap<QByteArray, Tree> saved = t.entries();
+    if (twice.isEmpty()) {
+        EXPECT_EQ(t.TakeMessages(), QStringList());
+        EXPECT_EQ(LineOf(t.customer(kKey) + "/UserData.csv", 6), "03-2222");
+    } else {
+        EXPECT_EQ(t.TakeMessages(), QStringList{Ui(559) + "\r\n\r\n" + twice.join("\r\n")});
+        EXPECT_EQ(saved, now);
+    }
+    EXPECT_EQ(saved.keys(), now.keys()) << "nothing renamed by the save";
+    for (const QString& c : copies + copiesOfDeleted)
+        EXPECT_EQ(saved.value(t.spelled(c)), now.value(t.spelled(c))) << "a copy written: " << c.toStdString();
+}
+
+} // namespace
+
+TEST(RandomHistoryFolders, EveryHistoryKeepsAPageOfItsOwnAndEveryCopyStaysACopy)
+{
+    // An even seed lays its set out in UTF-8 names, an odd one in code page
+    // 932 bytes: each seed replays in its own spelling.
+    const QByteArray given = qgetenv("HELIODEX_SEED");
+    const quint32 first = given.isEmpty() ? QRandomGenerator::global()->generate() : given.toUInt();
+    for (const Spelling spelling : {Spelling::Utf8, Spelling::CodePage932}) {
+        RandomFolders t(spelling);
+        const quint32 parity = spelling == Spelling::Utf8 ? 0 : 1;
+        quint32 seed = first % 2 == parity ? first : first + 1;
+        for (int n = 0; n < kSetsPerSpelling; ++n, seed += 2) {
+            SCOPED_TRACE(QStringLiteral("seed %1 (%2): replay with HELIODEX_SEED=%1")
+                             .arg(seed)
+                             .arg(spelling == Spelling::Utf8 ? "UTF-8" : "code page 932")
+                             .toStdString());
+            std::mt19937 rng(seed);
+            const QList<SetFolder> set = RandomSet(rng);
+            t.pristine.clear();
+
+            // Chosen as it is.
+            QStringList boxes = t.lay(set);
+            QList<int> pages;
+            for (int i = 0; i < Customer::HistorySlots; ++i)
+                if (!Global::HistoryRecords[std::size_t(i)].FolderName.isEmpty())
+                    pages << i + 1;
+            Check(t, set, QString(), boxes);
+
+            // Each page deleted in turn from the set as it was.
+            for (const int page : pages) {
+                SCOPED_TRACE("page " + std::to_string(page) + " deleted");
+                t.lay(set);
+                const QString deleted = Global::HistoryRecords[std::size_t(page - 1)].FolderName;
+                t.turnTo(page);
+                t.Dialogs().answer(vbYes);
+                t.Dialogs().answer(vbYes);
+                t.Click("CmdDelete");
+                boxes = t.TakeMessages();
+                QStringList asked = boxes;
+                asked.removeIf([](const QString& b) { return b.startsWith(Ui(868)); });
+                EXPECT_EQ(asked, (QStringList{Ui(553), Ui(554), Ui(677)}));
+                Check(t, set, deleted, boxes);
+            }
+            if (::testing::Test::HasFailure())
+                return; // the seed of the first set that failed is the one to replay
+        }
+    }
+}
