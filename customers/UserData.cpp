@@ -164,16 +164,18 @@ struct CustomerSnapshot {
 
 // Reads the history folder `name` of the customer folder `customer` into
 // record `index`, its page: the folder that record is from then on.
+// `measRead`: its MeasData.csv as the choice of pages read it, when it could.
 void ReadHistoryFolder(const QString& customer, const QString& name, int index,
-                       const QStringList& pictureFolderNames, HistoryRecordArray& histories,
-                       ContractorRecordArray& contractors, CustomerFilesSeen& files)
+                       const std::optional<QByteArray>& measRead, const QStringList& pictureFolderNames,
+                       HistoryRecordArray& histories, ContractorRecordArray& contractors,
+                       CustomerFilesSeen& files)
 {
     const QString h = customer + u'/' + name + u'/';
     HistoryRecord& record = histories[index];
     record.FolderName = name;
     record.FolderId = FolderIdentityOf(customer + u'/' + name);
     const QString measPath = h + MeasDataFile;
-    const bool hasMeasData = IsDataFile(measPath);
+    const bool hasMeasData = measRead.has_value() || IsDataFile(measPath);
     // What the save may write over later, as read here or written by the
     // read itself.
     const auto seen = [&](const QString& file, const QByteArray& bytes) {
@@ -181,7 +183,7 @@ void ReadHistoryFolder(const QString& customer, const QString& name, int index,
     };
 
     if (hasMeasData) {
-        const QByteArray measBytes = ReadFileOrThrow(measPath);
+        const QByteArray measBytes = measRead ? *measRead : ReadFileOrThrow(measPath);
         seen(MeasDataFile, measBytes);
         const MeasDataContent meas = ParseMeasData(measBytes, name);
         record.HistoryName = meas.record.HistoryName;
@@ -284,6 +286,7 @@ void ReadHistoryFolder(const QString& customer, const QString& name, int index,
 struct PagedHistory {
     int index = 0;
     QString folderName;
+    std::optional<QByteArray> measBytes; // its MeasData.csv, as read for the choice
 };
 
 // What the choice of pages knows of one history folder.
@@ -292,6 +295,7 @@ struct ListedHistory {
     int number = 0;  // its number, 1 to 99
     QString rest;    // its name after the number and "_"
     QString history; // the name its own MeasData.csv holds; empty when none
+    std::optional<QByteArray> measBytes; // that file, when it could be read
     // Named by its number and its own history's name, as the program names
     // the folders it writes.
     bool named = false;
@@ -300,9 +304,11 @@ struct ListedHistory {
 ListedHistory ListedHistoryOf(const QString& customer, const QString& name)
 {
     ListedHistory h{name, HistoryFolderNumber(name), name.mid(name.indexOf(u'_') + 1)};
-    const std::optional<QByteArray> bytes = ReadFileBytes(customer + u'/' + name + u'/' + MeasDataFile);
-    if (bytes && !bytes->isEmpty())
-        h.history = ParseMeasData(*bytes, name).record.HistoryName;
+    const QString meas = customer + u'/' + name + u'/' + MeasDataFile;
+    if (IsDataFile(meas))
+        h.measBytes = ReadFileBytes(meas);
+    if (h.measBytes && !h.measBytes->isEmpty())
+        h.history = ParseMeasData(*h.measBytes, name).record.HistoryName;
     h.named = !h.history.isEmpty() && h.history == h.rest;
     return h;
 }
@@ -349,7 +355,7 @@ QList<PagedHistory> ChoosePages(const QString& customer, QStringList names, QStr
         const int page = std::max(h.number - 1, previous + 1);
         if (page >= MaxHistories)
             break; // the files keep 99 histories
-        pages.append({page, h.name});
+        pages.append({page, h.name, h.measBytes});
         previous = page;
     }
     SortNamesAsListed(copies);
@@ -373,8 +379,8 @@ bool ReadHistories(const QString& customer, const HistoryFolderNameArray& names,
     const QStringList pictureFolderNames = PictureFolderNames();
     for (const PagedHistory& page : pages)
         if (!Guarded(QStringLiteral("UserDataRead2"), [&] {
-                ReadHistoryFolder(customer, page.folderName, page.index, pictureFolderNames, histories,
-                                  contractors, files);
+                ReadHistoryFolder(customer, page.folderName, page.index, page.measBytes, pictureFolderNames,
+                                  histories, contractors, files);
             }))
             return false;
     return true;
