@@ -115,6 +115,10 @@ void DeleteTickedMeasFiles(FrmMain& form)
                     for (const QString& path : paths)
                         if (!DeleteMeasFile(path))
                             gone << GoneFileError(path);
+                    // The list shown again takes the totals of the ticks
+                    // left from them; a history left without measurements
+                    // shows none, and keeps none.
+                    ClearTotalsWithoutMeasurements(folder);
                 },
                 FileRemovals(paths));
         },
@@ -228,6 +232,10 @@ void MoveTickedReadOut(FrmMain& form)
     const QString measData = folder + u'/' + MeasDataName;
     const QByteArray before = ReadFileOrThrow(measData);
     CheckMeasDataLines(before);
+    // The measurements moved in come unticked: where some of the history's
+    // are ticked, they stay so, and so do their totals.
+    const std::optional<NamedTicks> historyTicks = ReadNamedTicks(folder);
+    const bool keepTotals = historyTicks && !historyTicks->files.isEmpty();
 
     QString date;
     bool moved = false;
@@ -255,7 +263,7 @@ void MoveTickedReadOut(FrmMain& form)
                     }
                 }
                 if (moved)
-                    WriteFileOrThrow(measData, MeasDataAfterMove(before, date));
+                    WriteFileOrThrow(measData, MeasDataAfterMove(before, date, keepTotals));
             });
         },
         [] { ForwardDataView(); });

@@ -198,6 +198,11 @@ void WriteTickMemory(const QString& historyFolder, const TickMemoryImage& image)
 void RewriteTickMemory(const QString& historyFolder, const NamedTicks& ticks,
                        const FileRenames& renames = {});
 
+// Empties the totals (lines 3 to 5) of the MeasData.csv of `historyFolder`
+// when the folder holds no measurement file: a history whose measurements
+// were all deleted has no ticked one. Nothing where there is no MeasData.csv.
+void ClearTotalsWithoutMeasurements(const QString& historyFolder);
+
 // Tells the user in one box that ticks that could not be put back on their
 // measurements were cleared, and why; `files` named after it. The window's
 // side (measview/MeasViewTab.cpp).
