@@ -108,8 +108,14 @@ MeasEditEnd MeasListEditCommit(const QString& typed)
     if (groupChanged)
         CorrectAgain(r);
     Global::MeasFilePaths[std::size_t(r - 1)] = newPath;
-    if (newPath != oldPath)
+    if (newPath != oldPath) {
         Global::MeasFilesRenamed = true;
+        // What this window last saw of the measurement's tick is its tick
+        // under the new name: a tick another copy took off the measurement
+        // since is then taken off its row too, not written back.
+        if (Global::TickMemorySeen && Global::TickMemorySeen->ticks.files.remove(PathFileName(oldPath)))
+            Global::TickMemorySeen->ticks.files.insert(PathFileName(newPath));
+    }
     grid->setTextMatrix(r + 1, column, ForwardEditText(rec, column));
 
     // The view shown is chosen again: its rows, ticks, totals and curves.
