@@ -95,13 +95,21 @@ void DeleteTickedMeasFiles(FrmMain& form)
     const QString folder = Global::MeasHistoryFolder;
     if (folder.isEmpty())
         return;
+    // A list that leaves out ticked files of the folder (renamed or moved in
+    // and ticked by another copy of the program) is made again first: the
+    // user deletes what the list shows ticked, and sees every tick there is.
     CheckLoadedHistoryFolder();
+    if (ListAgainIfFilesChanged())
+        return;
     if (MsgBox(Ui(UiDeleteTickedMeasQuestion), vbYesNo | vbExclamation | vbDefaultButton2) != vbYes)
         return;
     // Again at the moment it acts: while the question was shown, another
     // copy of the program may have renumbered the histories, so that
-    // another history's folder now has this one's name.
+    // another history's folder now has this one's name, or ticked files the
+    // list does not show.
     CheckLoadedHistoryFolder();
+    if (ListAgainIfFilesChanged())
+        return;
     // Ticked files that have gone, or been renamed, since the list was made
     // are named, not taken as deleted.
     QList<AppError> gone;

@@ -61,8 +61,11 @@ MeasEditEnd MeasListEditCommit(const QString& typed)
     if (oldPath.isEmpty())
         return MeasEditEnd::Closed;
     // A history whose customer's folder or own folder has gone, or whose
-    // name another folder now has, is named before anything is taken.
+    // name another folder now has, is named before anything is taken; one
+    // whose tick memory ticks files the list does not show is listed again.
     CheckLoadedHistoryFolder();
+    if (ListAgainIfFilesChanged())
+        return MeasEditEnd::Closed;
 
     const std::optional<MeasRecord> edited =
         TakeMeasEdit(Global::MeasRawRecords[std::size_t(r)], column, typed, grid->TextMatrix(r + 1, column));

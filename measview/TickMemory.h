@@ -23,6 +23,9 @@
 // starts from the ticks on disk at that moment, so that another copy's ticks
 // stay where it put them. Totals are written after the ticks they belong to,
 // so that totals stored for other ticks are known as such at every step.
+// A window writes the memory and totals from its list only while the list
+// shows every file the memory ticks; otherwise it lists the history again
+// first (ListAgainIfFilesChanged, measview/MeasViewTab.h).
 #include "platform/AppError.h"
 
 #include <QByteArray>
