@@ -95,13 +95,21 @@ void DeleteTickedMeasFiles(FrmMain& form)
     const QString folder = Global::MeasHistoryFolder;
     if (folder.isEmpty())
         return;
+    // A list that leaves out ticked files of the folder (renamed or moved in
+    // and ticked by another copy of the program) is made again first: the
+    // user deletes what the list shows ticked, and sees every tick there is.
     CheckLoadedHistoryFolder();
+    if (ListAgainIfFilesChanged())
+        return;
     if (MsgBox(Ui(UiDeleteTickedMeasQuestion), vbYesNo | vbExclamation | vbDefaultButton2) != vbYes)
         return;
     // Again at the moment it acts: while the question was shown, another
     // copy of the program may have renumbered the histories, so that
-    // another history's folder now has this one's name.
+    // another history's folder now has this one's name, or ticked files the
+    // list does not show.
     CheckLoadedHistoryFolder();
+    if (ListAgainIfFilesChanged())
+        return;
     // Ticked files that have gone, or been renamed, since the list was made
     // are named, not taken as deleted.
     QList<AppError> gone;
@@ -115,6 +123,10 @@ void DeleteTickedMeasFiles(FrmMain& form)
                     for (const QString& path : paths)
                         if (!DeleteMeasFile(path))
                             gone << GoneFileError(path);
+                    // The list shown again takes the totals of the ticks
+                    // left from them; a history left without measurements
+                    // shows none, and keeps none.
+                    ClearTotalsWithoutMeasurements(folder);
                 },
                 FileRemovals(paths));
         },
@@ -228,6 +240,10 @@ void MoveTickedReadOut(FrmMain& form)
     const QString measData = folder + u'/' + MeasDataName;
     const QByteArray before = ReadFileOrThrow(measData);
     CheckMeasDataLines(before);
+    // The measurements moved in come unticked: where some of the history's
+    // are ticked, they stay so, and so do their totals.
+    const std::optional<NamedTicks> historyTicks = ReadNamedTicks(folder);
+    const bool keepTotals = historyTicks && !historyTicks->files.isEmpty();
 
     QString date;
     bool moved = false;
@@ -255,7 +271,7 @@ void MoveTickedReadOut(FrmMain& form)
                     }
                 }
                 if (moved)
-                    WriteFileOrThrow(measData, MeasDataAfterMove(before, date));
+                    WriteFileOrThrow(measData, MeasDataAfterMove(before, date, keepTotals));
             });
         },
         [] { ForwardDataView(); });

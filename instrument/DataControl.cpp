@@ -14,6 +14,7 @@ namespace {
 
 // Lines of MeasData.csv a move rewrites: the date and the seven after it.
 constexpr int DateLine = 1;
+constexpr int LastTotalLine = 4; // lines 3 to 5: Pm, Voc and Isc of the ticked
 constexpr int LastClearedLine = 8;
 constexpr int MinMeasDataLines = 9;
 
@@ -53,13 +54,13 @@ void CheckMeasDataLines(const QByteArray& measData)
         throw AppError(9);
 }
 
-QByteArray MeasDataAfterMove(const QByteArray& measData, const QString& date)
+QByteArray MeasDataAfterMove(const QByteArray& measData, const QString& date, bool keepTotals)
 {
     QList<QByteArray> lines = AnsiCodec::splitLineBytes(measData);
     while (lines.size() < MinMeasDataLines)
         lines.append(QByteArray());
     lines[DateLine] = AnsiCodec::encode(date);
-    for (int i = DateLine + 1; i <= LastClearedLine; ++i)
+    for (int i = keepTotals ? LastTotalLine + 1 : DateLine + 1; i <= LastClearedLine; ++i)
         lines[i].clear();
     return AnsiCodec::joinLineBytes(lines);
 }

@@ -36,9 +36,11 @@ void CheckMeasDataLines(const QByteArray& measData);
 // MeasData.csv after measurements moved into its history: line 2 the date
 // `date` of the last moved measurement, lines 3 to 9 empty (the totals are
 // computed again by the data view), lengthened to 9 lines when shorter;
-// line 1 and every line from line 10 on keep their bytes. Lines end in
-// CR LF.
-QByteArray MeasDataAfterMove(const QByteArray& measData, const QString& date);
+// line 1 and every line from line 10 on keep their bytes. With
+// `keepTotals` (measurements of the history are ticked: those moved in
+// come unticked, so the ticked ones and their totals stay), lines 3 to 5
+// keep theirs too. Lines end in CR LF.
+QByteArray MeasDataAfterMove(const QByteArray& measData, const QString& date, bool keepTotals = false);
 
 enum class ReadOutMoveResult {
     Moved,   // the history holds the measurement, the read-out file is gone

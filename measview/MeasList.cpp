@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
-#include <QTabWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -182,15 +181,11 @@ void MeasListIni()
 void ChkJudgeOff_Click()
 {
     auto* box = MainControl<QCheckBox>(QStringLiteral("ChkJudgeOff"));
-    auto* views = MainControl<QTabWidget>(QStringLiteral("SSTab3"));
-    const int shownView = views ? views->currentIndex() : 0;
     const bool hidden = JudgementHidden();
     if (box)
         SetBackColor(box, hidden ? JudgeHiddenColor : JudgeShownColor);
     if (FlexGrid* grid = Grid(); grid && grid->Cols() >= ListColumns)
         for (int c = JudgeColumn; c < ListColumns; ++c)
             grid->setTextMatrix(0, c, hidden ? QString() : Ui(HeaderKeys[c]));
-    CmbHistorySel_Click(0);
-    if (views)
-        views->setCurrentIndex(shownView);
+    ListHistoryAgain();
 }

@@ -61,8 +61,11 @@ MeasEditEnd MeasListEditCommit(const QString& typed)
     if (oldPath.isEmpty())
         return MeasEditEnd::Closed;
     // A history whose customer's folder or own folder has gone, or whose
-    // name another folder now has, is named before anything is taken.
+    // name another folder now has, is named before anything is taken; one
+    // whose tick memory ticks files the list does not show is listed again.
     CheckLoadedHistoryFolder();
+    if (ListAgainIfFilesChanged())
+        return MeasEditEnd::Closed;
 
     const std::optional<MeasRecord> edited =
         TakeMeasEdit(Global::MeasRawRecords[std::size_t(r)], column, typed, grid->TextMatrix(r + 1, column));
@@ -108,8 +111,14 @@ MeasEditEnd MeasListEditCommit(const QString& typed)
     if (groupChanged)
         CorrectAgain(r);
     Global::MeasFilePaths[std::size_t(r - 1)] = newPath;
-    if (newPath != oldPath)
+    if (newPath != oldPath) {
         Global::MeasFilesRenamed = true;
+        // What this window last saw of the measurement's tick is its tick
+        // under the new name: a tick another copy took off the measurement
+        // since is then taken off its row too, not written back.
+        if (Global::TickMemorySeen && Global::TickMemorySeen->ticks.files.remove(PathFileName(oldPath)))
+            Global::TickMemorySeen->ticks.files.insert(PathFileName(newPath));
+    }
     grid->setTextMatrix(r + 1, column, ForwardEditText(rec, column));
 
     // The view shown is chosen again: its rows, ticks, totals and curves.

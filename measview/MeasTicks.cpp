@@ -69,10 +69,15 @@ void ChkDspSel_Click(int row, bool ticked)
         return;
     // A tick of a history whose folder has gone, of a measurement whose file
     // has, or while the tick memory cannot be read, is taken back: its tick
-    // memory and totals could not follow it. Otherwise the other rows first
-    // take the ticks another writer put on disk meanwhile.
+    // memory and totals could not follow it. A history whose tick memory
+    // ticks files the list does not show is listed again instead. Otherwise
+    // the other rows first take the ticks another writer put on disk
+    // meanwhile.
+    bool listedAgain = false;
     if (!Global::TickRestoring && !Guarded(QStringLiteral("ChkDspSel_Click"), [&] {
             CheckLoadedHistoryFolder();
+            if ((listedAgain = ListAgainIfFilesChanged()))
+                return;
             if (ticked)
                 if (const std::optional<AppError> gone = GoneMeasFile(r))
                     throw *gone;
@@ -82,6 +87,8 @@ void ChkDspSel_Click(int row, bool ticked)
             grid->setTicks(1, Global::DisplayTick);
         return;
     }
+    if (listedAgain)
+        return;
     SetFlags(r, ticked);
     // The total row keeps its own colour.
     if (r != 0 && grid && row < grid->Rows()) {
@@ -96,6 +103,8 @@ void CmdDspAll_Click()
     FlexGrid* grid = MeasGrid();
     Guarded(QStringLiteral("CmdDspAll_Click"), [&] {
         CheckLoadedHistoryFolder();
+        if (ListAgainIfFilesChanged())
+            return;
         TakeTicksOnDisk(grid);
         const ListHidden hidden(grid);
         // Rows whose files have gone are not ticked (nor counted in what the

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QPointer>
+#include <QSet>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -475,6 +476,67 @@ void CheckLoadedHistoryFolder()
 {
     if (!Global::MeasHistoryFolder.isEmpty())
         CheckHistoryFolder({Global::MeasHistoryFolder, Global::MeasHistoryFolderId});
+}
+
+void ListHistoryAgain()
+{
+    auto* views = MainControl<QTabWidget>(QStringLiteral("SSTab3"));
+    const int shownView = views ? views->currentIndex() : 0;
+    CmbHistorySel_Click(0);
+    if (views)
+        views->setCurrentIndex(shownView);
+}
+
+namespace {
+
+// The measurement files of the loaded history's folder that its tick
+// memory ticks and its list does not show, as full paths: files another
+// copy of the program renamed or moved in since the list was made, and
+// ticked since. Tick memory and totals written from the list would leave
+// them out. None where the tick memory is as this window last read or
+// wrote it (it ticks only files of the list then), or cannot be read (the
+// command names it).
+QStringList TickedFilesNotListed()
+{
+    const QString folder = Global::MeasHistoryFolder;
+    if (folder.isEmpty())
+        return {};
+    const TickMemoryOnDisk disk = ReadTickMemoryOnDisk(folder);
+    if (disk.unreadable || (Global::TickMemorySeen && disk.sameFilesAs(Global::TickMemorySeen->files)))
+        return {};
+    QStringList beyond;
+    const QStringList files = HistoryMeasFiles(folder, &beyond);
+    const PlacedTicks placed = PlaceTicks(disk, files, beyond);
+    QSet<QString> listed;
+    for (const QString& path : LoadedMeasFiles())
+        listed.insert(PathFileName(path));
+    QStringList notListed;
+    for (qsizetype j = 0; j < files.size(); ++j)
+        if (placed.ticks[std::size_t(j) + 1] == 1 && !listed.contains(PathFileName(files.at(j))))
+            notListed << files.at(j);
+    return notListed;
+}
+
+} // namespace
+
+bool ListAgainIfFilesChanged()
+{
+    const QStringList notListed = TickedFilesNotListed();
+    if (notListed.isEmpty())
+        return false;
+    ListHistoryAgain();
+    // Said once the list shows the history as it is (a history that could
+    // not be listed again is named by the load instead).
+    if (!Global::MeasHistoryFolder.isEmpty())
+        MsgBox(UiTextOr(UiHistoryListedAgain,
+                        QStringLiteral("The measurement files of this construction history were changed outside "
+                                       "this window since it listed them (by another copy of the program or by "
+                                       "hand), so nothing has been changed. The list now shows the history as it "
+                                       "is: please check it, then make your change again. Ticked files it did "
+                                       "not show:")) +
+                   QStringLiteral("\r\n\r\n") + notListed.join(QStringLiteral("\r\n")),
+               vbOKOnly | vbExclamation);
+    return true;
 }
 
 void DataViewTotalCalc()

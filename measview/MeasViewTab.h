@@ -69,6 +69,24 @@ void CmbHistorySel_Click(int index);
 // the history shown stops before it changes anything; nothing when no
 // history is loaded.
 void CheckLoadedHistoryFolder();
+// Lists the loaded history again (CmbHistorySel_Click) and shows the view
+// shown before.
+void ListHistoryAgain();
+// UI text of the box that says the list was made again because the
+// history's files changed outside this window.
+inline constexpr int UiHistoryListedAgain = 963;
+// The check of a command that writes the loaded history's ticks and totals
+// (a tick, the all button, the view switch, an in-place edit, a deletion of
+// ticked files) before it acts: where the history's tick memory ticks
+// measurement files of its folder that the list does not show (renamed or
+// moved in and ticked by another copy of the program since the list was
+// made), ticks and totals written from the list would drop them. The
+// history is then listed again in the view shown (ListHistoryAgain), with
+// those ticks, and one box (UI text UiHistoryListedAgain) says that it
+// changed outside this window, naming them: true, and the command does
+// nothing more. False where the list shows every ticked file, or no
+// history is loaded.
+bool ListAgainIfFilesChanged();
 // The judgement switch `ChkJudgeOff` (the user's click): hides or shows the
 // judgement columns, reloads the history and shows the view shown before.
 void ChkJudgeOff_Click();

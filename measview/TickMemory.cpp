@@ -183,6 +183,46 @@ void WriteWhereChanged(const QString& path, const std::optional<QByteArray>& onD
         WriteFileOrThrow(path, bytes);
 }
 
+// MeasData.csv's lines 3 to 5 as TotalLinesOf gives them where no total is
+// stored.
+const QByteArray NoTotalLines = "\r\n\r\n\r\n";
+
+// Whether the measurement lines of a CheckMemory.csv's bytes tick any.
+bool TicksAMeasurement(const QByteArray& memory)
+{
+    const std::vector<std::uint8_t> lines = LineTicks(memory);
+    return lines.size() > 1 && std::find(lines.begin() + 1, lines.end(), 1) != lines.end();
+}
+
+// Whether the totals MeasData.csv holds (`measData`) stay those of the
+// tick memory `image` written for the measurement files `files` (`beyond`
+// past the 800th) of `folder` in place of the one on disk (`disk`): where
+// neither ticks a measurement and no totals are stored, or where every
+// measurement ticked on disk is one of `files` and `image` ticks exactly
+// those, and the totals were theirs.
+bool TotalsStayTheirs(const QString& folder, const TickMemoryOnDisk& disk, const TickMemoryImage& image,
+                      const QStringList& files, const QStringList& beyond, const QByteArray& measData)
+{
+    if (disk.unreadable || !disk.memory)
+        return false;
+    const bool imageTicks = TicksAMeasurement(image.bytes);
+    if (!imageTicks && !TicksAMeasurement(*disk.memory))
+        return TotalLinesOf(measData) == NoTotalLines || StoredTotalsBelongToTicks(folder, measData);
+    if (!imageTicks)
+        return TotalLinesOf(measData) == NoTotalLines;
+    // Each ticked line of the memory on disk on one file of the folder.
+    const PlacedTicks placed = PlaceTicks(disk, files, beyond);
+    const std::vector<std::uint8_t> lines = LineTicks(*disk.memory);
+    const auto tickedLines = std::count(lines.begin() + 1, lines.end(), std::uint8_t(1));
+    const auto tickedFiles = std::count(placed.ticks.begin() + 1, placed.ticks.end(), std::uint8_t(1));
+    const std::vector<std::uint8_t> written = LineTicks(image.bytes);
+    if (placed.cleared != TicksCleared::None || tickedLines != tickedFiles || written.size() != placed.ticks.size())
+        return false;
+    if (!std::equal(written.begin() + 1, written.end(), placed.ticks.begin() + 1))
+        return false;
+    return StoredTotalsBelongToTicks(folder, measData);
+}
+
 } // namespace
 
 NamedTicks TicksByName(const std::vector<bool>& memory, const QStringList& paths)
@@ -432,12 +472,37 @@ void RewriteTickMemory(const QString& historyFolder, const NamedTicks& ticks, co
     for (const auto& [from, to] : renames)
         if (ticks.files.contains(from))
             renamed.files.insert(to);
-    TickMemoryImage image = TickMemoryFor(renamed, HistoryMeasFiles(historyFolder));
+    QStringList beyond;
+    const QStringList files = HistoryMeasFiles(historyFolder, &beyond);
+    TickMemoryImage image = TickMemoryFor(renamed, files);
     AddRenames(image, renames);
-    // Where the change alters the ticks, the totals stored are not theirs
-    // until the totals are worked out again.
+    // Where the change alters which measurements are ticked, the totals
+    // stored are not theirs until the totals are worked out again; where it
+    // leaves the same ones ticked (files moved in come unticked, a renamed
+    // file keeps its tick), they stay as much theirs as they were.
     const std::optional<QByteArray> measData = ReadFileBytes(historyFolder + u'/' + MeasDataName);
-    WriteTickMemory(historyFolder, image, disk, measData ? TotalsFingerprint(*measData) : QByteArray());
+    const QByteArray totalsNow = measData ? TotalsFingerprint(*measData) : QByteArray();
+    std::optional<QByteArray> stillTheirs;
+    if (measData && TotalsStayTheirs(historyFolder, disk, image, files, beyond, *measData))
+        stillTheirs = totalsNow;
+    WriteTickMemory(historyFolder, image, disk, totalsNow, stillTheirs);
+}
+
+void ClearTotalsWithoutMeasurements(const QString& historyFolder)
+{
+    if (historyFolder.isEmpty() || !HistoryMeasFiles(historyFolder).isEmpty())
+        return;
+    const QString path = historyFolder + u'/' + MeasDataName;
+    if (KindOf(path) != DiskKind::File)
+        return;
+    const QByteArray bytes = ReadFileOrThrow(path);
+    if (TotalLinesOf(bytes) == NoTotalLines)
+        return;
+    MeasRecord none;
+    SetNoValueFields(none);
+    const QByteArray cleared = MeasDataWithTotals(bytes, none);
+    if (cleared != bytes)
+        WriteFileOrThrow(path, cleared);
 }
 
 QStringList LoadedMeasFiles()

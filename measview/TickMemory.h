@@ -23,6 +23,9 @@
 // starts from the ticks on disk at that moment, so that another copy's ticks
 // stay where it put them. Totals are written after the ticks they belong to,
 // so that totals stored for other ticks are known as such at every step.
+// A window writes the memory and totals from its list only while the list
+// shows every file the memory ticks; otherwise it lists the history again
+// first (ListAgainIfFilesChanged, measview/MeasViewTab.h).
 #include "platform/AppError.h"
 
 #include <QByteArray>
@@ -197,6 +200,11 @@ void WriteTickMemory(const QString& historyFolder, const TickMemoryImage& image)
 // without CheckMemory.csv is left without one.
 void RewriteTickMemory(const QString& historyFolder, const NamedTicks& ticks,
                        const FileRenames& renames = {});
+
+// Empties the totals (lines 3 to 5) of the MeasData.csv of `historyFolder`
+// when the folder holds no measurement file: a history whose measurements
+// were all deleted has no ticked one. Nothing where there is no MeasData.csv.
+void ClearTotalsWithoutMeasurements(const QString& historyFolder);
 
 // Tells the user in one box that ticks that could not be put back on their
 // measurements were cleared, and why; `files` named after it. The window's

@@ -56,6 +56,10 @@ void SSTab3_Click(int)
             UnloadMeasHistory();
             throw;
         }
+        // Nor does it write them from a list that leaves out ticked files of
+        // the folder: the list is made again, in the view chosen.
+        if (ListAgainIfFilesChanged())
+            return;
         switch (ResultTab(tabs->currentIndex())) {
         case ResultTab::AsMeasured:
             ShowRecordsOf(Global::MeasRawRecords);
