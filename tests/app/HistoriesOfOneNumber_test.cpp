@@ -18,12 +18,6 @@ namespace {
 
 const QString kKey = QStringLiteral("C002_北村");
 
-// Measurement fixtures, by file name.
-const QString kA = QStringLiteral("240503_101500_0001-01-01.csv");
-const QString kB = QStringLiteral("240503_102000_0002-02-01.csv");
-const QString kC = QStringLiteral("240503_103000_0003-01-02.csv");
-const QString kD = QStringLiteral("240504_080000_0005-02-02.csv");
-const QString kE = QStringLiteral("240504_090000_0006-01-03.csv");
 
 // The read-out file the instrument tab lists.
 const QString kReadOut = QStringLiteral("240503_101500_0012-03-01.csv");

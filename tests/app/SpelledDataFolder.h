@@ -18,6 +18,14 @@ namespace MeasTabsTest {
 
 inline const QString kHistoryFixtures = QStringLiteral(HX_FIXTURES "/history/");
 
+// Measurement fixtures of that folder, by file name.
+inline const QString kA = QStringLiteral("240503_101500_0001-01-01.csv");
+inline const QString kB = QStringLiteral("240503_102000_0002-02-01.csv");
+inline const QString kC = QStringLiteral("240503_103000_0003-01-02.csv");
+inline const QString kD = QStringLiteral("240504_080000_0005-02-02.csv");
+inline const QString kE = QStringLiteral("240504_090000_0006-01-03.csv");
+inline const QString kF = QStringLiteral("240504_100000_0007-01-04.csv");
+
 // A history folder to write: its folder name (number included), the name
 // its MeasData.csv holds, its memo and its measurement fixtures.
 struct SpelledHistory {
