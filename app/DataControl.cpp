@@ -15,7 +15,6 @@
 #include "platform/Dialogs.h"
 #include "platform/FileIo.h"
 #include "platform/FlexGrid.h"
-#include "platform/NumText.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -162,27 +161,32 @@ void DeleteTickedReadOut(FrmMain& form)
 }
 
 // The customer chosen on the instrument-data tab, whose history takes the
-// moved files: the folder it was listed from, and the page of that history.
+// moved files: the folder it was listed from, and the history folder whose
+// page the customer tab shows afterwards.
 struct MoveTarget {
     QString customerFolder;
-    int page = 0;
+    PageFolder page;
 };
 
+// The page shown is the one the customer tab showed, when it showed this
+// customer and the records are its own; else the page of the history the
+// files go to. Either is kept as the folder it is, never as a number: the
+// customer is read again on the way back.
 MoveTarget ChosenMoveTarget(FrmMain& form)
 {
-    const auto* code = form.control<QComboBox>(QStringLiteral("CmbCodeName_1"));
-    const auto* history = form.control<QComboBox>(QStringLiteral("CmbHistorySel_1"));
-    return {ChosenCustomerFolder(code), history ? std::max(history->currentIndex(), 0) : 0};
+    const QString key = ChosenCustomerFolder(form.control<QComboBox>(QStringLiteral("CmbCodeName_1")));
+    if (!key.isEmpty() && Global::LoadedCustomerKey == key && Global::RecordsFolder == key)
+        return {key, PageFolderOf(Global::HistoryPage)};
+    const SeenFolder history = ChosenHistorySeen(1);
+    return {key, {history.path.isEmpty() ? QString() : PathFileName(history.path), history.identity}};
 }
 
 // Back to the customer tab with the customer the files went to selected
 // again, by the folder it was listed from (two folders may show one code
-// and name): on the history page shown before when the tab showed that
-// customer, else on the page of the history the files went to.
+// and name), on the page of the target's history folder.
 void ReturnToCustomerTab(FrmMain& form, const MoveTarget& target)
 {
     const QString& key = target.customerFolder;
-    std::int32_t page = Global::LoadedCustomerKey == key ? Global::HistoryPage : target.page;
     form.SSTab->setCurrentIndex(0);
     form.TabGridHook();
     if (auto* name = form.control<QLineEdit>(QStringLiteral("TxtIn_11")))
@@ -196,13 +200,7 @@ void ReturnToCustomerTab(FrmMain& form, const MoveTarget& target)
     MfgUserList_Click();
     if (Global::LoadedCustomerKey != key)
         return; // the customer could not be read: the tab stays empty
-    // The pages run to the empty one after the highest-numbered history
-    // folder, whatever the gaps.
-    page = std::clamp(page, std::int32_t(0), std::min(LastHistoryNumber(), Customer::MaxHistories - 1));
-    Global::HistoryPage = page;
-    MeasDataPageChange();
-    if (QObject* label = form.controlObject(QStringLiteral("LblPage")))
-        SetCaption(label, NumText::Str(page + 1));
+    ShowPageOfFolder(target.page);
 }
 
 void MoveTickedReadOut(FrmMain& form)

@@ -10,12 +10,15 @@
 #include "common/DataFolderChoice.h"
 #include "common/FileHelpers.h"
 #include "common/FrmMessWindow.h"
+#include "common/Language.h"
+#include "common/SeenFiles.h"
 #include "common/SystemHelpers.h"
 #include "platform/AppError.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 
 #include <QAction>
+#include <QHash>
 #include <QTabWidget>
 
 #include <algorithm>
@@ -27,6 +30,10 @@ QString ui(int key)
 {
     return Global::UiText.value(key);
 }
+
+// UI text naming the files an import kept because they came in or changed
+// after its question.
+constexpr int UiTextKeptAsTheyAre = 870;
 
 // Of the entries an import copied ("maker/" a maker's folder, "maker/file"
 // a file, as shown), the makers and model files the catalogue of `side`
@@ -119,19 +126,13 @@ void MnuInport_Click()
             MsgBox(ui(927), vbOKOnly | vbExclamation);
             return;
         }
-        // Makers and models whose names the customer files cannot hold are
-        // not imported (the catalogue would pass them over); the load that
-        // follows names them in its report.
-        QStringList passedOver;
-        QStringList copied; // the makers and models the copy takes
-        const CopyPassOver refused = [&](const QString& relative, bool folder) {
-            if (!CatalogEntryRefused(relative, folder)) {
-                copied << relative + (folder ? QStringLiteral("/") : QString());
-                return false;
-            }
-            passedOver << relative;
-            return true;
-        };
+        // The folder imported from and the catalogue folder, looked at again
+        // after each question: one gone or replaced meanwhile is named, and
+        // nothing is copied.
+        QList<SeenFolder> folders{{chosen, FolderIdentityOf(chosen)}};
+        if (const FolderIdentity catalogue = FolderIdentityOf(target); catalogue.known)
+            folders.append({target, catalogue});
+        CheckFoldersAsSeen(folders);
         // Files the catalogue has already, named: replace them, keep them,
         // or import nothing.
         ExistingFiles mode = ExistingFiles::Refuse;
@@ -139,6 +140,38 @@ void MnuInport_Click()
         clashes.erase(std::remove_if(clashes.begin(), clashes.end(),
                                      [](const QString& f) { return CatalogEntryRefused(f, false); }),
                       clashes.end());
+        // What the question names is what the user answers for: each file
+        // as it is now. Every other file of the import is not there now.
+        QHash<QString, SeenFile> asked;
+        for (const QString& clash : clashes)
+            asked.insert(clash, SeenNow(target + u'/' + clash));
+        // Makers and models whose names the customer files cannot hold are
+        // not imported (the catalogue would pass them over); the load that
+        // follows names them in its report. A file that came in, or
+        // changed, after the question (a model another copy of the program
+        // registered meanwhile) is no part of the answer: it is kept as it
+        // is, and named.
+        QStringList passedOver;
+        QStringList keptAsTheyAre;
+        QStringList copied; // the makers and models the copy takes
+        const CopyPassOver refused = [&](const QString& relative, bool folder) {
+            if (CatalogEntryRefused(relative, folder)) {
+                passedOver << relative;
+                return true;
+            }
+            if (!folder) {
+                const QString there = target + u'/' + relative;
+                const auto seen = asked.constFind(relative);
+                if (seen != asked.cend() && mode == ExistingFiles::Keep)
+                    return true; // kept, as the user answered
+                if (seen == asked.cend() ? KindOf(there, false) != DiskKind::Missing : SeenNow(there) != *seen) {
+                    keptAsTheyAre << relative;
+                    return true;
+                }
+            }
+            copied << relative + (folder ? QStringLiteral("/") : QString());
+            return false;
+        };
         if (!clashes.isEmpty()) {
             const int answer =
                 MsgBox(ImportClashQuestion(clashes), vbYesNoCancel | vbQuestion | vbDefaultButton2);
@@ -166,10 +199,17 @@ void MnuInport_Click()
                        QStringLiteral("\r\n\r\n") + NameLines(twins),
                    vbOKOnly | vbExclamation);
         }
-        // What was left out or failed was named; the import is not called
-        // complete. Nor is it while a maker or model it copied is not in
-        // the catalogue read again: those are named.
-        if (!whole || !passedOver.isEmpty())
+        if (!keptAsTheyAre.isEmpty())
+            MsgBox(UiTextOr(UiTextKeptAsTheyAre,
+                            QStringLiteral("These files came into the catalogue, or were changed there, while the "
+                                           "import waited for your answer (by another copy of the program or by "
+                                           "hand). They were not replaced and are kept as they are:")) +
+                       QStringLiteral("\r\n\r\n") + NameLines(keptAsTheyAre),
+                   vbOKOnly | vbExclamation);
+        // What was left out, kept or failed was named; the import is not
+        // called complete. Nor is it while a maker or model it copied is not
+        // in the catalogue read again: those are named.
+        if (!whole || !passedOver.isEmpty() || !keptAsTheyAre.isEmpty())
             return;
         const QStringList unseen = NotInCatalogue(side, copied);
         if (unseen.isEmpty())

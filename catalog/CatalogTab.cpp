@@ -510,6 +510,29 @@ void MfgSerialNoList_Click(int index)
 
 // ---- Registration and the sub-tab switch ---------------------------------------
 
+ShownModelFile& ChosenModelShown(int side)
+{
+    const QString makerName = MakerNameAt(side, CurMaker(side));
+    const QString code = ModelCodeAt(side, CurMaker(side), CurModel(side));
+    // The file as it was when the model was shown; a model this window has
+    // not shown from its file takes the file as it stands.
+    ShownModelFile& shown = Global::ShownModelFiles[std::size_t(side)];
+    if (shown.maker != makerName || shown.code != code || shown.file.path.isEmpty())
+        shown = {makerName, code, SeenNow(ModelFileOnDisk(side, makerName, code))};
+    return shown;
+}
+
+bool ChosenModelStillAsShown(int side)
+{
+    const SeenFile& shown = ChosenModelShown(side).file;
+    if (StillAsSeen(shown))
+        return true;
+    if (!SeenNow(shown.path).present)
+        throw FileError(53, shown.path);
+    TellChangedOutside({shown.path});
+    return false;
+}
+
 bool CmdModuleReg_Click(int index)
 {
     const int side = sideOf(index);
@@ -523,13 +546,7 @@ bool CmdModuleReg_Click(int index)
         const int model = CurModel(side);
         const QString makerName = MakerNameAt(side, maker);
         const QString code = ModelCodeAt(side, maker, model);
-        // The file as it was when the model was shown; a model this window
-        // has not shown from its file takes the file as it stands.
-        ShownModelFile& shown = Global::ShownModelFiles[std::size_t(side)];
-        if (shown.maker != makerName || shown.code != code || shown.file.path.isEmpty()) {
-            const QString onDisk = ModelFileOnDisk(side, makerName, code);
-            shown = {makerName, code, SeenNow(onDisk)};
-        }
+        ShownModelFile& shown = ChosenModelShown(side);
         const QString path = shown.file.path;
         const QString folder = MakerFolder(side, makerName);
         if (KindOf(folder) != DiskKind::Folder)

@@ -6,6 +6,8 @@
 // _59; power conditioners: TxtIn_34 .. _57, _60) and its product picture
 // `ImgModule_i`. Every index argument below takes 0 for the module side and
 // any other value for the power-conditioner side.
+#include "catalog/CatalogGlobals.h"
+
 #include <QPoint>
 #include <QStringList>
 
@@ -50,6 +52,17 @@ void SerialNoRawBackClear(int index);
 // its model file written whole; clears TabModified[3] once the file is
 // written. True when the model was registered.
 bool CmdModuleReg_Click(int index);
+// The file of the chosen model of `side` (one must be chosen) as this
+// window read it when it showed the model, or last wrote it; a model not
+// shown from its file takes the file as it stands now.
+ShownModelFile& ChosenModelShown(int side);
+// Whether the chosen model's file of `side` still holds what
+// ChosenModelShown saw: the look of a command on the model after each wait
+// for the user. A file gone since throws 53 naming it; one changed since
+// (by another copy of the program, or by hand) is named
+// (TellChangedOutside) and gives false: the command then writes and
+// deletes nothing.
+bool ChosenModelStillAsShown(int side);
 // The catalogue's sub-tab switch (`SSTab2`): offers to register the model of
 // the sub-tab being left.
 void SSTab2_Click(int previousTab);

@@ -2,11 +2,13 @@
 
 #include "catalog/CatalogAccess.h"
 #include "catalog/CatalogGlobals.h"
+#include "catalog/CatalogTab.h"
 #include "catalog/ModelFiles.h"
 #include "common/Controls.h"
 #include "common/DataFolderChoice.h"
 #include "common/FileHelpers.h"
 #include "common/Global.h"
+#include "common/SeenFiles.h"
 #include "customers/Pictures.h"
 #include "customers/UserData.h"
 #include "platform/DiskNames.h"
@@ -151,13 +153,26 @@ void ModelPictureRegister(int index)
     Guarded(QStringLiteral("CmdPicReg_Click"), [&] {
         if (!ModelSelected(side))
             return;
+        // The model's maker folder, its file as the model was shown and its
+        // picture folder, looked at now and again once a file is chosen:
+        // nothing is made anew or written for a model whose file or folder
+        // has gone, or been changed or replaced, meanwhile.
+        const QString makerFolder = MakerFolder(side, MakerNameAt(side, CurMaker(side)));
+        const SeenFolder maker{makerFolder, FolderIdentityOf(makerFolder)};
+        CheckFoldersAsSeen({maker});
+        if (!ChosenModelStillAsShown(side))
+            return;
         const QString folder = chosenMakerFolder(side);
         MakeFolder(folder);
+        if (const FolderIdentity pictures = FolderIdentityOf(folder); pictures.known)
+            CheckFoldersAsSeen({maker, {folder, pictures}});
         FileRequest request;
         request.filter = Global::UiText.value(539);
         const QString chosen = ShowOpenFile(request);
         if (chosen.isEmpty())
             return; // cancelled: nothing changes
+        if (!ChosenModelStillAsShown(side))
+            return;
 
         // The reference names the copy in the picture folder (its name ends
         // in ".jpg" whatever the chosen file's type). A copy that fails

@@ -6,6 +6,8 @@
 #include "common/Controls.h"
 #include "common/FileHelpers.h"
 #include "common/Global.h"
+#include "common/Language.h"
+#include "common/SeenFiles.h"
 #include "customers/UserData.h"
 #include "platform/FileIo.h"
 #include "platform/FlexGrid.h"
@@ -129,18 +131,55 @@ void newMaker(int side)
     chooseMaker(side, maker);
 }
 
+// UI text naming model files a maker's folder holds that the catalogue
+// does not show, for which nothing is deleted.
+constexpr int UiModelsNotShown = 871;
+
+// True when the maker folder `folder` of maker `maker` holds no model file
+// the catalogue does not show (one another copy of the program registered,
+// or put in by hand, since the catalogue was read); otherwise they are
+// named and false is given. Files a load passes over (for their names,
+// their sizes, or as unreadable) are none of them: the load named them.
+bool makerModelsAsShown(int side, int maker, const QString& folder)
+{
+    QStringList unseen;
+    for (const QString& file : ListModelFiles(folder)) {
+        const QString path = folder + u'/' + file;
+        if (!CatalogNameAccepted(file, true) || FindModel(side, maker, ModelCodeOf(file)) >= 0)
+            continue;
+        const std::optional<DiskStatus> status = StatusOf(path);
+        if (status && status->size <= MaxModelFileBytes && ReadFileBytes(path))
+            unseen << path;
+    }
+    if (unseen.isEmpty())
+        return true;
+    MsgBox(UiTextOr(UiModelsNotShown,
+                    QStringLiteral("This maker's folder holds model files the catalogue does not show (registered "
+                                   "by another copy of the program, or put in by hand), so nothing has been "
+                                   "deleted. Please choose the maker again to see them:")) +
+               QStringLiteral("\r\n\r\n") + NameLines(unseen),
+           vbOKOnly | vbExclamation);
+    return false;
+}
+
 void deleteMaker(int side)
 {
     const int maker = CurMaker(side);
     if (maker < 0)
         return;
     const QString folder = MakerFolder(side, MakerNameAt(side, maker));
+    // The maker's folder as it is now, and the models the catalogue shows
+    // of it: looked at again after each question, so that nothing is
+    // deleted when the folder has gone or another stands under its name,
+    // or when it holds a model the user was never shown.
+    CheckFoldersAsSeen({{folder, FolderIdentityOf(folder)}});
+    if (!makerModelsAsShown(side, maker, folder))
+        return;
     const int keys[2][3] = {{523, 524, 525}, {526, 527, 528}};
     for (int key : keys[side])
-        if (!askNoDefault(key))
+        if (!askNoDefault(key) || !makerModelsAsShown(side, maker, folder))
             return;
-    if (!FolderCheck(folder).isEmpty())
-        DlFol(folder);
+    DlFol(folder);
     CurMaker(side) = -1;
     CatalogReload(side);
 }
@@ -193,13 +232,16 @@ void deleteModel(int side)
     if (maker < 0 || model < 0)
         return;
     const QString makerName = MakerNameAt(side, maker);
-    const QString file = ModelFileOnDisk(side, makerName, ModelCodeAt(side, maker, model));
+    // The file as the model was shown, after each question too: one gone
+    // or changed since is named, and nothing is deleted.
+    const QString file = ChosenModelShown(side).file.path;
+    if (!ChosenModelStillAsShown(side))
+        return;
     const int keys[2][2] = {{531, 532}, {533, 534}};
     for (int key : keys[side])
-        if (!askNoDefault(key))
+        if (!askNoDefault(key) || !ChosenModelStillAsShown(side))
             return;
-    if (!FileCheck(file).isEmpty())
-        RemoveFileOrThrow(file);
+    RemoveFileOrThrow(file);
     CatalogReload(side);
     chooseMaker(side, makerName);
 }

@@ -636,7 +636,11 @@ bool CmdBtn0_Click(bool notice)
         saved = true;
 
         Global::TabModified[0] = false;
-        const int shownPage = page;
+        // The history the user was on, by the folder the save wrote it to
+        // (made for a new history, renamed for a new name): the read that
+        // follows may find folders brought in meanwhile, which move the
+        // pages after them.
+        const PageFolder shown = PageFolderOf(page);
         UserListIni(true);
         // Only the folder saved is chosen again, never another of the same
         // code and name; when the list does not hold it, no customer is
@@ -654,9 +658,7 @@ bool CmdBtn0_Click(bool notice)
         MfgUserList_Click();
         if (Global::LoadedCustomerKey != newKey)
             return;
-        Global::HistoryPage = shownPage;
-        MeasDataPageChange();
-        CustomerUi::Show(QStringLiteral("LblPage"), NumText::Str(shownPage + 1));
+        ShowPageOfFolder(shown);
     });
     if (!saved) {
         // Refused or failed: the edits are still unsaved.

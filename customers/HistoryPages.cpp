@@ -101,17 +101,23 @@ void CmdScl_Click(int index)
         if (index != 0 && index != 1)
             return;
         TakeBackShownCustomer();
-        const std::int32_t page = Global::HistoryPage;
         // The pages reach every history folder by its number, whatever the
         // gaps: the last page is the empty one after the highest number, but
         // never one past the 99 histories the files keep.
-        const std::int32_t last = std::min(LastHistoryNumber(), MaxHistories - 1);
-        if ((index == 0 && page <= 0) || (index == 1 && page >= last))
+        const auto atTheEnd = [index] {
+            const std::int32_t page = Global::HistoryPage;
+            const std::int32_t last = std::min(LastHistoryNumber(), MaxHistories - 1);
+            return (index == 0 && page <= 0) || (index == 1 && page >= last);
+        };
+        if (atTheEnd())
             return;
         if (CustomerUi::MainTab() == 0 && Global::TabModified[0]) {
             Global::TabModified[0] = false;
-            if (CustomerUi::AskSave())
-                CmdBtn0_Click(true);
+            // The save shows the history the user was on, wherever the
+            // customer read again put its page: the turn goes on from
+            // there, as far as the pages go.
+            if (CustomerUi::AskSave() && CmdBtn0_Click(true) && atTheEnd())
+                return;
         }
         MeasDataMemoryMove();
         Global::HistoryPage = Global::HistoryPage + (index == 0 ? -1 : 1);
@@ -243,6 +249,89 @@ void RenumberHistoryFolders(const QString& folder, const QStringList& pages)
     RenameHistoryFolders(folder, HistoryRenumbering(folder, pages));
 }
 
+namespace {
+
+// UI text naming history folders that came in while a command waited for
+// the user, which it left as they are.
+constexpr int UiHistoriesCameIn = 869;
+
+// One folder read twice: by identity where both reads know one, else by
+// name (a folder just made, or one that could not be looked at).
+bool SameFolder(const PageFolder& a, const PageFolder& b)
+{
+    if (a.identity.known && b.identity.known)
+        return a.identity == b.identity;
+    return !a.name.isEmpty() && a.name == b.name;
+}
+
+// Every history folder in the customer folder `folder` now, pages and
+// copies alike, as the entries they are.
+QList<FolderIdentity> HistoryFolderIdentities(const QString& folder)
+{
+    QList<FolderIdentity> found;
+    for (const QString& name : ListFolderNames(folder, ListedKind::Folders, QStringLiteral("*_*"), false))
+        if (HistoryFolderNumber(name) > 0)
+            if (const FolderIdentity id = FolderIdentityOf(folder + u'/' + name); id.known)
+                found << id;
+    return found;
+}
+
+// Names in one box the pages of the loaded customer `folder` that are none
+// of the folders `known`: brought in while the command waited, and left as
+// they are. Nothing when there are none.
+void NameHistoriesCameIn(const QString& folder, const QList<FolderIdentity>& known)
+{
+    QStringList paths;
+    for (const HistoryRecord& h : Global::HistoryRecords)
+        if (!h.FolderName.isEmpty() && h.FolderId.known && !known.contains(h.FolderId))
+            paths << folder + u'/' + h.FolderName;
+    if (paths.isEmpty())
+        return;
+    MsgBox(UiTextOr(UiHistoriesCameIn,
+                    QStringLiteral("These construction history folders came in while the program waited for your "
+                                   "answer (from another copy of the program or by hand). They were not "
+                                   "renumbered and are left as they are:")) +
+               QStringLiteral("\r\n\r\n") + paths.join(QStringLiteral("\r\n")),
+           vbOKOnly | vbExclamation, QString(), CustomerUi::Owner());
+}
+
+} // namespace
+
+PageFolder PageFolderOf(int page)
+{
+    if (page < 0 || page >= HistorySlots)
+        return {};
+    const HistoryRecord& h = Global::HistoryRecords[std::size_t(page)];
+    if (!h.FolderName.isEmpty())
+        return {h.FolderName, h.FolderId};
+    if (!h.HistoryName.isEmpty())
+        return {HistoryFolderOf(h, page), {}};
+    return {};
+}
+
+int PageOfFolder(const PageFolder& folder)
+{
+    if (folder.name.isEmpty())
+        return -1;
+    for (int i = 0; i < HistorySlots; ++i) {
+        const HistoryRecord& h = Global::HistoryRecords[std::size_t(i)];
+        if (!h.FolderName.isEmpty() && SameFolder(folder, {h.FolderName, h.FolderId}))
+            return i;
+    }
+    return -1;
+}
+
+void ShowPageOfFolder(const PageFolder& folder)
+{
+    // The empty page for a new history follows the last history folder,
+    // whatever the gaps, but never past the 99 histories the files keep.
+    const int page = folder.name.isEmpty() ? std::min(LastHistoryNumber(), MaxHistories - 1)
+                                           : std::max(PageOfFolder(folder), 0);
+    Global::HistoryPage = page;
+    MeasDataPageChange();
+    Show(QStringLiteral("LblPage"), NumText::Str(page + 1));
+}
+
 void CmdDelete_Click()
 {
     Guarded(QStringLiteral("CmdDelete_Click"), [] {
@@ -251,14 +340,27 @@ void CmdDelete_Click()
         // since it was read is named.
         CheckLoadedCustomerFolder(PagesChecked::All);
         TakeBackShownCustomer();
-        auto shownFolder = [] {
-            if (Global::HistoryRecords[ShownPage()].FolderName.isEmpty())
+        const auto folderOf = [](int page) {
+            if (Global::HistoryRecords[std::size_t(page)].FolderName.isEmpty())
                 return QString();
-            const QString path = HistoryFolderPath(int(ShownPage()));
+            const QString path = HistoryFolderPath(page);
             return path.isEmpty() || path.size() >= MaxPath || FolderCheck(path).isEmpty() ? QString() : path;
         };
-        if (shownFolder().isEmpty())
+        if (folderOf(int(ShownPage())).isEmpty())
             return; // the empty page, or a history not saved yet
+
+        // What the user chose: the folder of the page pressed on, and the
+        // pages there were then. Both are found again by the folders they
+        // are, never by a page's number: a history folder brought in during
+        // a question moves the pages after it once the customer is read
+        // again. Every history folder there now is known; any other came in
+        // during a wait, and is left as it is.
+        const PageFolder chosen = PageFolderOf(int(ShownPage()));
+        QList<PageFolder> had;
+        for (int i = 0; i < MaxHistories; ++i)
+            if (const PageFolder f = PageFolderOf(i); !f.name.isEmpty())
+                had << f;
+        QList<FolderIdentity> known = HistoryFolderIdentities(UserDataFolder(Global::LoadedCustomerKey));
 
         // Unsaved edits are saved or dropped before anything is deleted.
         if (CustomerUi::MainTab() == 0 && Global::TabModified[0]) {
@@ -267,32 +369,46 @@ void CmdDelete_Click()
                 return;
         }
         const QString key = Global::LoadedCustomerKey;
-        const QString path = shownFolder();
-        if (key.isEmpty() || path.isEmpty())
+        if (key.isEmpty())
             return;
+        const QString customer = UserDataFolder(key);
+        const int page = PageOfFolder(chosen);
+        if (page < 0 || folderOf(page).isEmpty())
+            throw FileError(76, customer + u'/' + chosen.name);
+
+        // Of the pages there are now, those the user had stay pages and are
+        // renumbered, under the names a save may have given them (a history
+        // typed then has its folder now); the others came in.
+        QStringList pages;
+        for (int i = 0; i < HistorySlots; ++i) {
+            const HistoryRecord& h = Global::HistoryRecords[std::size_t(i)];
+            const PageFolder f{h.FolderName, h.FolderId};
+            if (f.name.isEmpty() || std::none_of(had.begin(), had.end(), [&](const PageFolder& p) {
+                    return SameFolder(p, f);
+                }))
+                continue;
+            if (f.identity.known)
+                known << f.identity;
+            if (i != page)
+                pages << f.name;
+        }
+
         if (!AskDelete(UiDeleteHistory1) || !AskDelete(UiDeleteHistory2))
             return;
         // The disk as it is once the user has said yes.
         CheckLoadedCustomerFolder(PagesChecked::All);
-        // The pages that stay are renumbered, whatever their names and
-        // numbers; copies stay as they are (a copy is told from a page by
-        // its name, whatever the number beside it). Every new name is
-        // looked up before anything changes: one another entry holds stops
-        // the deletion with nothing done.
-        const QString customer = UserDataFolder(key);
-        QStringList pages;
-        for (int i = 0; i < HistorySlots; ++i)
-            if (const QString& name = Global::HistoryRecords[std::size_t(i)].FolderName;
-                !name.isEmpty() && i != int(ShownPage()))
-                pages << name;
-        const QList<FolderRename> renumbering =
-            HistoryRenumbering(customer, pages, Global::HistoryRecords[ShownPage()].FolderName);
+        // Only those pages are renumbered, whatever their names and
+        // numbers; copies, and folders brought in, stay as they are. Every
+        // new name is looked up before anything changes: one another entry
+        // holds stops the deletion with nothing done.
+        const QString leaving = Global::HistoryRecords[std::size_t(page)].FolderName;
+        const QList<FolderRename> renumbering = HistoryRenumbering(customer, pages, leaving);
 
         // The history leaves every page and list whole, in one rename, or
         // stays whole where it is (reported). Killed from here on, what is
         // left of it goes at the next read of the customer, and every other
         // history is on the page of its folder's number at every step.
-        const QString aside = SetFolderAside(path);
+        const QString aside = SetFolderAside(customer + u'/' + leaving);
         if (aside.isEmpty())
             return;
         std::optional<AppError> renumberFailure;
@@ -304,11 +420,14 @@ void CmdDelete_Click()
         const bool removed = DlFol(aside) == 0;
         Global::TabModified[0] = false;
         UserListIni(true);
-        if (FindUserRowByFolder(key))
+        const bool shown = FindUserRowByFolder(key);
+        if (shown)
             MfgUserList_Click();
         if (renumberFailure)
             ShowErrorReport(QStringLiteral("CmdDelete_Click"), *renumberFailure);
         else if (removed)
             CustomerUi::Inform(UiDeleted);
+        if (shown && Global::LoadedCustomerKey == key)
+            NameHistoriesCameIn(customer, known);
     });
 }

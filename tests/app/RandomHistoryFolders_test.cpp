@@ -7,6 +7,8 @@
 // with all its files byte for byte; no copy is a page or written; a Save of
 // a Phone 1 edit goes through unless two pages show one name, when the
 // refusal names both; nothing is renamed but by the renumbering asked for.
+// Then Delete History once more on a random page, with a random change
+// from outside while its question is open (DeleteWithAChangeOutside).
 //
 // Each run takes new sets; a failure names its seed. HELIODEX_SEED=<seed>
 // replays that set first (in the spelling of that seed).
@@ -121,16 +123,6 @@ class RandomFolders : public SpelledDataFolder {
     QMap<QByteArray, Tree> pristineEntries;
 };
 
-// The folders on pages, in page order.
-QStringList PageFolders()
-{
-    QStringList pages;
-    for (const HistoryRecord& h : Global::HistoryRecords)
-        if (!h.FolderName.isEmpty())
-            pages << h.FolderName;
-    return pages;
-}
-
 // Checks the customer as chosen after the histories of `set` were laid out
 // and the page of `deleted` (none: empty) deleted: the disk, the pages and
 // the copies, then a Save of a Phone 1 edit.
@@ -209,6 +201,111 @@ void Check(RandomFolders& t, const QList<SetFolder>& set, const QString& deleted
         EXPECT_EQ(saved.value(t.spelled(c)), now.value(t.spelled(c))) << "a copy written: " << c.toStdString();
 }
 
+// What comes from outside while Delete History's question is open.
+enum class OutsideChange { BroughtIn, Renamed, Removed, Renumbered };
+
+// Delete History pressed on a random page of `set` with a Phone 1 edit
+// unsaved (its save question the wait; the first delete question where
+// two pages show one name, which a save refuses), and a random change from
+// outside during that wait: a history folder brought in under the number
+// of any page, or one page's folder renamed, removed or renumbered. Either
+// the page pressed on is deleted, the other pages renumbered in their
+// order and the folder brought in left as it is and named (or, where it
+// holds a name the renumbering needs, nothing is done and it is named),
+// or, a page's folder changed, nothing is done and that folder is named;
+// every other folder is as it was.
+void DeleteWithAChangeOutside(RandomFolders& t, const QList<SetFolder>& set, std::mt19937& rng)
+{
+    const auto pick = [&rng](int from, int to) { return std::uniform_int_distribution<int>(from, to)(rng); };
+    t.lay(set);
+    QList<int> indexes;
+    for (int i = 0; i < Customer::HistorySlots; ++i)
+        if (!Global::HistoryRecords[std::size_t(i)].FolderName.isEmpty())
+            indexes << i;
+    const QStringList pages = PageFolders();
+    const int chosen = pick(0, int(pages.size()) - 1);
+    const auto change = OutsideChange(pick(0, 3));
+    const QString changed = pages[pick(0, int(pages.size()) - 1)];
+    const QString renumbered = QStringLiteral("9_") + Rest(changed);
+    QString brought;
+    while (brought.isEmpty() || t.pristineEntries.contains(t.spelled(brought)))
+        brought = QString::number(pick(1, int(pages.size()) + 1)) + u'_' + QStringList{"Apple", "栗"}[pick(0, 1)];
+    SCOPED_TRACE(QStringLiteral("%1 deleted while %2 %3")
+                     .arg(pages[chosen])
+                     .arg(QStringList{"brought in", "renamed", "removed", "renumbered"}[int(change)])
+                     .arg(change == OutsideChange::BroughtIn ? brought : changed)
+                     .toStdString());
+
+    bool twice = false;
+    for (const QString& a : pages)
+        for (const QString& b : pages)
+            twice = twice || (a != b && Rest(a) == Rest(b));
+    t.turnTo(indexes[chosen] + 1);
+    if (!twice)
+        t.Type("TxtIn", 6, "03-2222");
+    t.Dialogs().whileNextMessageShown = [&] {
+        if (change == OutsideChange::BroughtIn)
+            t.putHistory(kKey, {brought, Rest(brought), "memo brought in", {}});
+        else if (change == OutsideChange::Renamed)
+            t.rename(kKey + u'/' + changed, kKey + u'/' + changed + u'x');
+        else if (change == OutsideChange::Removed)
+            t.remove(kKey + u'/' + changed);
+        else
+            t.rename(kKey + u'/' + changed, kKey + u'/' + renumbered);
+    };
+    for (int k = 0; k < 3; ++k)
+        t.Dialogs().answer(vbYes);
+    t.Click("CmdDelete");
+    QStringList boxes = t.TakeMessages();
+    boxes.removeIf([](const QString& b) { return b.startsWith(Ui(868)); });
+    const QString c = t.customer(kKey) + u'/';
+    const QStringList asked = twice ? QStringList{Ui(553), Ui(554)} : QStringList{Ui(578), Ui(553), Ui(554)};
+    QMap<QByteArray, Tree> expected = t.pristineEntries;
+    QMap<QByteArray, Tree> now = t.entries();
+    // Of the disk, the customer's own files are the save's.
+    for (auto* entries : {&expected, &now})
+        for (const char* own : {"UserData.csv", "MakerData.csv"})
+            entries->remove(own);
+    const auto same = [&] {
+        EXPECT_EQ(now.keys(), expected.keys());
+        for (auto [name, below] : expected.asKeyValueRange())
+            EXPECT_EQ(now.value(name), below) << "not as it was: " << name.toStdString();
+    };
+
+    if (change != OutsideChange::BroughtIn) {
+        EXPECT_EQ(boxes, (QStringList{asked[0], "ERROR No:76 Path not found: " + c + changed}));
+        const Tree was = expected.take(t.spelled(changed));
+        if (change == OutsideChange::Renamed)
+            expected.insert(t.spelled(changed + u'x'), was);
+        else if (change == OutsideChange::Renumbered)
+            expected.insert(t.spelled(renumbered), was);
+        same();
+        return;
+    }
+
+    QList<QPair<QString, QString>> renames;
+    int position = 0;
+    for (const QString& p : pages) {
+        if (p == pages[chosen])
+            continue;
+        if (const QString to = QString::number(++position) + u'_' + Rest(p); to != p)
+            renames.append({p, to});
+    }
+    if (std::any_of(renames.begin(), renames.end(), [&](const auto& r) { return r.second == brought; })) {
+        EXPECT_EQ(boxes, asked + QStringList{"ERROR No:58 File already exists: " + c + brought});
+    } else {
+        EXPECT_EQ(boxes, (asked + QStringList{Ui(677), Ui(869) + "\r\n\r\n" + c + brought}));
+        expected.remove(t.spelled(pages[chosen]));
+        QMap<QByteArray, Tree> moved;
+        for (const auto& [from, to] : renames)
+            moved.insert(t.spelled(to), expected.take(t.spelled(from)));
+        expected.insert(moved);
+    }
+    EXPECT_EQ(LineOf(c + brought + "/MeasData.csv", 9), "memo brought in");
+    expected.insert(t.spelled(brought), now.value(t.spelled(brought)));
+    same();
+}
+
 } // namespace
 
 TEST(RandomHistoryFolders, EveryHistoryKeepsAPageOfItsOwnAndEveryCopyStaysACopy)
@@ -253,6 +350,8 @@ TEST(RandomHistoryFolders, EveryHistoryKeepsAPageOfItsOwnAndEveryCopyStaysACopy)
                 EXPECT_EQ(asked, (QStringList{Ui(553), Ui(554), Ui(677)}));
                 Check(t, set, deleted, boxes);
             }
+            // And once with a change from outside while its question is open.
+            DeleteWithAChangeOutside(t, set, rng);
             if (::testing::Test::HasFailure())
                 return; // the seed of the first set that failed is the one to replay
         }
