@@ -121,16 +121,6 @@ class RandomFolders : public SpelledDataFolder {
     QMap<QByteArray, Tree> pristineEntries;
 };
 
-// The folders on pages, in page order.
-QStringList PageFolders()
-{
-    QStringList pages;
-    for (const HistoryRecord& h : Global::HistoryRecords)
-        if (!h.FolderName.isEmpty())
-            pages << h.FolderName;
-    return pages;
-}
-
 // Checks the customer as chosen after the histories of `set` were laid out
 // and the page of `deleted` (none: empty) deleted: the disk, the pages and
 // the copies, then a Save of a Phone 1 edit.
