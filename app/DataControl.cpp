@@ -278,8 +278,7 @@ void MoveTickedReadOut(FrmMain& form)
     if (!gone.isEmpty())
         ShowErrorReport(Title, OneReport(gone));
     if (!kept.isEmpty())
-        MsgBox(Ui(UiReadOutNotMoved) + QStringLiteral("\r\n") + kept.join(QStringLiteral("\r\n")),
-               vbOKOnly | vbExclamation);
+        MsgBox(Ui(UiReadOutNotMoved) + QStringLiteral("\r\n") + NameLines(kept), vbOKOnly | vbExclamation);
 }
 
 } // namespace

@@ -215,8 +215,7 @@ void MnuInport_Click()
         if (unseen.isEmpty())
             MsgBox(ui(734), vbOKOnly | vbInformation);
         else
-            MsgBox(ui(951) + QStringLiteral("\r\n\r\n") + unseen.join(QStringLiteral("\r\n")),
-                   vbOKOnly | vbExclamation);
+            MsgBox(ui(951) + QStringLiteral("\r\n\r\n") + NameLines(unseen), vbOKOnly | vbExclamation);
     });
 }
 

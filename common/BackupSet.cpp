@@ -4,6 +4,7 @@
 #include "common/FileHelpers.h"
 #include "common/Language.h"
 #include "platform/AppError.h"
+#include "platform/Dialogs.h"
 #include "platform/DiskNames.h"
 #include "platform/FileIo.h"
 
@@ -135,11 +136,7 @@ QStringList ImportClashes(const QString& source, const QString& target)
 
 QString ImportClashQuestion(const QStringList& clashes)
 {
-    QString text = Global::UiText.value(UiTextImportClashes) + QStringLiteral("\r\n\r\n") +
-                   clashes.mid(0, ClashesNamed).join(QStringLiteral("\r\n"));
-    if (clashes.size() > ClashesNamed)
-        text += QStringLiteral("\r\n") +
-                UiTextOr(UiTextMoreClashes, QStringLiteral("Files of the same names not listed here:")) +
-                u' ' + QString::number(clashes.size() - ClashesNamed);
-    return text;
+    return Global::UiText.value(UiTextImportClashes) + QStringLiteral("\r\n\r\n") +
+           NamesForABox(clashes, UiTextOr(UiTextMoreClashes,
+                                          QStringLiteral("Files of the same names not listed here:")));
 }

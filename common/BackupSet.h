@@ -71,13 +71,12 @@ bool ImportOntoItself(const QString& source, const QString& target);
 QStringList ImportClashes(const QString& source, const QString& target);
 // The import's question before it replaces files the catalogue has
 // already (Yes replaces them, No keeps them, Cancel imports nothing): UI
-// text UiTextImportClashes, then the first ClashesNamed of `clashes` (as
+// text UiTextImportClashes, then the first NamesInABox of `clashes` (as
 // ImportClashes gives them, the user's own copies beside a model among
 // them), one a line, and, when there are more, UI text UiTextMoreClashes
-// and their number.
+// and their number (NamesForABox, platform/Dialogs.h).
 inline constexpr int UiTextImportClashes = 928;
 inline constexpr int UiTextMoreClashes = 932;
-inline constexpr qsizetype ClashesNamed = 10;
 QString ImportClashQuestion(const QStringList& clashes);
 // UI text of the names an import source holds twice, which it leaves out.
 inline constexpr int UiTextTwinsNotImported = 801;

@@ -336,12 +336,7 @@ void tellNames(int key, const QString& folder, const QList<ExactName>& names)
 
 QString NameLines(const QStringList& names)
 {
-    // A long list is cut: the folder is named, the user looks there.
-    constexpr qsizetype kNamesShown = 20;
-    QStringList lines = names.mid(0, kNamesShown);
-    if (names.size() > kNamesShown)
-        lines << QStringLiteral("...");
-    return lines.join(QStringLiteral("\r\n"));
+    return NamesForABox(names, Global::UiText.value(UiTextMoreNames));
 }
 
 void ReportNamesNotShown(const NamesLeftOut& leftOut)

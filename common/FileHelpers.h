@@ -96,8 +96,10 @@ inline constexpr int UiTextLinksLeftOut = 996;
 // told of once a run; nothing when every name was told of already. Safe
 // from any thread (the box is shown on the main thread).
 void ReportNamesNotShown(const NamesLeftOut& leftOut);
-// Names for a message, one a line; a long list is cut after the first 20
-// with a line "...".
+// Names for a message, one a line: the first ten of a long list, then UI
+// text UiTextMoreNames and how many more (NamesForABox, platform/Dialogs.h),
+// so that the box fits the screen.
+inline constexpr int UiTextMoreNames = 880;
 QString NameLines(const QStringList& names);
 // Forgets which names were told of (tests).
 void ForgetNamesReported();

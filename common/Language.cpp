@@ -1,9 +1,11 @@
 #include "common/Language.h"
 
 #include "common/AppGlobals.h"
+#include "common/FileHelpers.h"
 #include "common/TextHelpers.h"
 #include "platform/AnsiCodec.h"
 #include "platform/AppError.h"
+#include "platform/Dialogs.h"
 #include "platform/FileIo.h"
 #include "platform/NumText.h"
 #include "platform/QtTexts.h"
@@ -17,6 +19,9 @@ void LanguageRead(int index)
 {
     // Nothing of an earlier load survives, whatever happens below.
     Global::UiText = QStringList(Global::UiTextCount);
+    // The count after the names a long list of a box names, in the
+    // language read (platform/ has no table of its own).
+    Global::MoreNamesText = [] { return Global::UiText.value(UiTextMoreNames); };
     Guarded(QStringLiteral("LanguageRead"), [&] {
         if (index < 0 || index >= Global::MaxLanguageFiles)
             throw AppError(9);

@@ -1,5 +1,6 @@
 #include "common/SeenFiles.h"
 
+#include "common/FileHelpers.h"
 #include "common/Language.h"
 #include "platform/AppError.h"
 #include "platform/Dialogs.h"
@@ -68,8 +69,7 @@ void TellChangedOutside(const QStringList& paths, QWidget* owner)
                                                  "(by another copy of the program or by hand), so nothing has been "
                                                  "saved. Please choose the data again to see what it holds now, "
                                                  "then make your change again."));
-    MsgBox(text + QStringLiteral("\r\n\r\n") + paths.join(QStringLiteral("\r\n")), vbOKOnly | vbExclamation,
-           QString(), owner);
+    MsgBox(text + QStringLiteral("\r\n\r\n") + NameLines(paths), vbOKOnly | vbExclamation, QString(), owner);
 }
 
 FolderIdentity FolderIdentityOf(const QString& path)

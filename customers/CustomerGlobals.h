@@ -28,6 +28,10 @@ inline HistoryFolderNameArray HistoryFolderNames;
 // folder (IsHistoryCopy in customers/UserData.cpp), each left exactly as
 // it is. Named once when the customer is chosen.
 inline QStringList HistoryCopies;
+// The history folders that are no copy and still on no page: the customer
+// tab has 99 (after page 99, or past the 99 folders a read lists). Each is
+// left as it is, and named once when the customer is chosen.
+inline QStringList HistoriesNotShown;
 // The customer folder the records were read from or last saved to (its
 // name under USER_DATA and the entry it was then); empty while they hold a
 // customer not on disk.

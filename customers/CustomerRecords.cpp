@@ -55,6 +55,7 @@ void UserMemoryClear()
 void ForgetRecordsFolder()
 {
     Global::HistoryCopies.clear();
+    Global::HistoriesNotShown.clear();
     Global::RecordsFolder.clear();
     Global::RecordsFolderId = {};
     Global::RecordsFiles.clear();

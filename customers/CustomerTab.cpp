@@ -312,7 +312,7 @@ void MfgUserList_Click()
             main->update();
         }
         grid->setFocus(Qt::OtherFocusReason);
-        NameHistoryCopiesOnce();
+        NameFoldersNotShownOnce();
     });
 }
 

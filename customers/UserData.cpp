@@ -158,7 +158,10 @@ struct CustomerSnapshot {
     ContractorRecordArray contractors;
     std::int32_t historyCount = 0;
     HistoryFolderNameArray folderNames;
+    // History folders listed after the 99 that folderNames holds.
+    QStringList unlisted;
     QStringList copies;
+    QStringList notShown;
     CustomerFilesSeen files;
 };
 
@@ -299,11 +302,15 @@ struct ListedHistory {
     // Named by its number and its own history's name, as the program names
     // the folders it writes.
     bool named = false;
+    // It may not be read or entered: what it holds is not known, and it is
+    // named as such on its page, never taken for a copy of another.
+    bool unreadable = false;
 };
 
 ListedHistory ListedHistoryOf(const QString& customer, const QString& name)
 {
     ListedHistory h{name, HistoryFolderNumber(name), name.mid(name.indexOf(u'_') + 1)};
+    h.unreadable = FolderReadFailure(customer + u'/' + name) != 0;
     const QString meas = customer + u'/' + name + u'/' + MeasDataFile;
     if (IsDataFile(meas))
         h.measBytes = ReadFileBytes(meas);
@@ -321,7 +328,7 @@ ListedHistory ListedHistoryOf(const QString& customer, const QString& name)
 // renumbered around it ("3_West - Copy" once "3_West" became "2_West").
 bool IsHistoryCopy(const ListedHistory& folder, const QList<ListedHistory>& listed)
 {
-    if (folder.named)
+    if (folder.named || folder.unreadable)
         return false;
     return std::any_of(listed.begin(), listed.end(), [&](const ListedHistory& original) {
         return original.named &&
@@ -334,13 +341,17 @@ bool IsHistoryCopy(const ListedHistory& folder, const QList<ListedHistory>& list
 // page order; the others go to `copies`. Every folder named after its own
 // history is a page, several of one number too, and so is any other folder
 // that is no copy of one (IsHistoryCopy): a folder renamed by hand, or
-// written by an older version. A copy is never read into a page: no command
-// shows, writes, renames or deletes it.
-QList<PagedHistory> ChoosePages(const QString& customer, QStringList names, QStringList& copies)
+// written by an older version, or one that may not be read. A copy is never
+// read into a page: no command shows, writes, renames or deletes it. The
+// customer tab has 99 pages: a history that would come after them, and
+// every history of `unlisted` (folders past the 99 names the read keeps),
+// goes to `notShown`, to be named, never left out without a word.
+QList<PagedHistory> ChoosePages(const QString& customer, QStringList names, const QStringList& unlisted,
+                                QStringList& copies, QStringList& notShown)
 {
     std::sort(names.begin(), names.end(), HistoryPageBefore);
     QList<ListedHistory> listed;
-    for (const QString& name : names)
+    for (const QString& name : names + unlisted)
         if (HistoryFolderNumber(name) > 0)
             listed << ListedHistoryOf(customer, name);
     QList<PagedHistory> pages;
@@ -353,29 +364,35 @@ QList<PagedHistory> ChoosePages(const QString& customer, QStringList names, QStr
         // The page of its number, or the one after the page before it where
         // several folders have one number.
         const int page = std::max(h.number - 1, previous + 1);
-        if (page >= MaxHistories)
-            break; // the files keep 99 histories
+        if (page >= MaxHistories || unlisted.contains(h.name)) {
+            notShown << h.name; // the files keep 99 histories
+            continue;
+        }
         pages.append({page, h.name, h.measBytes});
         previous = page;
     }
     SortNamesAsListed(copies);
+    SortNamesAsListed(notShown);
     return pages;
 }
 
 // Reads every listed history that is a page into fresh records; the others
-// go to `copies`. A history that cannot be read whole is reported and ends
-// the read with false: a record holding part of a history would let the
-// next save write empty contractors or pictures over the real ones.
+// go to `copies` and `notShown` (ChoosePages). A history that cannot be
+// read whole is reported and ends the read with false: a record holding
+// part of a history would let the next save write empty contractors or
+// pictures over the real ones.
 bool ReadHistories(const QString& customer, const HistoryFolderNameArray& names, std::int32_t count,
-                   HistoryRecordArray& histories, ContractorRecordArray& contractors, QStringList& copies,
+                   const QStringList& unlisted, HistoryRecordArray& histories,
+                   ContractorRecordArray& contractors, QStringList& copies, QStringList& notShown,
                    CustomerFilesSeen& files)
 {
     histories.fill(HistoryRecord{});
     contractors.fill(ContractorRecord{});
     copies.clear();
+    notShown.clear();
     count = std::clamp(count, 0, MaxHistories);
     const QList<PagedHistory> pages =
-        ChoosePages(customer, QStringList(names.begin(), names.begin() + count), copies);
+        ChoosePages(customer, QStringList(names.begin(), names.begin() + count), unlisted, copies, notShown);
     const QStringList pictureFolderNames = PictureFolderNames();
     for (const PagedHistory& page : pages)
         if (!Guarded(QStringLiteral("UserDataRead2"), [&] {
@@ -687,8 +704,7 @@ QString HistoryPictureName(const QString& historyFolder, QString& reference,
 void ReportPictureCheck(const PictureCheck& check, const QString& title)
 {
     if (!check.gone.isEmpty())
-        MsgBox(Global::UiText.value(UiPicturesGone) + QStringLiteral("\r\n\r\n") +
-                   check.gone.join(QStringLiteral("\r\n")),
+        MsgBox(Global::UiText.value(UiPicturesGone) + QStringLiteral("\r\n\r\n") + NameLines(check.gone),
                vbOKOnly | vbExclamation);
     if (!check.unknown.isEmpty()) {
         AppError first = check.unknown.first();
@@ -796,21 +812,32 @@ bool FirstNamingSinceChoice(const QString& text)
     return true;
 }
 
-void NameHistoryCopiesOnce()
+void NameFoldersNotShownOnce()
 {
-    if (Global::HistoryCopies.isEmpty() || Global::RecordsFolder.isEmpty())
+    if (Global::RecordsFolder.isEmpty())
         return;
     const QString c = UserDataFolder(Global::RecordsFolder);
-    QStringList paths;
-    for (const QString& copy : Global::HistoryCopies)
-        paths << c + u'/' + copy;
-    const QString text =
-        UiTextOr(UiHistoryCopies,
-                 QStringLiteral("These folders have the number of another construction history's "
-                                "folder (copies made beside it). They are not shown, and are left "
-                                "as they are:")) +
-        QStringLiteral("\r\n\r\n") + paths.join(QStringLiteral("\r\n"));
-    if (FirstNamingSinceChoice(text))
+    const auto part = [&c](const QString& words, const QStringList& folders) {
+        QStringList paths;
+        for (const QString& folder : folders)
+            paths << c + u'/' + folder;
+        return folders.isEmpty() ? QString() : words + QStringLiteral("\r\n\r\n") + NameLines(paths);
+    };
+    QStringList parts{
+        part(UiTextOr(UiHistoryCopies,
+                      QStringLiteral("These folders have the number of another construction history's "
+                                     "folder (copies made beside it). They are not shown, and are left "
+                                     "as they are:")),
+             Global::HistoryCopies),
+        part(UiTextOr(
+                 UiHistoriesNotShown,
+                 QStringLiteral("These construction-history folders are not shown: the customer tab has "
+                                "pages for 99 construction histories, and these come after them. They are "
+                                "left as they are:")),
+             Global::HistoriesNotShown)};
+    parts.removeAll(QString());
+    const QString text = parts.join(QStringLiteral("\r\n\r\n"));
+    if (!text.isEmpty() && FirstNamingSinceChoice(text))
         MsgBox(text, vbOKOnly | vbExclamation);
 }
 
@@ -1044,11 +1071,12 @@ bool UserDataRead(const QString& folder)
             if (documents.contains(name))
                 continue;
             if (s->historyCount >= MaxHistories)
-                break; // the customer tab has pages for 99 histories
-            s->folderNames[s->historyCount++] = name;
+                s->unlisted << name; // the customer tab has pages for 99 histories
+            else
+                s->folderNames[s->historyCount++] = name;
         }
-        if (!ReadHistories(c, s->folderNames, s->historyCount, s->histories, s->contractors, s->copies,
-                           s->files))
+        if (!ReadHistories(c, s->folderNames, s->historyCount, s->unlisted, s->histories, s->contractors,
+                           s->copies, s->notShown, s->files))
             return; // reported; the customer loaded before stays
 
         Global::UserDataRecord = s->user;
@@ -1058,6 +1086,7 @@ bool UserDataRead(const QString& folder)
         Global::HistoryCount = s->historyCount;
         Global::HistoryFolderNames = s->folderNames;
         Global::HistoryCopies = s->copies;
+        Global::HistoriesNotShown = s->notShown;
         Global::RecordsFolder = folder;
         Global::RecordsFolderId = identity;
         Global::RecordsFiles = s->files;
@@ -1075,13 +1104,15 @@ bool UserDataRead2(const QString& folder)
     auto histories = std::make_unique<HistoryRecordArray>();
     auto contractors = std::make_unique<ContractorRecordArray>();
     QStringList copies;
+    QStringList notShown;
     CustomerFilesSeen files;
-    if (!ReadHistories(UserDataFolder(folder), Global::HistoryFolderNames, Global::HistoryCount, *histories,
-                       *contractors, copies, files))
+    if (!ReadHistories(UserDataFolder(folder), Global::HistoryFolderNames, Global::HistoryCount, {},
+                       *histories, *contractors, copies, notShown, files))
         return false;
     Global::HistoryRecords = *histories;
     Global::ContractorRecords = *contractors;
     Global::HistoryCopies = copies;
+    Global::HistoriesNotShown = notShown;
     // The histories' files as read now; the customer's own as before.
     for (auto it = Global::RecordsFiles.begin(); it != Global::RecordsFiles.end();)
         it = it.key().contains(u'/') ? Global::RecordsFiles.erase(it) : std::next(it);

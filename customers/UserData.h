@@ -149,18 +149,22 @@ QStringList CustomerFilesChangedOutside(const QString& folder, bool keepPictureD
 // never taken for another's change.
 void TakeWrittenAsSeen(const QString& path, const QByteArray& bytes);
 
-// UI text naming history folders that are no page (copies beside another
-// history's folder of their number), left as they are.
+// UI texts naming history folders that are no page, left as they are:
+// copies beside another history's folder of their number, and histories
+// after the customer tab's 99 pages.
 inline constexpr int UiHistoryCopies = 868;
+inline constexpr int UiHistoriesNotShown = 881;
 // True the first time `text` is named since the user chose a customer in
 // the customer list (pictures that cannot be shown, history copies), so
 // that each is named once however often its page or customer is shown
 // again; ForgetNamedPictures starts again.
 bool FirstNamingSinceChoice(const QString& text);
-// Names the loaded customer's history copies (HistoryCopies) once since
-// the user chose the customer (UI text UiHistoryCopies, then each folder on
-// a line of its own); nothing when it has none.
-void NameHistoryCopiesOnce();
+// Names the loaded customer's history folders that are on no page once
+// since the user chose the customer, in one box: its copies
+// (HistoryCopies, UI text UiHistoryCopies) and its histories after the
+// last page (HistoriesNotShown, UI text UiHistoriesNotShown), each folder
+// on a line of its own (NameLines); nothing when it has none.
+void NameFoldersNotShownOnce();
 
 // ---- Parsers (bytes of one file) -----------------------------------------
 

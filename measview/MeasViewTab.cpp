@@ -281,7 +281,7 @@ void TellTicksCleared(TicksCleared why, const QStringList& files)
                       QStringLiteral("Its measurement files were changed outside the program (renamed, moved "
                                      "or deleted, or more than 800 in its folder)."));
     if (!files.isEmpty())
-        text += QStringLiteral("\r\n") + files.join(QStringLiteral("\r\n"));
+        text += QStringLiteral("\r\n") + NameLines(files);
     MsgBox(text, vbOKOnly | vbInformation);
 }
 
@@ -472,10 +472,36 @@ void CmbHistorySel_Click(int index)
     TellTicksCleared(ticksCleared, ticksDropped);
 }
 
+namespace {
+
+// Throws 75 naming the first file of the loaded history that the commands
+// read or rewrite and in whose place stands what is neither file nor folder
+// (a pipe, a device, a socket): its read is refused, and a write would
+// replace it. (A folder there the commands name as they meet it.)
+void CheckLoadedHistoryFiles()
+{
+    const QString& folder = Global::MeasHistoryFolder;
+    if (folder.isEmpty())
+        return;
+    const auto check = [](const QString& path) {
+        if (KindOf(path) == DiskKind::Other)
+            throw FileError(75, path);
+    };
+    check(folder + u'/' + MeasDataName);
+    check(folder + u'/' + TickMemoryFileName);
+    for (const QString& path : LoadedMeasFiles())
+        check(path);
+}
+
+} // namespace
+
 void CheckLoadedHistoryFolder()
 {
-    if (!Global::MeasHistoryFolder.isEmpty())
-        CheckHistoryFolder({Global::MeasHistoryFolder, Global::MeasHistoryFolderId});
+    if (Global::MeasHistoryFolder.isEmpty())
+        return;
+    CheckHistoryFolder({Global::MeasHistoryFolder, Global::MeasHistoryFolderId});
+    CheckLoadedHistoryFiles();
+    KeepLookingAfterWaits({QStringLiteral("the loaded history's files"), [] { CheckLoadedHistoryFiles(); }});
 }
 
 void ListHistoryAgain()
@@ -528,13 +554,14 @@ bool ListAgainIfFilesChanged()
     // Said once the list shows the history as it is (a history that could
     // not be listed again is named by the load instead).
     if (!Global::MeasHistoryFolder.isEmpty())
-        MsgBox(UiTextOr(UiHistoryListedAgain,
-                        QStringLiteral("The measurement files of this construction history were changed outside "
-                                       "this window since it listed them (by another copy of the program or by "
-                                       "hand), so nothing has been changed. The list now shows the history as it "
-                                       "is: please check it, then make your change again. Ticked files it did "
-                                       "not show:")) +
-                   QStringLiteral("\r\n\r\n") + notListed.join(QStringLiteral("\r\n")),
+        MsgBox(UiTextOr(
+                   UiHistoryListedAgain,
+                   QStringLiteral("The measurement files of this construction history were changed outside "
+                                  "this window since it listed them (by another copy of the program or by "
+                                  "hand), so nothing has been changed. The list now shows the history as it "
+                                  "is: please check it, then make your change again. Ticked files it did "
+                                  "not show:")) +
+                   QStringLiteral("\r\n\r\n") + NameLines(notListed),
                vbOKOnly | vbExclamation);
     return true;
 }

@@ -67,7 +67,11 @@ void CmbHistorySel_Click(int index);
 // history's folder when it has gone or another folder stands under its name
 // (moved, removed or renumbered outside the program), so that what acts on
 // the history shown stops before it changes anything; nothing when no
-// history is loaded.
+// history is loaded. Then, and again after every wait of the command, its
+// files: 75 naming the first of its MeasData.csv, its tick memory and the
+// measurement files the list shows in whose place stands what is neither
+// file nor folder (a pipe, a device), which the command would read or
+// write over.
 void CheckLoadedHistoryFolder();
 // Lists the loaded history again (CmbHistorySel_Click) and shows the view
 // shown before.

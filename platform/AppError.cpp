@@ -85,9 +85,11 @@ AppError FileSystemError(int systemError, const QString& path)
 
 AppError OneReport(const QList<AppError>& errors)
 {
+    QStringList descriptions;
+    for (const AppError& e : errors)
+        descriptions << e.description;
     AppError report = errors.first();
-    for (qsizetype i = 1; i < errors.size(); ++i)
-        report.description += QStringLiteral("\r\n") + errors.at(i).description;
+    report.description = NamesForABox(descriptions);
     return report;
 }
 

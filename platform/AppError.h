@@ -33,7 +33,8 @@ AppError FileError(int number, const QString& path);
 // FileError for the system's error code `systemError`.
 AppError FileSystemError(int systemError, const QString& path);
 // One report of the errors `errors` (at least one): the first one's number,
-// then each description on a line of its own.
+// then each description on a line of its own, the first ten of a long list
+// and how many more (NamesForABox, platform/Dialogs.h).
 AppError OneReport(const QList<AppError>& errors);
 
 // Shows "ERROR No:" + number + " " + description, OK button, no icon, titled

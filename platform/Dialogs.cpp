@@ -47,6 +47,18 @@ void KeepLookingAfterWaits(LookAgain look)
         kept.push_back(std::move(look));
 }
 
+QString NamesForABox(const QStringList& names, const QString& more)
+{
+    QStringList lines = names.mid(0, NamesInABox);
+    if (names.size() > NamesInABox) {
+        QString words = more.isEmpty() && Global::MoreNamesText ? Global::MoreNamesText() : more;
+        if (words.isEmpty())
+            words = QStringLiteral("Further files or folders not listed here:");
+        lines << words + u' ' + QString::number(names.size() - NamesInABox);
+    }
+    return lines.join(QStringLiteral("\r\n"));
+}
+
 int DefaultAnswer(const MessageRequest& r)
 {
     static const int answers[6][3] = {

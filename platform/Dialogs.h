@@ -76,6 +76,19 @@ namespace Global {
 inline std::unique_ptr<Dialogs> CurrentDialogs;
 } // namespace Global
 
+// ---- Names in a box ---------------------------------------------------------
+// A box names at most this many files or folders, then counts the rest, so
+// that a box of a long list still fits the screen, its button on it.
+inline constexpr qsizetype NamesInABox = 10;
+namespace Global {
+// The words before that count in the language in use (an empty text, or no
+// function, gives the English ones). Set by the language table's owner.
+inline std::function<QString()> MoreNamesText;
+} // namespace Global
+// `names` for a box, one a line: the first NamesInABox, and when there are
+// more, a line of `more` (MoreNamesText when empty), a blank and how many.
+QString NamesForABox(const QStringList& names, const QString& more = QString());
+
 // The answer of a message box's default button (vbOK, vbNo, ...).
 int DefaultAnswer(const MessageRequest& r);
 

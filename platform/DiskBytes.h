@@ -18,6 +18,8 @@
 #include <functional>
 #include <optional>
 
+struct stat;
+
 struct DiskBytesAccess {
     static const QByteArray& bytes(const ExactName& name) { return name.bytes; }
     static ExactName make(const QByteArray& raw)
@@ -41,6 +43,15 @@ QByteArray DiskPathAt(int dirFd, const QString& relative);
 // nothing and the path is not ASCII, once more with DiskPathAt's. For calls
 // made by the thousand, so that the common case costs no status call more.
 int TryDiskPathAt(int dirFd, const QString& path, const std::function<int(const QByteArray& raw)>& attempt);
+
+// Opens the file `raw` (relative to the open folder `dirFd`, or AT_FDCWD)
+// for reading, as every read of a file does: its descriptor, or -1 with
+// errno. Only a plain file is opened so (a link to one counts): a folder
+// gives EISDIR, anything else (a pipe, a device, a socket) ENODEV, both
+// found on the descriptor itself, opened without waiting, so that no read
+// can ever wait on a pipe that nothing writes, nor a path be swapped for
+// one between a look and the open. `status` gets the file's status.
+int OpenPlainFileAt(int dirFd, const QByteArray& raw, struct stat* status = nullptr);
 
 // The shown text of a name's bytes, or nullopt when it decodes in neither
 // form (or would not be taken back to the same bytes).

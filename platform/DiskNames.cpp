@@ -185,6 +185,33 @@ int TryDiskPathAt(int dirFd, const QString& path, const std::function<int(const 
     return attempt(resolve(dirFd, path));
 }
 
+int OpenPlainFileAt(int dirFd, const QByteArray& raw, struct stat* status)
+{
+    int fd = -1;
+    do
+        fd = ::openat(dirFd, raw.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    int err = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
+    // A plain file's reads never wait; they are made ordinary ones again all
+    // the same.
+    if (err == 0) {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+            err = errno;
+    }
+    if (err != 0) {
+        ::close(fd);
+        errno = err;
+        return -1;
+    }
+    if (status)
+        *status = st;
+    return fd;
+}
+
 std::optional<QString> ShownName(const QByteArray& raw)
 {
     return shownName(raw, nullptr);

@@ -182,7 +182,8 @@ int readFailure(const QByteArray& raw)
             return FileErrorNumber(err);
         return isFolderRaw(folderOf(raw)) ? 53 : 76;
     }
-    if (S_ISDIR(st.st_mode))
+    // A folder, a pipe, a device: no file to read.
+    if (!S_ISREG(st.st_mode))
         return 75;
     return 70;
 }
@@ -191,21 +192,14 @@ int readFailure(const QByteArray& raw)
 // classic number in `failure`.
 int openForReading(const QString& path, int& failure, qint64* size = nullptr)
 {
-    const int fd = TryDiskPathAt(AT_FDCWD, path, [](const QByteArray& raw) {
-        int f = -1;
-        do
-            f = ::open(raw.constData(), O_RDONLY | O_CLOEXEC);
-        while (f < 0 && errno == EINTR);
-        return f;
-    });
     struct stat st {};
-    if (fd >= 0 && ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode)) {
+    const int fd = TryDiskPathAt(
+        AT_FDCWD, path, [&st](const QByteArray& raw) { return OpenPlainFileAt(AT_FDCWD, raw, &st); });
+    if (fd >= 0) {
         if (size)
-            *size = S_ISREG(st.st_mode) ? qint64(st.st_size) : 0;
+            *size = qint64(st.st_size);
         return fd;
     }
-    if (fd >= 0)
-        ::close(fd);
     failure = readFailure(nativePath(path));
     return -1;
 }
@@ -608,17 +602,10 @@ AppError writeError(int err, const QString& path)
 int openSource(const QString& source, struct stat& st)
 {
     const QByteArray from = nativePath(source);
-    int in = -1;
-    do
-        in = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
-    while (in < 0 && errno == EINTR);
+    const int in = OpenPlainFileAt(AT_FDCWD, from, &st);
     if (in < 0) {
         const int err = errno;
         throw err == ENOENT ? FileError(readFailure(from), source) : FileSystemError(err, source);
-    }
-    if (::fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(in);
-        throw FileError(75, source);
     }
     return in;
 }
@@ -733,9 +720,9 @@ struct PlainTree {
     void file(int fromDir, int toDir, const DiskEntry& e, const QString& fromPath, const QString& toPath)
     {
         using FileIoFaults::Step;
-        const Fd in(::openat(fromDir, DiskBytesAccess::bytes(e.exact).constData(), O_RDONLY | O_CLOEXEC));
         struct stat st {};
-        if (in.fd < 0 || ::fstat(in.fd, &st) != 0)
+        const Fd in(OpenPlainFileAt(fromDir, DiskBytesAccess::bytes(e.exact), &st));
+        if (in.fd < 0)
             throw FileSystemError(errno, fromPath);
         const QByteArray& raw = DiskBytesAccess::bytes(e.exact);
         Fd out(::openat(toDir, raw.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));

@@ -62,15 +62,18 @@ QString RealPath(const QString& path);
 bool SetCurrentFolder(const QString& folder);
 
 // The bytes of the file `path`, or the classic error without the path: 76
-// for a missing folder, 53 for a missing file, 75 for a folder, 70 for a file
-// that cannot be opened, 57 for a read that fails.
+// for a missing folder, 53 for a missing file, 75 for a folder or anything
+// else that is no plain file (a pipe, a device, a socket: refused before a
+// read could wait on it, here and in every read below), 70 for a file that
+// cannot be opened, 57 for a read that fails.
 QByteArray ReadWholeFileOrThrow(const QString& path);
 
 // The bytes of a file; nullopt when it cannot be opened or read.
 std::optional<QByteArray> ReadFileBytes(const QString& path);
 // Why the file `path` cannot be read, as the disk shows it now: the classic
 // number of ReadWholeFileOrThrow (53 the file is gone, 76 a folder on its way
-// is, 75 it is a folder, 70 it, or a folder on its way, may not be read).
+// is, 75 it is a folder or no plain file, 70 it, or a folder on its way, may
+// not be read).
 // For a reader that only learnt that a read failed.
 int ReadFailureNumber(const QString& path);
 // The error naming the file `path` with ReadFailureNumber: the file that

@@ -81,12 +81,13 @@ FolderReader::ReadOutcome FolderReader::readAtMost(const QString& relative, qint
     bytes.resize(0);
     if (fd < 0)
         return ReadOutcome::Failed;
-    const int file = TryDiskPathAt(
-        fd, relative, [&](const QByteArray& raw) { return ::openat(fd, raw.constData(), O_RDONLY | O_CLOEXEC); });
+    const int file =
+        TryDiskPathAt(fd, relative, [&](const QByteArray& raw) { return OpenPlainFileAt(fd, raw); });
     if (file < 0)
         return ReadOutcome::Failed;
     // Small files (the most) come whole in the first read and are copied
-    // once; no status call is needed to size them.
+    // once; the status the open takes of the file (a plain file only) is
+    // not needed to size them.
     char buffer[16384];
     ReadOutcome outcome = ReadOutcome::Read;
     for (;;) {

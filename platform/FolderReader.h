@@ -38,7 +38,7 @@ class FolderReader {
     // True when `relative` names a file (a link to a file counts).
     bool isFile(const QString& relative) const;
     // The bytes of the file `relative`; nullopt when it cannot be opened or
-    // read.
+    // read, or is no plain file (a pipe, a device: never waited on).
     std::optional<QByteArray> read(const QString& relative) const;
 
     enum class ReadOutcome { Read, Failed, TooLarge };

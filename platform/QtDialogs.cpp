@@ -6,10 +6,17 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QShowEvent>
 #include <QSpacerItem>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace {
 
@@ -31,6 +38,89 @@ void WidenForTitle(QMessageBox& box)
     grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
                   grid->columnCount());
 }
+
+// Room a window manager's frame takes around a box, which is not there yet
+// when the box is sized: a title bar above, a border on the other sides.
+constexpr int FrameTop = 40;
+constexpr int FrameSide = 8;
+
+// A message box that never reaches past the screen: a text that would make
+// it taller or wider than the screen's free area (the desktop's panels
+// left out) is shown in an area that scrolls, so that the whole box, its
+// buttons with it, is on the screen and can be answered.
+class ScreenBoundBox : public QMessageBox {
+  public:
+    using QMessageBox::QMessageBox;
+
+  protected:
+    void showEvent(QShowEvent* e) override
+    {
+        QMessageBox::showEvent(e); // sizes and places itself for its text
+        if (!e->spontaneous())
+            fitOnScreen();
+    }
+
+  private:
+    void fitOnScreen()
+    {
+        const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+        if (!screen)
+            return;
+        const QRect free = screen->availableGeometry();
+        const QSize most(free.width() - 2 * FrameSide, free.height() - FrameTop - FrameSide);
+        if (!scroller && width() <= most.width() && height() <= most.height())
+            return;
+        if (!scroller)
+            scrollText(most);
+        // Placed anew for the size it has now, all of it on the screen.
+        const QRect within = free.adjusted(FrameSide, FrameTop, -FrameSide, -FrameSide);
+        QPoint at = pos();
+        at.setX(std::clamp(at.x(), within.left(), std::max(within.left(), within.right() + 1 - width())));
+        at.setY(std::clamp(at.y(), within.top(), std::max(within.top(), within.bottom() + 1 - height())));
+        move(at);
+    }
+
+    // The box's text moves into an area no larger than the screen leaves
+    // beside the rest of the box; the box's own label stays, hidden, and
+    // holds the text as before.
+    void scrollText(const QSize& most)
+    {
+        auto* grid = qobject_cast<QGridLayout*>(layout());
+        auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        if (!grid || !label)
+            return;
+        grid->activate();
+        const QSize text = label->size();
+        const QSize rest = size() - text;
+        const int index = grid->indexOf(label);
+        int row = 0, column = 0, rows = 1, columns = 1;
+        if (index < 0)
+            return;
+        grid->getItemPosition(index, &row, &column, &rows, &columns);
+
+        auto* shown = new QLabel(label->text());
+        shown->setTextFormat(label->textFormat());
+        shown->setTextInteractionFlags(label->textInteractionFlags());
+        shown->setWordWrap(true);
+        shown->setAlignment(label->alignment());
+        scroller = new QScrollArea(this);
+        scroller->setObjectName(QStringLiteral("ScrolledText"));
+        scroller->setFrameShape(QFrame::NoFrame);
+        scroller->setWidgetResizable(true);
+        scroller->setWidget(shown);
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        scroller->setFixedSize(std::max(1, std::min(text.width() + bar, most.width() - rest.width())),
+                               std::max(1, std::min(text.height(), most.height() - rest.height())));
+        label->hide();
+        grid->addWidget(scroller, row, column, rows, columns);
+        // Sized again for the area in the text's place.
+        QEvent request(QEvent::LayoutRequest);
+        QMessageBox::event(&request);
+        setFixedSize(std::min(width(), most.width()), std::min(height(), most.height()));
+    }
+
+    QScrollArea* scroller = nullptr;
+};
 
 struct ButtonDef {
     QMessageBox::StandardButton button;
@@ -55,7 +145,7 @@ QList<ButtonDef> buttonsFor(int style)
 
 int QtDialogs::message(const MessageRequest& r)
 {
-    QMessageBox box(r.owner);
+    ScreenBoundBox box(r.owner);
     box.setWindowTitle(r.title);
     box.setText(r.text);
     switch (r.icon) {

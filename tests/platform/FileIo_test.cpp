@@ -3,8 +3,10 @@
 // classic numbers and names of the file-system errors.
 #include "platform/AppError.h"
 #include "platform/FileIo.h"
+#include "platform/FolderReader.h"
 #include "support/ChildProcess.h"
 #include "support/TestEnv.h"
+#include "support/TestFiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -240,6 +242,44 @@ TEST_F(FileIo, WhatMayNotBeReadIsToldFromWhatIsGone)
     EXPECT_EQ(QString::fromUtf8(r.output).split(u'\n'),
               (QStringList{QStringLiteral("ERROR No:70 Permission denied: ") + locked + QStringLiteral("/a.csv"),
                            "70", "53", "76", "70", "0", "76", "75"}));
+}
+
+TEST_F(FileIo, WhatIsNoPlainFileIsRefusedBeforeAReadCouldWaitOnIt)
+{
+    // A pipe that nothing writes into (a read of it waits for ever), and a
+    // link to a device that never ends (a read of it fills the memory).
+    const QString pipePath = base + QStringLiteral("/MeasData.csv");
+    const NamedPipe pipe(pipePath);
+    const QString device = base + QStringLiteral("/CheckMemory.csv");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), device));
+    const QString copied = base + QStringLiteral("/copied.csv");
+    for (const QString& path : {pipePath, device}) {
+        SCOPED_TRACE(path.toStdString());
+        const QString error = QStringLiteral("ERROR No:75 Path/File access error: ") + path;
+        EXPECT_EQ(ReadFileBytes(path), std::nullopt);
+        EXPECT_EQ(ReadLines(path), std::nullopt);
+        EXPECT_EQ(thrown([&] { ReadFileOrThrow(path); }), error);
+        EXPECT_EQ(thrown([&] { ReadWholeFileOrThrow(path); }),
+                  QStringLiteral("ERROR No:75 Path/File access error"));
+        EXPECT_EQ(ReadFailureNumber(path), 75);
+        EXPECT_EQ(thrown([&] { CopyFileOrThrow(path, copied); }), error);
+        EXPECT_FALSE(QFileInfo::exists(copied));
+        const QString name = QFileInfo(path).fileName();
+        EXPECT_EQ(FolderReader(base).read(name), std::nullopt);
+        QByteArray bytes;
+        EXPECT_EQ(FolderReader(base).readAtMost(name, 100, bytes), FolderReader::ReadOutcome::Failed);
+    }
+    // A copy of the tree passes over the pipe (the link is passed over as a
+    // link) and names both.
+    QStringList failed;
+    const TreeCopy tree = CopyTreePlainly(base, env.root() + QStringLiteral("/set"),
+                                          [&](const AppError& e) { failed << e.description; }, {});
+    EXPECT_EQ(failed, QStringList());
+    QStringList passedOver = tree.passedOver;
+    passedOver.sort();
+    EXPECT_EQ(passedOver, (QStringList{QStringLiteral("CheckMemory.csv"), QStringLiteral("MeasData.csv")}));
+    EXPECT_FALSE(pipe.waited());
+    EXPECT_TRUE(pipe.stillThere());
 }
 
 TEST_F(FileIo, FoldersAndRenamesAreStepsOfTheSeam)

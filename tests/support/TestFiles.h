@@ -16,6 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -86,7 +91,8 @@ inline QByteArray TestFileBytes(const QString& path)
 }
 
 // Every entry below the folder `root` (bytes on disk) by its bytes, whatever
-// they are: relative name -> content, "<folder>" for a folder. For folders
+// they are: relative name -> content, "<folder>" for a folder, "<no file>"
+// for a pipe or anything else that is neither file nor folder. For folders
 // whose names Qt's file classes cannot reach (code page 932 bytes).
 inline void RawTestTree(const QByteArray& root, const QByteArray& prefix, QMap<QByteArray, QByteArray>& out)
 {
@@ -102,6 +108,8 @@ inline void RawTestTree(const QByteArray& root, const QByteArray& prefix, QMap<Q
         if (S_ISDIR(st.st_mode)) {
             out.insert(prefix + name, "<folder>");
             RawTestTree(path, prefix + name + '/', out);
+        } else if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+            out.insert(prefix + name, "<no file>"); // a pipe, a device: never read
         } else {
             QByteArray bytes;
             const int fd = ::open(path.constData(), O_RDONLY);
@@ -121,3 +129,67 @@ inline QMap<QByteArray, QByteArray> RawTestTree(const QString& root)
     RawTestTree(QFile::encodeName(root), QByteArray(), out);
     return out;
 }
+
+// A named pipe (FIFO) made at `path`, as another program may leave one under
+// a data file's name; nothing ever writes into it. A read that waited on it
+// would wait for ever: after a generous bound, a writer lets any reader that
+// has it open go (it opens it and closes it again), and waited() tells, so
+// that such a test fails instead of hanging the run. The pipe stays when
+// this goes.
+class NamedPipe {
+  public:
+    explicit NamedPipe(const QString& path, int seconds = 30) : raw(QFile::encodeName(path))
+    {
+        QFile::remove(path);
+        made = ::mkfifo(raw.constData(), 0644) == 0;
+        EXPECT_TRUE(made) << "no pipe at " << raw.constData();
+        watch = std::thread([this, seconds] {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (stop.wait_for(lock, std::chrono::seconds(seconds), [this] { return stopped; }))
+                return;
+            while (!stopped) {
+                lock.unlock();
+                // Opens only while a reader has the pipe open.
+                const int fd = ::open(raw.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0)
+                    ::close(fd);
+                lock.lock();
+                waitedOn = waitedOn || fd >= 0;
+                stop.wait_for(lock, std::chrono::milliseconds(20), [this] { return stopped; });
+            }
+        });
+    }
+    ~NamedPipe()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            stopped = true;
+        }
+        stop.notify_all();
+        watch.join();
+    }
+    NamedPipe(const NamedPipe&) = delete;
+    NamedPipe& operator=(const NamedPipe&) = delete;
+
+    // Something read the pipe and waited on it until let go.
+    bool waited() const
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return waitedOn;
+    }
+    // It is still the pipe made, not replaced by anything written there.
+    bool stillThere() const
+    {
+        struct stat st;
+        return made && ::lstat(raw.constData(), &st) == 0 && S_ISFIFO(st.st_mode);
+    }
+
+  private:
+    QByteArray raw;
+    bool made = false;
+    mutable std::mutex mutex;
+    std::condition_variable stop;
+    bool stopped = false;
+    bool waitedOn = false;
+    std::thread watch;
+};

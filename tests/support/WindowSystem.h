@@ -9,12 +9,16 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
+#include <QScreen>
+#include <QSize>
 #include <QStandardPaths>
 #include <QString>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <QWindow>
 #include <QtTest/QTest>
@@ -39,6 +43,37 @@ inline bool CloseBoxClick(QWidget* window)
     window->winId(); // the window needs its platform window to be closed
     return QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(
         window->windowHandle());
+}
+
+// ---- The program's target screen, off screen --------------------------------
+//
+// The offscreen platform's own screen is 800 x 800 pixels; a test of what
+// fits the program's target screen asks for that one instead, before the
+// application is made (the platform reads its screens once). Under another
+// platform (xcb for screenshots) the screen is what it is. True when the
+// run has a screen of `size`.
+inline bool UseOffscreenScreen(QSize size)
+{
+    if (!QCoreApplication::instance()) {
+        const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+        if (platform.isEmpty() || platform == "offscreen") {
+            static QTemporaryDir folder;
+            const QString config = folder.filePath(QStringLiteral("screen.json"));
+            QFile f(config);
+            if (f.open(QIODevice::WriteOnly))
+                f.write(QStringLiteral(
+                            "{\"screens\": [{\"name\": \"target\", \"x\": 0, \"y\": 0, \"width\": %1, "
+                            "\"height\": %2, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}")
+                            .arg(size.width())
+                            .arg(size.height())
+                            .toUtf8());
+            f.close();
+            qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
+        }
+    }
+    EnsureApp();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen && screen->geometry().size() == size;
 }
 
 // ---- Under a window manager that frames windows ---------------------------

@@ -238,6 +238,16 @@ class CustomerTabEnv {
     QStringList opened; // folders handed to the desktop
 };
 
+// The history folders of the loaded customer on pages, in page order.
+inline QStringList PageFolders()
+{
+    QStringList pages;
+    for (const HistoryRecord& h : Global::HistoryRecords)
+        if (!h.FolderName.isEmpty())
+            pages << h.FolderName;
+    return pages;
+}
+
 // The same files with the same bytes; the paths that differ otherwise.
 inline ::testing::AssertionResult SameFiles(const QMap<QString, QByteArray>& now,
                                             const QMap<QString, QByteArray>& expected)
