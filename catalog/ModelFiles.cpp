@@ -504,17 +504,12 @@ CatalogLoadResult LoadPowConCatalog(PowConCatalogTable& table, std::int32_t& cou
 
 QString PassedOverReport(const QStringList& refusedNames, const QStringList& oversized)
 {
-    constexpr qsizetype kShown = 20;
+    // Each list named as every box names files: so that the box fits the
+    // screen, however many the catalogue passed over.
     QStringList parts;
     auto add = [&](int key, const QStringList& names) {
-        if (names.isEmpty())
-            return;
-        QString part = Global::UiText.value(key);
-        for (qsizetype i = 0; i < std::min(names.size(), kShown); ++i)
-            part += QStringLiteral("\r\n") + names[i];
-        if (names.size() > kShown)
-            part += QStringLiteral("\r\n(+%1)").arg(names.size() - kShown);
-        parts << part;
+        if (!names.isEmpty())
+            parts << Global::UiText.value(key) + QStringLiteral("\r\n") + NameLines(names);
     };
     add(UiNamesPassedOver, refusedNames);
     add(UiFilesTooLarge, oversized);

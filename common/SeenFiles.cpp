@@ -77,7 +77,7 @@ FolderIdentity FolderIdentityOf(const QString& path)
     const std::optional<DiskStatus> status = StatusOf(path, false);
     if (!status || status->kind != DiskKind::Folder)
         return {};
-    return {status->device, status->inode, true};
+    return {status->device, status->inode, status->birth, true};
 }
 
 void CheckFoldersAsSeen(const QList<SeenFolder>& folders, const LookAgain& again)
@@ -105,6 +105,6 @@ void CheckFoldersAsSeen(const QList<SeenFolder>& folders, const LookAgain& again
     QStringList key;
     for (const SeenFolder& seen : folders)
         key << seen.path + u'|' + QString::number(seen.identity.device) + u':' +
-                   QString::number(seen.identity.inode);
+                   QString::number(seen.identity.inode) + u':' + QString::number(seen.identity.birth);
     KeepLookingAfterWaits({key.join(u'\n'), [folders] { CheckFoldersAsSeen(folders); }});
 }

@@ -55,6 +55,7 @@ void TellChangedOutside(const QStringList& paths, QWidget* owner = nullptr);
 struct FolderIdentity {
     quint64 device = 0;
     quint64 inode = 0;
+    qint64 birth = 0;   // 0 where the file system keeps no birth time
     bool known = false; // false: nothing was there to tell, or nothing read
 
     bool operator==(const FolderIdentity&) const = default;

@@ -291,7 +291,7 @@ void NameHistoriesCameIn(const QString& folder, const QList<FolderIdentity>& kno
                     QStringLiteral("These construction history folders came in while the program waited for your "
                                    "answer (from another copy of the program or by hand). They were not "
                                    "renumbered and are left as they are:")) +
-               QStringLiteral("\r\n\r\n") + paths.join(QStringLiteral("\r\n")),
+               QStringLiteral("\r\n\r\n") + NameLines(paths),
            vbOKOnly | vbExclamation, QString(), CustomerUi::Owner());
 }
 

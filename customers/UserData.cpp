@@ -343,15 +343,16 @@ bool IsHistoryCopy(const ListedHistory& folder, const QList<ListedHistory>& list
 // that is no copy of one (IsHistoryCopy): a folder renamed by hand, or
 // written by an older version, or one that may not be read. A copy is never
 // read into a page: no command shows, writes, renames or deletes it. The
-// customer tab has 99 pages: a history that would come after them, and
-// every history of `unlisted` (folders past the 99 names the read keeps),
-// goes to `notShown`, to be named, never left out without a word.
+// customer tab has 99 pages: a history that would come after them goes to
+// `notShown`, to be named, never left out without a word. The folders of
+// `unlisted` (past the 99 names the read keeps) are chosen among the others.
 QList<PagedHistory> ChoosePages(const QString& customer, QStringList names, const QStringList& unlisted,
                                 QStringList& copies, QStringList& notShown)
 {
+    names += unlisted;
     std::sort(names.begin(), names.end(), HistoryPageBefore);
     QList<ListedHistory> listed;
-    for (const QString& name : names + unlisted)
+    for (const QString& name : names)
         if (HistoryFolderNumber(name) > 0)
             listed << ListedHistoryOf(customer, name);
     QList<PagedHistory> pages;
@@ -364,7 +365,10 @@ QList<PagedHistory> ChoosePages(const QString& customer, QStringList names, cons
         // The page of its number, or the one after the page before it where
         // several folders have one number.
         const int page = std::max(h.number - 1, previous + 1);
-        if (page >= MaxHistories || unlisted.contains(h.name)) {
+        // A folder past the names the read lists still has its page: the
+        // pages go by the folders' numbers, not by where a name comes in
+        // the listing.
+        if (page >= MaxHistories) {
             notShown << h.name; // the files keep 99 histories
             continue;
         }

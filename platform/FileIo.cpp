@@ -24,6 +24,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 // ---- The test seam ---------------------------------------------------------
@@ -1118,6 +1119,14 @@ std::optional<DiskStatus> StatusOf(const QString& path, bool followLinks)
     status.readOnly = !(st.st_mode & S_IWUSR);
     status.device = quint64(st.st_dev);
     status.inode = quint64(st.st_ino);
+    // The birth time, where the system and the file system give one; the
+    // entry looked at is the one stat saw while its device and inode agree.
+    struct statx sx {};
+    if (::statx(AT_FDCWD, nativePath(path).constData(), followLinks ? 0 : AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME,
+                &sx) == 0 &&
+        (sx.stx_mask & STATX_BTIME) && sx.stx_ino == st.st_ino &&
+        makedev(sx.stx_dev_major, sx.stx_dev_minor) == st.st_dev)
+        status.birth = qint64(sx.stx_btime.tv_sec) * 1000000000 + sx.stx_btime.tv_nsec;
     return status;
 }
 

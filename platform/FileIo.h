@@ -48,6 +48,10 @@ struct DiskStatus {
     // the one it read.
     quint64 device = 0;
     quint64 inode = 0;
+    // When it was made, in nanoseconds, where the file system keeps it (0
+    // where not): a folder removed and made again at once may take the
+    // freed inode number, never the same birth.
+    qint64 birth = 0;
 };
 // The status of `path` (links followed, or with `followLinks` false the
 // link itself); nullopt when nothing is there.

@@ -44,9 +44,10 @@ TEST(FoldersOnNoPage, EveryHistoryIsOnAPageOrNamedWhenTheCustomerIsChosen)
     } cases[] = {
         {"two histories numbered 99", {"1_A", "99_X", "99_Y"}, {"99_Y"}},
         {"three histories numbered 98", {"98_A", "98_B", "98_C"}, {"98_C"}},
-        // Listed by name, 9_H9 comes after the 99 folders the read keeps, and
-        // 99_H99 after 99_Extra on page 99.
-        {"a hundred history folders", hundred, {"99_H99", "9_H9"}},
+        // Listed by name, 9_H9 comes after the 99 folders the read keeps,
+        // but has its page all the same; 99_H99 comes after 99_Extra on
+        // page 99.
+        {"a hundred history folders", hundred, {"99_H99"}},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);

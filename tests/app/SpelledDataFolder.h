@@ -161,16 +161,6 @@ inline QString LineOf(const QString& path, int n)
     return AnsiCodec::splitLines(ReadFileBytes(path).value_or(QByteArray())).value(n);
 }
 
-// The folders of the loaded customer's history pages, in page order.
-inline QStringList PageFolders()
-{
-    QStringList pages;
-    for (const HistoryRecord& h : Global::HistoryRecords)
-        if (!h.FolderName.isEmpty())
-            pages << h.FolderName;
-    return pages;
-}
-
 // The measurement files the measurement-data tab lists.
 inline QStringList LoadedFiles()
 {

@@ -108,17 +108,27 @@ TEST_P(WhatTheUserChose, DeleteHistoryDeletesThePageItWasPressedOnWhateverCameIn
 TEST_P(WhatTheUserChose, DeleteHistoryDeletesNothingWhenThePagesFolderWentDuringAQuestion)
 {
     const SpelledHistory other{"Berry_new", "Berry", "memo of another Berry", {kD}};
-    for (const bool edited : {true, false}) {
+    SpelledHistory madeAnew = other;
+    madeAnew.folder = "2_Berry";
+    for (const bool edited : {true, false})
+    for (const bool beside : {true, false}) {
         SCOPED_TRACE(edited ? "during the save question" : "during the first delete question");
+        SCOPED_TRACE(beside ? "brought in beside it, then moved over it" : "removed, then made anew at once");
         Chosen t(GetParam(), {kRoof, kBerry});
         t.turnTo(2);
         if (edited)
             t.Type("TxtIn", 6, "03-2222");
-        // Brought in beside it, then moved over it.
+        // A folder made at once where one was removed may take its freed
+        // inode number: it is another folder all the same.
         t.Dialogs().whileNextMessageShown = [&] {
-            t.putHistory(kKey, other);
-            t.remove(kKey + "/2_Berry");
-            t.rename(kKey + "/Berry_new", kKey + "/2_Berry");
+            if (beside) {
+                t.putHistory(kKey, other);
+                t.remove(kKey + "/2_Berry");
+                t.rename(kKey + "/Berry_new", kKey + "/2_Berry");
+            } else {
+                t.remove(kKey + "/2_Berry");
+                t.putHistory(kKey, madeAnew);
+            }
         };
         t.Dialogs().answer(vbYes);
         t.Dialogs().answer(vbYes);

@@ -686,8 +686,8 @@ TEST(CatalogNames, OneReportNamesWhatWasPassedOver)
     for (int i = 0; i < 23; ++i)
         many << QStringLiteral("M%1,").arg(i);
     const QStringList lines = PassedOverReport(many, {}).split(QStringLiteral("\r\n"));
-    ASSERT_EQ(lines.size(), 22);
-    EXPECT_EQ(lines[20], "M19,");
-    EXPECT_EQ(lines[21], "(+3)");
+    ASSERT_EQ(lines.size(), 12) << "ten names and how many more";
+    EXPECT_EQ(lines[10], "M9,");
+    EXPECT_TRUE(lines[11].endsWith(QStringLiteral(" 13"))) << lines[11].toStdString();
     Global::UiText = texts;
 }
