@@ -9,6 +9,7 @@
 
 #include <QCryptographicHash>
 #include <QHash>
+#include <QMutex>
 
 #include <algorithm>
 #include <optional>
@@ -87,18 +88,29 @@ std::vector<std::uint8_t> LineTicks(const QByteArray& memory)
     return lines;
 }
 
-// The names lines of a record, from `at` on.
+// The names lines of a record, from `at` on. A name without "%" is read as
+// it stands (percent-encoding leaves ASCII letters, digits and "-._~"
+// alone): the names of a history's 800 files are read at every choice.
 QList<QStringList> NameLines(const QList<QByteArray>& lines, qsizetype& at, qsizetype count)
 {
     QList<QStringList> out;
     out.reserve(count);
     for (qsizetype i = 0; i < count; ++i) {
+        const QByteArrayView line = lines.at(at++);
         QStringList names;
-        for (const QByteArray& name : lines.at(at++).split('/'))
+        for (qsizetype from = 0; from <= line.size();) {
+            qsizetype to = line.indexOf('/', from);
+            if (to < 0)
+                to = line.size();
+            const QByteArrayView name = line.sliced(from, to - from);
             if (name == RemovedMark)
                 names << QString();
             else if (!name.isEmpty())
-                names << QString::fromUtf8(QByteArray::fromPercentEncoding(name));
+                names << (name.contains('%')
+                              ? QString::fromUtf8(QByteArray::fromPercentEncoding(name.toByteArray()))
+                              : QString::fromLatin1(name));
+            from = to + 1;
+        }
         out << names;
     }
     return out;
@@ -129,6 +141,26 @@ std::optional<TickNamesFile> ParseNames(const QByteArray& bytes)
         file.memories << NamesRecord{fingerprint, NameLines(lines, at, count - 1)};
     }
     return file;
+}
+
+// ParseNames of the tick names last parsed: a choice of a history reads the
+// same tick names to place its ticks and to write them with the totals, a
+// view switch twice again; those of 800 files are worth reading once.
+std::optional<TickNamesFile> ParsedNames(const QByteArray& bytes)
+{
+    static QMutex mutex;
+    static QByteArray lastBytes;
+    static std::optional<TickNamesFile> last;
+    {
+        const QMutexLocker lock(&mutex);
+        if (!lastBytes.isNull() && lastBytes == bytes)
+            return last;
+    }
+    std::optional<TickNamesFile> parsed = ParseNames(bytes);
+    const QMutexLocker lock(&mutex);
+    lastBytes = bytes;
+    last = parsed;
+    return parsed;
 }
 
 void AppendNameLines(QByteArray& out, const QList<QStringList>& lines)
@@ -332,7 +364,8 @@ QList<QStringList> TickedFilesOf(const TickMemoryImage& image)
         if (lines[i] == 1) {
             // A file a command removes was summed all the same.
             QStringList names = image.names.at(qsizetype(i) - 1);
-            names.removeAll(QString());
+            if (names.contains(QString()))
+                names.removeAll(QString());
             files << names;
         }
     return files;
@@ -341,7 +374,7 @@ QList<QStringList> TickedFilesOf(const TickMemoryImage& image)
 QByteArray TickNamesBytes(const TickMemoryImage& image, const std::optional<QByteArray>& memoryOnDisk,
                           const std::optional<QByteArray>& namesOnDisk, const TotalsSources& totals)
 {
-    const std::optional<TickNamesFile> onDisk = namesOnDisk ? ParseNames(*namesOnDisk) : std::nullopt;
+    const std::optional<TickNamesFile> onDisk = namesOnDisk ? ParsedNames(*namesOnDisk) : std::nullopt;
     const std::optional<NamesRecord> now =
         memoryOnDisk && onDisk ? RecordIn(*onDisk, *memoryOnDisk, LineTicks(*memoryOnDisk).size())
                                : std::nullopt;
@@ -449,7 +482,7 @@ PlacedTicks PlaceTicksWith(const std::optional<QByteArray>& memory, bool namesTh
 PlacedTicks PlaceTicks(const std::optional<QByteArray>& memory, const std::optional<QByteArray>& names,
                        const QStringList& loaded, const QStringList& beyond)
 {
-    return PlaceTicksWith(memory, names.has_value(), names ? ParseNames(*names) : std::nullopt, loaded,
+    return PlaceTicksWith(memory, names.has_value(), names ? ParsedNames(*names) : std::nullopt, loaded,
                           beyond);
 }
 
@@ -480,7 +513,7 @@ bool StoredTotalsBelongToTicks(const QString& historyFolder, const QByteArray& m
         const QStringList files = HistoryMeasFiles(historyFolder, &beyond, false);
         return beyond.isEmpty() && LineTicks(*disk.memory).size() == std::size_t(files.size()) + 1;
     }
-    const std::optional<TickNamesFile> names = ParseNames(*disk.names);
+    const std::optional<TickNamesFile> names = ParsedNames(*disk.names);
     if (!names)
         return false;
     const QByteArray fingerprint = Fingerprint(totals);

@@ -168,15 +168,6 @@ void CheckCustomerTabTotals(MeasTabsEnv& t, int& known)
     }
 }
 
-// The three totals of MeasData.csv's lines 3 to 5 `lines` as the customer
-// tab reads them.
-QStringList TotalTexts(const QByteArray& lines)
-{
-    const QStringList split = AnsiCodec::splitLines(lines);
-    return {ReadMarkedTotal(split.value(0)), ReadMarkedTotal(split.value(1)),
-            ReadMarkedTotal(split.value(2))};
-}
-
 // West's totals as the customer tab shows them at the next start, before
 // West is listed again: the sums of the files ticked there now, or "----";
 // a Save of the page writes them as shown. Counts in `known` the times they

@@ -1,10 +1,10 @@
 // The totals of a history that the customer tab shows, and a Save writes
 // back, are the sums of the measurement files ticked now that are in its
-// folder, or "----": after CheckMemory.csv was changed in a text editor and
-// read-out files were moved in, and at every step of random runs of the
-// commands that tick, rename, add and remove files, with hand edits of the
-// tick memory and kills (in a child process, as a crash or a power cut ends
-// the program) between them.
+// folder, or "----": after CheckMemory.csv was changed in a text editor
+// (then read-out files moved in, or the page saved), once every file has
+// gone, and at every step of random runs of the commands that tick, rename,
+// add and remove files, with hand edits of the tick memory and kills (in a
+// child process, as a crash or a power cut ends the program) between them.
 //
 // The random runs play fixed seeds; HX_SEED=<seed> plays that seed alone,
 // and every failure names its seed.
@@ -28,16 +28,8 @@ namespace {
 const QString West = QStringLiteral("2_West");
 const QStringList NotKnown(3, QStringLiteral("----"));
 
-// The three totals of MeasData.csv's lines 3 to 5 `lines` as the customer
-// tab reads them.
-QStringList TotalTexts(const QByteArray& lines)
-{
-    const QStringList split = AnsiCodec::splitLines(lines);
-    return {ReadMarkedTotal(split.value(0)), ReadMarkedTotal(split.value(1)),
-            ReadMarkedTotal(split.value(2))};
-}
-
-// Those of MeasData.csv's bytes `measData`.
+// The totals MeasData.csv's bytes `measData` hold, as the customer tab
+// reads them.
 QStringList StoredTexts(const QByteArray& measData)
 {
     return TotalTexts(TotalLinesOf(measData));
@@ -160,6 +152,43 @@ TEST(TotalsOfTickedFilesThere, AHandEditOfTheTickMemoryThenAMove)
         }
         EXPECT_EQ(t.save(), shown);
     }
+}
+
+// The customer tab read with 0022 and 0024 of West ticked shows their
+// totals; a tick added to CheckMemory.csv in a text editor since, a Save of
+// the page writes them as not known. Without the hand edit it writes them
+// as they are.
+TEST(TotalsOfTickedFilesThere, ASaveAfterAHandEditOfTheTickMemoryWritesTheTotalsAsNotKnown)
+{
+    for (const bool edited : {true, false}) {
+        SCOPED_TRACE(edited ? "edited" : "not edited");
+        WestListed t({21, 22, 23, 24});
+        MeasTabsEnv::tick(t.measList(), {3, 5});
+        const QStringList stored = StoredTexts(Bytes(t.measData));
+        ASSERT_EQ(t.showCustomerTab(), stored);
+        ASSERT_NE(stored, NotKnown);
+        if (edited) {
+            QStringList lines = t.memoryLines();
+            lines[1] = QStringLiteral("True");
+            t.handEdit(lines);
+        }
+        EXPECT_EQ(t.save(), edited ? NotKnown : stored);
+    }
+}
+
+// Every measurement file of West deleted outside the program, its totals
+// stored: listed again, West keeps no totals.
+TEST(TotalsOfTickedFilesThere, AHistoryListedWithoutMeasurementsKeepsNoTotals)
+{
+    WestListed t({21, 22});
+    MeasTabsEnv::tick(t.measList(), {2, 3});
+    ASSERT_FALSE(StoresNoTotals(Bytes(t.measData)));
+    for (const QString& path : HistoryMeasFiles(t.west))
+        ASSERT_TRUE(QFile::remove(path));
+    t.listAgain();
+    EXPECT_EQ(Global::MeasFileCount, 0);
+    EXPECT_TRUE(StoresNoTotals(Bytes(t.measData)));
+    EXPECT_EQ(t.showCustomerTab(), NotKnown);
 }
 
 namespace {
