@@ -239,9 +239,11 @@ void MoveTickedReadOut(FrmMain& form)
     const QByteArray before = ReadFileOrThrow(measData);
     CheckMeasDataLines(before);
     // The measurements moved in come unticked: where some of the history's
-    // are ticked, they stay so, and so do their totals.
+    // are ticked, they stay so, and so do their totals, where those are the
+    // sums of the ticked ones; other totals are emptied.
     const std::optional<NamedTicks> historyTicks = ReadNamedTicks(folder);
-    const bool keepTotals = historyTicks && !historyTicks->files.isEmpty();
+    const bool keepTotals =
+        historyTicks && !historyTicks->files.isEmpty() && StoredTotalsBelongToTicks(folder, before);
 
     QString date;
     bool moved = false;

@@ -560,7 +560,15 @@ void SaveHistory(const QString& customer, int index, HistoryRecord& record,
             if (!older[j].isEmpty() && older[j] == record.PicturePaths[j])
                 olderKept[j] = older[j];
     }
-    const QByteArray measBytes = MeasDataBytes(record, marked, olderKept, before);
+    QByteArray measBytes = MeasDataBytes(record, marked, olderKept, before);
+    // Totals the tick memory does not show as the sums of the ticked files
+    // there now are not written back: they are not known.
+    const auto known = [](const QString& total) { return total != NoTotal; };
+    if ((known(record.HistoryPmTotal) || known(record.HistoryVocTotal) || known(record.HistoryIscTotal)) &&
+        !StoredTotalsBelongToTicks(customer + u'/' + target, measBytes)) {
+        record.HistoryPmTotal = record.HistoryVocTotal = record.HistoryIscTotal = NoTotal;
+        measBytes = MeasDataBytes(record, marked, olderKept, before);
+    }
     WriteFileOrThrow(measPath, measBytes);
     SavedAsSeen(customer, target + u'/' + MeasDataFile, measBytes);
     record.NameRead = record.HistoryName;

@@ -31,7 +31,7 @@ constexpr int FilesPerSlice = 16;
 
 } // namespace
 
-QStringList HistoryMeasFiles(const QString& historyFolder, QStringList* beyond)
+QStringList HistoryMeasFiles(const QString& historyFolder, QStringList* beyond, bool report)
 {
     if (beyond)
         beyond->clear();
@@ -39,7 +39,7 @@ QStringList HistoryMeasFiles(const QString& historyFolder, QStringList* beyond)
         return {};
     // Regular files only (links to them too): a device, a pipe or a folder
     // named like a measurement file might never end reading.
-    QStringList names = ListFolderNames(historyFolder, ListedKind::FilesOrLinks, MeasFilePattern, true,
+    QStringList names = ListFolderNames(historyFolder, ListedKind::FilesOrLinks, MeasFilePattern, report,
                                         ListedOrder::CharacterCodes);
     // Of a folder with more files, the first 800 in name order.
     if (names.size() > Global::MaxHistoryMeasFiles) {

@@ -24,8 +24,10 @@
 
 // The measurement files of a history folder (names YYMMDD_HHNNSS_NNNN-AA-SS.csv,
 // one character per "?"), sorted by character codes: the first 800 of them,
-// as full paths. `beyond`, when given, gets the names of the others.
-QStringList HistoryMeasFiles(const QString& historyFolder, QStringList* beyond = nullptr);
+// as full paths. `beyond`, when given, gets the names of the others. Names
+// the listing cannot show are reported (ListFolderNames) unless `report` is
+// false (a look at the folder, not a list the user sees).
+QStringList HistoryMeasFiles(const QString& historyFolder, QStringList* beyond = nullptr, bool report = true);
 
 // One measurement file of a history, as the history load reads it: the
 // history variant of the measurement file with the load's rules (currents

@@ -139,21 +139,25 @@ void TotalsOfTickedViews(const std::vector<std::uint8_t>& ticks)
 
 // The totals of `total` into the history's files in `folder`, with the
 // tick memory `tickMemory`, over the tick memory `disk` read before: the
-// ticks first, their names saying that the totals stored are not theirs
-// until the totals are written, so that totals stored are never taken for
-// those of other ticks whatever step a save stops at. MeasData.csv is read before anything is written.
-// Each file is replaced only where its bytes change: the totals are worked
-// out again at every choice, tick and view switch, and a file that already
-// holds them has nothing to make durable. Failures name their file and
-// number, as every save does. Returns the tick memory as written.
+// ticks first, their names noting which files the totals are summed from,
+// then MeasData.csv, so that whatever step a save stops at, the totals
+// stored are known for what they are the sums of
+// (StoredTotalsBelongToTicks). MeasData.csv is read before anything is
+// written. Each file is replaced only where its bytes change: the totals
+// are worked out again at every choice, tick and view switch, and a file
+// that already holds them has nothing to make durable. Failures name their
+// file and number, as every save does. Returns the tick memory as written.
 TickMemoryOnDisk SaveTotals(const QString& folder, const MeasRecord& total, const TickMemoryImage& tickMemory,
                             const TickMemoryOnDisk& disk)
 {
     const QString measData = folder + u'/' + MeasDataName;
     const QByteArray bytes = ReadFileOrThrow(measData);
     const QByteArray withTotals = MeasDataWithTotals(bytes, total);
-    const TickMemoryOnDisk written =
-        WriteTickMemory(folder, tickMemory, disk, TotalsFingerprint(bytes), TotalsFingerprint(withTotals));
+    TotalsSources totals;
+    totals.stored = TotalsFingerprint(bytes);
+    if (!StoresNoTotals(withTotals))
+        totals.written = SummedFrom{TotalsFingerprint(withTotals), TickedFilesOf(tickMemory)};
+    const TickMemoryOnDisk written = WriteTickMemory(folder, tickMemory, disk, totals);
     if (withTotals != bytes)
         WriteFileOrThrow(measData, withTotals);
     return written;
@@ -440,6 +444,10 @@ void CmbHistorySel_Click(int index)
             Global::StcCoefMissing = false;
             Global::ModuleCompFlags = {};
             ClearMeasGraph();
+            // Nor any ticked: the totals stored are emptied, as with nothing
+            // ticked (a folder that could not be listed is left as it is).
+            if (!loaded.unreadable)
+                Guarded(QStringLiteral("DataViewTotalCalc"), [&] { ClearTotalsWithoutMeasurements(folder); });
             return;
         }
         Global::StcCoefMissing = loaded.flags.stcCoefMissing;

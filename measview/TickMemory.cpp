@@ -9,6 +9,7 @@
 
 #include <QCryptographicHash>
 #include <QHash>
+#include <QMutex>
 
 #include <algorithm>
 #include <optional>
@@ -42,24 +43,33 @@ bool InListOrder(const QStringList& paths)
 //   one line per CheckMemory.csv line from line 1 on: the names of the
 //   files it stands for, each percent-encoded UTF-8, "/" between them; a
 //   file a command removes is marked by RemovedMark among them.
-//   where the totals MeasData.csv held when these ticks were written are
-//   not theirs: "@=" <fingerprint of those totals> " 1". To a reader of the
-//   first form of this file that is a record of one line that no
-//   CheckMemory.csv's fingerprint ever matches. Files of earlier builds have
-//   no such line.
+// then one record per totals MeasData.csv may hold that the program summed:
+//   "@+" <fingerprint of the totals> " " <number of files + 1>
+//   one line per ticked file they are the sums of: its names, as above.
+// To a reader of the first form of this file a record of totals is one of
+// a CheckMemory.csv whose fingerprint no CheckMemory.csv ever has. Files of
+// an earlier build may hold "@=" <fingerprint of totals> " 1" lines, which
+// said that the totals stored were not the ticks'; they are read past.
 // Lines end in CR LF.
 const QByteArray NamesHeading = "Heliodex tick names 1";
-const QByteArray TotalsMark = "=";
+const QByteArray SummedMark = "+";
+const QByteArray EarlierStaleMark = "=";
 // Never a percent-encoded name, which holds no "*".
 const QByteArray RemovedMark = "*";
+// Records of what totals were summed from kept beside the one a write
+// adds: those of each view's totals of the ticks, and others of the totals
+// stored, summed from other files (two measurements of equal values), stay
+// true, but need not pile up.
+constexpr qsizetype KeptSummedRecords = 4;
 
 struct NamesRecord {
     QByteArray fingerprint;
     QList<QStringList> names; // names[i - 1]: those of line i; an empty name marks a removed file
-    // The fingerprint of the totals MeasData.csv held when these ticks were
-    // written, which are not theirs: while it holds them still, its totals
-    // are of other ticks. None: its totals are these ticks'.
-    std::optional<QByteArray> staleTotals;
+};
+
+struct TickNamesFile {
+    QList<NamesRecord> memories;
+    QList<SummedFrom> summed;
 };
 
 QByteArray Fingerprint(const QByteArray& memory)
@@ -78,13 +88,41 @@ std::vector<std::uint8_t> LineTicks(const QByteArray& memory)
     return lines;
 }
 
+// The names lines of a record, from `at` on. A name without "%" is read as
+// it stands (percent-encoding leaves ASCII letters, digits and "-._~"
+// alone): the names of a history's 800 files are read at every choice.
+QList<QStringList> NameLines(const QList<QByteArray>& lines, qsizetype& at, qsizetype count)
+{
+    QList<QStringList> out;
+    out.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        const QByteArrayView line = lines.at(at++);
+        QStringList names;
+        for (qsizetype from = 0; from <= line.size();) {
+            qsizetype to = line.indexOf('/', from);
+            if (to < 0)
+                to = line.size();
+            const QByteArrayView name = line.sliced(from, to - from);
+            if (name == RemovedMark)
+                names << QString();
+            else if (!name.isEmpty())
+                names << (name.contains('%')
+                              ? QString::fromUtf8(QByteArray::fromPercentEncoding(name.toByteArray()))
+                              : QString::fromLatin1(name));
+            from = to + 1;
+        }
+        out << names;
+    }
+    return out;
+}
+
 // The records of a tick names file; none when it is not one.
-std::optional<QList<NamesRecord>> ParseNames(const QByteArray& bytes)
+std::optional<TickNamesFile> ParseNames(const QByteArray& bytes)
 {
     const QList<QByteArray> lines = AnsiCodec::splitLineBytes(bytes);
     if (lines.isEmpty() || lines.first() != NamesHeading)
         return std::nullopt;
-    QList<NamesRecord> records;
+    TickNamesFile file;
     qsizetype at = 1;
     while (at < lines.size()) {
         const QByteArray& head = lines.at(at++);
@@ -93,33 +131,41 @@ std::optional<QList<NamesRecord>> ParseNames(const QByteArray& bytes)
         const qsizetype count = parts.size() == 2 && head.startsWith('@') ? parts[1].toLongLong(&counted) : 0;
         if (!counted || count < 1 || count - 1 > lines.size() - at)
             return std::nullopt;
-        NamesRecord record{parts[0].mid(1), {}, std::nullopt};
-        // The totals of the record before.
-        if (record.fingerprint.startsWith(TotalsMark) && count == 1) {
-            if (records.isEmpty())
-                return std::nullopt;
-            records.last().staleTotals = record.fingerprint.mid(TotalsMark.size());
+        const QByteArray fingerprint = parts[0].mid(1);
+        if (fingerprint.startsWith(EarlierStaleMark) && count == 1)
+            continue;
+        if (fingerprint.startsWith(SummedMark)) {
+            file.summed << SummedFrom{fingerprint.mid(SummedMark.size()), NameLines(lines, at, count - 1)};
             continue;
         }
-        record.names.reserve(count - 1);
-        for (qsizetype i = 1; i < count; ++i) {
-            QStringList names;
-            for (const QByteArray& name : lines.at(at++).split('/'))
-                if (name == RemovedMark)
-                    names << QString();
-                else if (!name.isEmpty())
-                    names << QString::fromUtf8(QByteArray::fromPercentEncoding(name));
-            record.names << names;
-        }
-        records << record;
+        file.memories << NamesRecord{fingerprint, NameLines(lines, at, count - 1)};
     }
-    return records;
+    return file;
 }
 
-void AppendRecord(QByteArray& out, const NamesRecord& record)
+// ParseNames of the tick names last parsed: a choice of a history reads the
+// same tick names to place its ticks and to write them with the totals, a
+// view switch twice again; those of 800 files are worth reading once.
+std::optional<TickNamesFile> ParsedNames(const QByteArray& bytes)
 {
-    out += '@' + record.fingerprint + ' ' + QByteArray::number(record.names.size() + 1) + "\r\n";
-    for (const QStringList& line : record.names) {
+    static QMutex mutex;
+    static QByteArray lastBytes;
+    static std::optional<TickNamesFile> last;
+    {
+        const QMutexLocker lock(&mutex);
+        if (!lastBytes.isNull() && lastBytes == bytes)
+            return last;
+    }
+    std::optional<TickNamesFile> parsed = ParseNames(bytes);
+    const QMutexLocker lock(&mutex);
+    lastBytes = bytes;
+    last = parsed;
+    return parsed;
+}
+
+void AppendNameLines(QByteArray& out, const QList<QStringList>& lines)
+{
+    for (const QStringList& line : lines) {
         for (qsizetype i = 0; i < line.size(); ++i) {
             if (i > 0)
                 out += '/';
@@ -127,20 +173,27 @@ void AppendRecord(QByteArray& out, const NamesRecord& record)
         }
         out += "\r\n";
     }
-    if (record.staleTotals)
-        out += '@' + TotalsMark + *record.staleTotals + " 1\r\n";
 }
 
-// The record of `names` written for the CheckMemory.csv `memory` of
-// `lines` lines, the newest where several are.
-std::optional<NamesRecord> RecordOf(const QByteArray& names, const QByteArray& memory, std::size_t lines)
+void AppendRecord(QByteArray& out, const NamesRecord& record)
 {
-    const std::optional<QList<NamesRecord>> records = ParseNames(names);
-    if (!records)
-        return std::nullopt;
+    out += '@' + record.fingerprint + ' ' + QByteArray::number(record.names.size() + 1) + "\r\n";
+    AppendNameLines(out, record.names);
+}
+
+void AppendRecord(QByteArray& out, const SummedFrom& record)
+{
+    out += '@' + SummedMark + record.totals + ' ' + QByteArray::number(record.files.size() + 1) + "\r\n";
+    AppendNameLines(out, record.files);
+}
+
+// The record of `file` written for the CheckMemory.csv `memory` of `lines`
+// lines, the newest where several are.
+std::optional<NamesRecord> RecordIn(const TickNamesFile& file, const QByteArray& memory, std::size_t lines)
+{
     const QByteArray fingerprint = Fingerprint(memory);
-    for (qsizetype i = records->size() - 1; i >= 0; --i) {
-        const NamesRecord& r = records->at(i);
+    for (qsizetype i = file.memories.size() - 1; i >= 0; --i) {
+        const NamesRecord& r = file.memories.at(i);
         if (r.fingerprint == fingerprint && std::size_t(r.names.size()) + 1 == lines)
             return r;
     }
@@ -183,44 +236,63 @@ void WriteWhereChanged(const QString& path, const std::optional<QByteArray>& onD
         WriteFileOrThrow(path, bytes);
 }
 
-// MeasData.csv's lines 3 to 5 as TotalLinesOf gives them where no total is
-// stored.
-const QByteArray NoTotalLines = "\r\n\r\n\r\n";
-
-// Whether the measurement lines of a CheckMemory.csv's bytes tick any.
-bool TicksAMeasurement(const QByteArray& memory)
+// `record` with each renamed file of `renames` under its new name too.
+SummedFrom Renamed(SummedFrom record, const FileRenames& renames)
 {
-    const std::vector<std::uint8_t> lines = LineTicks(memory);
-    return lines.size() > 1 && std::find(lines.begin() + 1, lines.end(), 1) != lines.end();
+    for (const auto& [from, to] : renames) {
+        if (to.isEmpty() || from == to)
+            continue;
+        for (QStringList& names : record.files)
+            if (names.contains(from) && !names.contains(to))
+                names << to;
+    }
+    return record;
 }
 
-// Whether the totals MeasData.csv holds (`measData`) stay those of the
-// tick memory `image` written for the measurement files `files` (`beyond`
-// past the 800th) of `folder` in place of the one on disk (`disk`): where
-// neither ticks a measurement and no totals are stored, or where every
-// measurement ticked on disk is one of `files` and `image` ticks exactly
-// those, and the totals were theirs.
-bool TotalsStayTheirs(const QString& folder, const TickMemoryOnDisk& disk, const TickMemoryImage& image,
-                      const QStringList& files, const QStringList& beyond, const QByteArray& measData)
+// The records of what totals were summed from that a tick names write
+// keeps of `onDisk`'s and adds, as `totals` says, in the order written.
+// Those of the totals stored stay, for a save stopped before MeasData.csv
+// is written; so do those of the same files as the totals written (another
+// view's totals of the same ticks), so that switching the view back writes
+// no tick names.
+QList<SummedFrom> SummedRecords(const std::optional<TickNamesFile>& onDisk, const TotalsSources& totals)
 {
-    if (disk.unreadable || !disk.memory)
+    QList<SummedFrom> kept;
+    if (onDisk)
+        for (const SummedFrom& record : onDisk->summed)
+            if (!totals.stored || record.totals == *totals.stored ||
+                (totals.written && record.files == totals.written->files)) {
+                SummedFrom renamed = Renamed(record, totals.renames);
+                kept.removeAll(renamed);
+                kept << std::move(renamed);
+            }
+    if (totals.written)
+        kept.removeAll(*totals.written);
+    if (totals.stored && kept.size() > KeptSummedRecords)
+        kept.remove(0, kept.size() - KeptSummedRecords);
+    if (totals.written)
+        kept << *totals.written;
+    return kept;
+}
+
+// Whether the files ticked now (`ticked`, names) are exactly those `record`
+// was summed from: each on a line of its own, every line's file there.
+bool SummedFromFiles(const SummedFrom& record, const QStringList& ticked)
+{
+    if (ticked.size() != record.files.size())
         return false;
-    const bool imageTicks = TicksAMeasurement(image.bytes);
-    if (!imageTicks && !TicksAMeasurement(*disk.memory))
-        return TotalLinesOf(measData) == NoTotalLines || StoredTotalsBelongToTicks(folder, measData);
-    if (!imageTicks)
-        return TotalLinesOf(measData) == NoTotalLines;
-    // Each ticked line of the memory on disk on one file of the folder.
-    const PlacedTicks placed = PlaceTicks(disk, files, beyond);
-    const std::vector<std::uint8_t> lines = LineTicks(*disk.memory);
-    const auto tickedLines = std::count(lines.begin() + 1, lines.end(), std::uint8_t(1));
-    const auto tickedFiles = std::count(placed.ticks.begin() + 1, placed.ticks.end(), std::uint8_t(1));
-    const std::vector<std::uint8_t> written = LineTicks(image.bytes);
-    if (placed.cleared != TicksCleared::None || tickedLines != tickedFiles || written.size() != placed.ticks.size())
-        return false;
-    if (!std::equal(written.begin() + 1, written.end(), placed.ticks.begin() + 1))
-        return false;
-    return StoredTotalsBelongToTicks(folder, measData);
+    QHash<QString, qsizetype> lineOf;
+    for (qsizetype i = 0; i < record.files.size(); ++i)
+        for (const QString& name : record.files.at(i))
+            lineOf.insert(name, i);
+    std::vector<bool> found(std::size_t(record.files.size()), false);
+    for (const QString& name : ticked) {
+        const auto at = lineOf.constFind(name);
+        if (at == lineOf.cend() || found[std::size_t(*at)])
+            return false;
+        found[std::size_t(*at)] = true;
+    }
+    return true;
 }
 
 } // namespace
@@ -284,32 +356,44 @@ QByteArray TotalsFingerprint(const QByteArray& measData)
     return Fingerprint(TotalLinesOf(measData));
 }
 
-QByteArray TickNamesBytes(const TickMemoryImage& image, const std::optional<QByteArray>& memoryOnDisk,
-                          const std::optional<QByteArray>& namesOnDisk, const QByteArray& totalsNow,
-                          const std::optional<QByteArray>& totalsWritten)
+QList<QStringList> TickedFilesOf(const TickMemoryImage& image)
 {
+    const std::vector<std::uint8_t> lines = LineTicks(image.bytes);
+    QList<QStringList> files;
+    for (std::size_t i = 1; i < lines.size() && qsizetype(i) <= image.names.size(); ++i)
+        if (lines[i] == 1) {
+            // A file a command removes was summed all the same.
+            QStringList names = image.names.at(qsizetype(i) - 1);
+            if (names.contains(QString()))
+                names.removeAll(QString());
+            files << names;
+        }
+    return files;
+}
+
+QByteArray TickNamesBytes(const TickMemoryImage& image, const std::optional<QByteArray>& memoryOnDisk,
+                          const std::optional<QByteArray>& namesOnDisk, const TotalsSources& totals)
+{
+    const std::optional<TickNamesFile> onDisk = namesOnDisk ? ParsedNames(*namesOnDisk) : std::nullopt;
     const std::optional<NamesRecord> now =
-        memoryOnDisk && namesOnDisk ? RecordOf(*namesOnDisk, *memoryOnDisk, LineTicks(*memoryOnDisk).size())
-                                    : std::nullopt;
+        memoryOnDisk && onDisk ? RecordIn(*onDisk, *memoryOnDisk, LineTicks(*memoryOnDisk).size())
+                               : std::nullopt;
     const bool sameTicks = memoryOnDisk && *memoryOnDisk == image.bytes;
-    // The totals stored now are these ticks' where the ticks stay as they
-    // were (as the names on disk say, or as another writer left them);
-    // where they change, they are not until the totals are written anew.
-    std::optional<QByteArray> stale;
-    if (sameTicks)
-        stale = now ? now->staleTotals : std::nullopt;
-    else if (!totalsNow.isEmpty())
-        stale = totalsNow;
-    if (stale && totalsWritten && *stale == *totalsWritten)
-        stale.reset();
-    // Nothing changes where the memory stays and its names with it.
-    if (sameTicks && now && now->names == image.names && now->staleTotals == stale)
+    const QList<SummedFrom> summed = SummedRecords(onDisk, totals);
+    // Nothing changes where the memory stays and its names with it, and
+    // every record of totals is there already: one that can no longer be
+    // shown goes with the next change.
+    if (sameTicks && now && now->names == image.names &&
+        std::all_of(summed.begin(), summed.end(),
+                    [&](const SummedFrom& record) { return onDisk->summed.contains(record); }))
         return *namesOnDisk;
     QByteArray out = NamesHeading + "\r\n";
     // Until CheckMemory.csv is replaced, its own names stay.
     if (!sameTicks && now)
         AppendRecord(out, *now);
-    AppendRecord(out, {Fingerprint(image.bytes), image.names, stale});
+    AppendRecord(out, NamesRecord{Fingerprint(image.bytes), image.names});
+    for (const SummedFrom& record : summed)
+        AppendRecord(out, record);
     return out;
 }
 
@@ -328,8 +412,13 @@ TickMemoryOnDisk ReadTickMemoryOnDisk(const QString& historyFolder)
     return disk;
 }
 
-PlacedTicks PlaceTicks(const std::optional<QByteArray>& memory, const std::optional<QByteArray>& names,
-                       const QStringList& loaded, const QStringList& beyond)
+namespace {
+
+// PlaceTicks with the tick names there or not (`namesThere`), as parsed
+// (`names`: none when they are no tick names).
+PlacedTicks PlaceTicksWith(const std::optional<QByteArray>& memory, bool namesThere,
+                           const std::optional<TickNamesFile>& names, const QStringList& loaded,
+                           const QStringList& beyond)
 {
     PlacedTicks placed;
     placed.ticks.assign(std::size_t(loaded.size()) + 1, 0);
@@ -339,7 +428,7 @@ PlacedTicks PlaceTicks(const std::optional<QByteArray>& memory, const std::optio
     const bool anyTicked = lines.size() > 1 && std::find(lines.begin() + 1, lines.end(), 1) != lines.end();
 
     if (names)
-        if (const std::optional<NamesRecord> record = RecordOf(*names, *memory, lines.size())) {
+        if (const std::optional<NamesRecord> record = RecordIn(*names, *memory, lines.size())) {
             // Each ticked file's name, with the ticked line it is of.
             QHash<QString, qsizetype> ticked;
             QList<const QStringList*> tickedLines;
@@ -381,11 +470,20 @@ PlacedTicks PlaceTicks(const std::optional<QByteArray>& memory, const std::optio
     const bool fits = lines.size() == placed.ticks.size();
     if (fits && beyond.isEmpty())
         placed.ticks = lines;
-    else if (anyTicked && names)
+    else if (anyTicked && namesThere)
         placed.cleared = TicksCleared::MemoryChanged;
     else if (anyTicked && fits)
         placed.cleared = TicksCleared::FilesChanged;
     return placed;
+}
+
+} // namespace
+
+PlacedTicks PlaceTicks(const std::optional<QByteArray>& memory, const std::optional<QByteArray>& names,
+                       const QStringList& loaded, const QStringList& beyond)
+{
+    return PlaceTicksWith(memory, names.has_value(), names ? ParsedNames(*names) : std::nullopt, loaded,
+                          beyond);
 }
 
 PlacedTicks PlaceTicks(const TickMemoryOnDisk& disk, const QStringList& loaded, const QStringList& beyond)
@@ -400,16 +498,42 @@ PlacedTicks PlaceTicks(const TickMemoryOnDisk& disk, const QStringList& loaded, 
 
 bool StoredTotalsBelongToTicks(const QString& historyFolder, const QByteArray& measData)
 {
+    if (StoresNoTotals(measData))
+        return true;
+    const QByteArray totals = TotalLinesOf(measData);
     const TickMemoryOnDisk disk = ReadTickMemoryOnDisk(historyFolder);
     if (disk.unreadable)
         return false;
-    if (!disk.memory || !disk.names)
-        return true;
-    const std::optional<NamesRecord> record =
-        RecordOf(*disk.names, *disk.memory, LineTicks(*disk.memory).size());
-    if (!record)
+    QStringList beyond;
+    if (!disk.names) {
+        // An older program's folder: its totals stand while its tick memory
+        // fits the files it was written for, one line per row.
+        if (!disk.memory)
+            return true;
+        const QStringList files = HistoryMeasFiles(historyFolder, &beyond, false);
+        return beyond.isEmpty() && LineTicks(*disk.memory).size() == std::size_t(files.size()) + 1;
+    }
+    const std::optional<TickNamesFile> names = ParsedNames(*disk.names);
+    if (!names)
         return false;
-    return !record->staleTotals || *record->staleTotals != TotalsFingerprint(measData);
+    const QByteArray fingerprint = Fingerprint(totals);
+    QList<const SummedFrom*> candidates;
+    for (const SummedFrom& record : names->summed)
+        if (record.totals == fingerprint)
+            candidates << &record;
+    if (candidates.isEmpty())
+        return false;
+    // The files ticked now that are in the folder, as a load ticks them.
+    const QStringList files = HistoryMeasFiles(historyFolder, &beyond, false);
+    const PlacedTicks placed = PlaceTicksWith(disk.memory, true, names, files, beyond);
+    if (placed.cleared == TicksCleared::MemoryChanged)
+        return false;
+    QStringList ticked;
+    for (qsizetype j = 0; j < files.size(); ++j)
+        if (placed.ticks[std::size_t(j) + 1] == 1)
+            ticked << NameOf(files.at(j));
+    return std::any_of(candidates.begin(), candidates.end(),
+                       [&](const SummedFrom* record) { return SummedFromFiles(*record, ticked); });
 }
 
 std::optional<NamedTicks> ReadNamedTicks(const QString& historyFolder, QStringList* dropped)
@@ -438,17 +562,17 @@ std::optional<NamedTicks> NamedTicksOf(const QString& historyFolder, const TickM
 }
 
 TickMemoryOnDisk WriteTickMemory(const QString& historyFolder, const TickMemoryImage& image,
-                                 const TickMemoryOnDisk& disk, const QByteArray& totalsNow,
-                                 const std::optional<QByteArray>& totalsWritten)
+                                 const TickMemoryOnDisk& disk, const TotalsSources& totals)
 {
     if (disk.unreadable)
         throw *disk.unreadable;
     TickMemoryOnDisk written = disk;
     // The names before the ticks: a CheckMemory.csv on disk always finds
-    // the names (and totals) it was written for. Where something else
-    // stands in the names' place, the ticks work without them.
+    // the names it was written for, and totals what they were summed from.
+    // Where something else stands in the names' place, the ticks work
+    // without them.
     if (!disk.namesNotAFile) {
-        written.names = TickNamesBytes(image, disk.memory, disk.names, totalsNow, totalsWritten);
+        written.names = TickNamesBytes(image, disk.memory, disk.names, totals);
         WriteWhereChanged(NamesPath(historyFolder), disk.names, *written.names);
     }
     WriteWhereChanged(MemoryPath(historyFolder), disk.memory, image.bytes);
@@ -472,20 +596,16 @@ void RewriteTickMemory(const QString& historyFolder, const NamedTicks& ticks, co
     for (const auto& [from, to] : renames)
         if (ticks.files.contains(from))
             renamed.files.insert(to);
-    QStringList beyond;
-    const QStringList files = HistoryMeasFiles(historyFolder, &beyond);
+    const QStringList files = HistoryMeasFiles(historyFolder);
     TickMemoryImage image = TickMemoryFor(renamed, files);
     AddRenames(image, renames);
-    // Where the change alters which measurements are ticked, the totals
-    // stored are not theirs until the totals are worked out again; where it
-    // leaves the same ones ticked (files moved in come unticked, a renamed
-    // file keeps its tick), they stay as much theirs as they were.
-    const std::optional<QByteArray> measData = ReadFileBytes(historyFolder + u'/' + MeasDataName);
-    const QByteArray totalsNow = measData ? TotalsFingerprint(*measData) : QByteArray();
-    std::optional<QByteArray> stillTheirs;
-    if (measData && TotalsStayTheirs(historyFolder, disk, image, files, beyond, *measData))
-        stillTheirs = totalsNow;
-    WriteTickMemory(historyFolder, image, disk, totalsNow, stillTheirs);
+    // The totals stored keep what they were summed from, a renamed file
+    // under both its names: they are shown while those files are ticked.
+    TotalsSources totals;
+    if (const std::optional<QByteArray> measData = ReadFileBytes(historyFolder + u'/' + MeasDataName))
+        totals.stored = TotalsFingerprint(*measData);
+    totals.renames = renames;
+    WriteTickMemory(historyFolder, image, disk, totals);
 }
 
 void ClearTotalsWithoutMeasurements(const QString& historyFolder)
@@ -496,7 +616,7 @@ void ClearTotalsWithoutMeasurements(const QString& historyFolder)
     if (KindOf(path) != DiskKind::File)
         return;
     const QByteArray bytes = ReadFileOrThrow(path);
-    if (TotalLinesOf(bytes) == NoTotalLines)
+    if (StoresNoTotals(bytes))
         return;
     MeasRecord none;
     SetNoValueFields(none);

@@ -4,11 +4,12 @@
 // a measurement, not to a row. Beside it the program keeps a file of its own,
 // the tick names (TickNamesFileName), which says which measurement file each
 // line was written for, together with a fingerprint of the CheckMemory.csv
-// bytes those names go with, and, until the totals (MeasData.csv lines 3 to
-// 5) are written for those ticks, one of the totals stored before, which are
-// not theirs. A load puts each tick on the file its line was written for,
-// whatever was added, removed or renamed since, and whatever step a command
-// was killed at. The form of CheckMemory.csv does not change:
+// bytes those names go with, and what the totals (MeasData.csv lines 3 to 5)
+// were summed from: the fingerprint of the totals and the names of the
+// ticked files they are the sums of. A load puts each tick on the file its
+// line was written for, whatever was added, removed or renamed since, and
+// whatever step a command was killed at. The form of CheckMemory.csv does
+// not change:
 // a history without tick names (one of an older data folder), or whose
 // CheckMemory.csv another writer changed (an older program, a second copy
 // that keeps only CheckMemory.csv, a hand edit), has its lines taken by
@@ -21,11 +22,14 @@
 // going; a file moved in is in none, so unticked), then changes the files,
 // then writes the memory anew for the files the folder then holds. Each
 // starts from the ticks on disk at that moment, so that another copy's ticks
-// stay where it put them. Totals are written after the ticks they belong to,
-// so that totals stored for other ticks are known as such at every step.
-// A window writes the memory and totals from its list only while the list
-// shows every file the memory ticks; otherwise it lists the history again
-// first (ListAgainIfFilesChanged, measview/MeasViewTab.h).
+// stay where it put them. Every totals write first notes what the totals are
+// summed from, then writes MeasData.csv: the totals stored are shown only
+// while exactly the files they were summed from are ticked and there
+// (StoredTotalsBelongToTicks), whatever step a command was killed at and
+// whatever was changed by hand. A window writes the memory and totals from
+// its list only while the list shows every file the memory ticks; otherwise
+// it lists the history again first (ListAgainIfFilesChanged,
+// measview/MeasViewTab.h).
 #include "platform/AppError.h"
 
 #include <QByteArray>
@@ -93,18 +97,39 @@ void AddRenames(TickMemoryImage& image, const FileRenames& renames);
 // lines 3 to 5), as the tick names keep it.
 QByteArray TotalsFingerprint(const QByteArray& measData);
 
+// What totals were summed from: their TotalsFingerprint, and for each
+// ticked measurement file its names (one, or a renamed file's old and new).
+struct SummedFrom {
+    QByteArray totals;
+    QList<QStringList> files;
+    bool operator==(const SummedFrom&) const = default;
+};
+// The files `image` ticks, as SummedFrom lists them.
+QList<QStringList> TickedFilesOf(const TickMemoryImage& image);
+
+// What a tick memory write does with the records of what totals were summed
+// from. Records of other totals than those MeasData.csv holds can no longer
+// be shown, and are dropped, but for those of the files the totals written
+// are summed from (another view's totals of the same ticks).
+struct TotalsSources {
+    // The TotalsFingerprint of the totals MeasData.csv holds now: the
+    // records of those stay. None: every record stays.
+    std::optional<QByteArray> stored;
+    // The totals about to be written, and what from.
+    std::optional<SummedFrom> written;
+    // Files a command renames: the records kept name them under both names.
+    FileRenames renames;
+};
+
 // The tick names' bytes that go with `image`: its names with the
 // fingerprint of its bytes, after the record of the CheckMemory.csv now on
 // disk (`memoryOnDisk`, with the tick names now on disk), kept so that a
-// CheckMemory.csv not yet replaced still finds its names. Where `image`
-// ticks otherwise than the memory on disk, its record marks the totals
-// stored now (`totalsNow`, their TotalsFingerprint; empty: none) as not its
-// ticks'; where it ticks the same, the mark on disk stays. A mark of the
-// totals being written for these ticks (`totalsWritten`) is dropped. The
-// tick names on disk as they are where none of this changes them.
+// CheckMemory.csv not yet replaced still finds its names; then the records
+// of what totals were summed from, as `totals` says. The tick names on disk
+// as they are where none of this changes them, or where it only drops
+// records.
 QByteArray TickNamesBytes(const TickMemoryImage& image, const std::optional<QByteArray>& memoryOnDisk,
-                          const std::optional<QByteArray>& namesOnDisk, const QByteArray& totalsNow = {},
-                          const std::optional<QByteArray>& totalsWritten = std::nullopt);
+                          const std::optional<QByteArray>& namesOnDisk, const TotalsSources& totals = {});
 
 // A history's tick memory as the disk holds it.
 struct TickMemoryOnDisk {
@@ -162,12 +187,18 @@ PlacedTicks PlaceTicks(const std::optional<QByteArray>& memory, const std::optio
 PlacedTicks PlaceTicks(const TickMemoryOnDisk& disk, const QStringList& loaded, const QStringList& beyond);
 
 // Whether MeasData.csv's totals (`measData`, the bytes of the history
-// `historyFolder`'s MeasData.csv) belong to the ticks its tick memory holds:
-// false where the tick names say they are still those stored before these
-// ticks (a tick or a command stopped before the totals were written anew),
-// or cannot say (CheckMemory.csv changed outside the program, a file that
-// cannot be read); true where nothing says otherwise (no tick memory, no
-// tick names, those of an earlier build).
+// `historyFolder`'s MeasData.csv) are shown, printed and saved: the one rule
+// every reader of them follows; where it says no, they read "----".
+//   - No totals stored: nothing to show; true.
+//   - Tick names there: only where they record the totals as summed from
+//     exactly the files ticked now that are in the folder (the tick memory
+//     placed on the folder's listing as a load places it, PlaceTicks). Tick
+//     names without such a record (of an earlier build, or the totals written
+//     by another writer), a tick memory that cannot be read or placed: false.
+//   - No tick names (an older program's data folder): true where there is no
+//     CheckMemory.csv, or its lines fit the files listed (one per row).
+// Reads the tick memory and, where it must, lists the folder; never a
+// measurement file.
 bool StoredTotalsBelongToTicks(const QString& historyFolder, const QByteArray& measData);
 
 // What the tick memory of `historyFolder` ticks now, by name, on the files
@@ -183,21 +214,20 @@ std::optional<NamedTicks> NamedTicksOf(const QString& historyFolder, const TickM
                                        PlacedTicks& placed);
 
 // Writes `image` as the tick memory of `historyFolder`, as `disk` read it
-// just before: the tick names first (TickNamesBytes, with `totalsNow` and
-// `totalsWritten`), then CheckMemory.csv, each only where its bytes change;
-// tick names that are no file are left as they are. Throws the classic
-// error naming the file that cannot be read (`disk`) or written. Returns the
-// tick memory as it then is.
+// just before: the tick names first (TickNamesBytes, with `totals`), then
+// CheckMemory.csv, each only where its bytes change; tick names that are no
+// file are left as they are. Throws the classic error naming the file that
+// cannot be read (`disk`) or written. Returns the tick memory as it then is.
 TickMemoryOnDisk WriteTickMemory(const QString& historyFolder, const TickMemoryImage& image,
-                                 const TickMemoryOnDisk& disk, const QByteArray& totalsNow = {},
-                                 const std::optional<QByteArray>& totalsWritten = std::nullopt);
+                                 const TickMemoryOnDisk& disk, const TotalsSources& totals = {});
 // The same with the tick memory read from disk now.
 void WriteTickMemory(const QString& historyFolder, const TickMemoryImage& image);
 
 // Writes the tick memory of `historyFolder` anew for the measurement files
 // it holds now, each tick of `ticks` on its file, renamed files (`renames`)
-// under both names; the tick of a file that is gone goes with it. A folder
-// without CheckMemory.csv is left without one.
+// under both names; the tick of a file that is gone goes with it. What the
+// totals stored were summed from stays noted, renamed files under both
+// names. A folder without CheckMemory.csv is left without one.
 void RewriteTickMemory(const QString& historyFolder, const NamedTicks& ticks,
                        const FileRenames& renames = {});
 

@@ -342,6 +342,11 @@ QByteArray TotalLinesOf(const QByteArray& measData)
     return AnsiCodec::joinLineBytes({lines.value(2), lines.value(3), lines.value(4)});
 }
 
+bool StoresNoTotals(const QByteArray& measData)
+{
+    return TotalLinesOf(measData) == "\r\n\r\n\r\n";
+}
+
 QByteArray TickMemoryBytes(const std::vector<bool>& memory)
 {
     QByteArray out;

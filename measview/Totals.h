@@ -95,5 +95,9 @@ QByteArray MeasDataWithTotals(const QByteArray& measData, const MeasRecord& tota
 // not have), each ended by CR LF: the totals as stored.
 QByteArray TotalLinesOf(const QByteArray& measData);
 
+// Whether MeasData.csv's bytes hold no totals: lines 3 to 5 empty or not
+// there.
+bool StoresNoTotals(const QByteArray& measData);
+
 // CheckMemory.csv: one line per list row below the header, "True" or "False".
 QByteArray TickMemoryBytes(const std::vector<bool>& memory);

@@ -3,7 +3,9 @@
 // turn (in a child process, as a crash or a power cut ends it, nothing
 // cleaned up): the history loaded afterwards holds one file per
 // measurement, ticks only on measurements the user ticked (every one of
-// them still there), and MeasData.csv's totals over those alone.
+// them still there), and MeasData.csv's totals over those alone; before
+// it is loaded, the customer tab shows the totals of the files ticked
+// there, or "----", and a Save writes what it shows.
 // Delete History and Delete Customer, killed the same way: what was deleted
 // is whole where it was or on no page and in no list, every other history
 // whole on its page, and nothing left under a name of the program's own
@@ -14,6 +16,7 @@
 
 #include "app/DataControl.h"
 #include "customers/UserData.h"
+#include "measview/SecondMeasTab.h"
 #include "platform/AnsiCodec.h"
 #include "platform/NumText.h"
 #include "platform/PathText.h"
@@ -163,6 +166,30 @@ void CheckCustomerTabTotals(MeasTabsEnv& t, int& known)
         EXPECT_EQ(shown, loaded);
         ++known;
     }
+}
+
+// West's totals as the customer tab shows them at the next start, before
+// West is listed again: the sums of the files ticked there now, or "----";
+// a Save of the page writes them as shown. Counts in `known` the times they
+// were shown as numbers.
+void CheckTotalsShownAndSaved(MeasTabsEnv& t, int& known)
+{
+    Global::TabModified = {};
+    t.goTo(0);
+    t.choose(QStringLiteral("K001"), 1);
+    ASSERT_EQ(t.Text("TxtIn", 11), QStringLiteral("West"));
+    const QString west = t.history(West);
+    const QStringList shown = {t.Text(QStringLiteral("LblMeasDataPm")),
+                               t.Text(QStringLiteral("LblMeasDataVoc")),
+                               t.Text(QStringLiteral("LblMeasDataIsc"))};
+    if (shown != QStringList(3, QStringLiteral("----"))) {
+        EXPECT_EQ(shown, TotalTexts(TotalsOfTickedFiles(west)));
+        ++known;
+    }
+    t.Type("TxtIn", 12, QStringLiteral("saved at the next start"));
+    t.Click("CmdBtn", 0);
+    EXPECT_EQ(t.TakeMessages(), QStringList());
+    EXPECT_EQ(TotalTexts(TotalLinesOf(Bytes(west + QStringLiteral("/MeasData.csv")))), shown);
 }
 
 void KillAtEveryStep(const Command& c, const std::function<void(MeasTabsEnv&)>& check = CheckWest)
@@ -377,8 +404,29 @@ TEST(KilledCommands, TheCustomerTabShowsOnlyTotalsOfTheTicksStored)
     }
 }
 
+namespace {
+
+// Each kill of the move and of Delete Ticked Data below is checked twice
+// over: at the next start the customer tab shows the totals of the files
+// ticked there now, or "----", and a Save writes what it shows; then West,
+// listed again, as CheckWest says.
+void CheckTotalsThenWest(MeasTabsEnv& t, int& known)
+{
+    CheckTotalsShownAndSaved(t, known);
+    CheckWest(t);
+}
+
+void DeleteTicked(MeasTabsEnv& t)
+{
+    t.Dialogs().answer(vbYes);
+    t.Click("CmdDataControl", 0);
+}
+
+} // namespace
+
 TEST(KilledCommands, AMoveOfReadOutFilesIntoTheHistory)
 {
+    int known = 0;
     // Two read-out files: one sorts between West's measurements, one after
     // them.
     KillAtEveryStep({"the move",
@@ -391,16 +439,59 @@ TEST(KilledCommands, AMoveOfReadOutFilesIntoTheHistory)
                      [](MeasTabsEnv& t) {
                          t.Dialogs().answer(vbYes);
                          t.Click("CmdDataControl", 5);
-                     }});
+                     }},
+                    [&](MeasTabsEnv& t) { CheckTotalsThenWest(t, known); });
+    // Killed before its first write, the customer tab shows the totals West had.
+    EXPECT_GT(known, 0);
 }
 
 TEST(KilledCommands, DeleteTickedData)
 {
-    KillAtEveryStep({"Delete Ticked Data", [](MeasTabsEnv&) {},
+    int known = 0;
+    KillAtEveryStep({"Delete Ticked Data", [](MeasTabsEnv&) {}, DeleteTicked},
+                    [&](MeasTabsEnv& t) { CheckTotalsThenWest(t, known); });
+    EXPECT_GT(known, 0);
+}
+
+// Every measurement of West ticked and deleted, killed at every step: at
+// the next start the customer tab shows the totals of the files ticked
+// there now, or "----", never those of files gone; a Save writes what it
+// shows.
+TEST(KilledCommands, DeleteTickedDataOfEveryMeasurement)
+{
+    int known = 0;
+    KillAtEveryStep({"Delete Ticked Data of every measurement",
+                     [](MeasTabsEnv& t) { MeasTabsEnv::tick(t.measList(), {2, 4, 7}); }, DeleteTicked},
+                    [&](MeasTabsEnv& t) { CheckTotalsShownAndSaved(t, known); });
+    EXPECT_GT(known, 0);
+}
+
+// Another copy of the program moved 0027 into West and ticked it: Delete
+// Ticked Data here shows the list again first, and says so; done again
+// then, and killed at every step, the customer tab shows at the next start
+// the totals of the files ticked there now, or "----"; a Save writes what
+// it shows.
+TEST(KilledCommands, DeleteTickedDataOnceTheListWasShownAgain)
+{
+    int known = 0;
+    KillAtEveryStep({"Delete Ticked Data once the list was shown again",
                      [](MeasTabsEnv& t) {
-                         t.Dialogs().answer(vbYes);
+                         const QString west = t.history(West);
+                         const QStringList moved = WriteHistoryMeasurements(
+                             west, {{27, "03", "15:00:00"}}, [](int n) { return QString::number(180 + n); });
+                         std::optional<NamedTicks> ticks = ReadNamedTicks(west);
+                         ASSERT_TRUE(ticks);
+                         ticks->files.insert(moved.first());
+                         WriteTickMemory(west, TickMemoryFor(*ticks, HistoryMeasFiles(west)));
                          t.Click("CmdDataControl", 0);
-                     }});
+                         ASSERT_EQ(t.TakeMessages(),
+                                   QStringList{Ui(UiHistoryListedAgain) + QStringLiteral("\r\n\r\n") + west +
+                                               u'/' + moved.first()});
+                         ASSERT_EQ(TickedInList().size(), 4);
+                     },
+                     DeleteTicked},
+                    [&](MeasTabsEnv& t) { CheckTotalsShownAndSaved(t, known); });
+    EXPECT_GT(known, 0);
 }
 
 TEST_P(KilledDeletions, DeleteHistoryLeavesItWholeOrGoneAndEveryOtherHistoryWholeOnItsPage)

@@ -165,6 +165,28 @@ class MeasTabsEnv : public CustomerTabEnv {
             WriteReadOutMeasFile(forward(), *r, 1184);
     }
 
+    // Read-out measurements `numbers` (measured on 24/05/06 at 09:nn:00, Pm
+    // the number) written into FORWARD_DATA; their file names.
+    QStringList writeReadOutsNumbered(const QList<int>& numbers) const
+    {
+        QStringList names;
+        for (int n : numbers) {
+            MeasRecord r = ReadOut(
+                QStringLiteral("%1-01-01").arg(n, 4, 10, QLatin1Char('0')), QStringLiteral("24/05/06"),
+                QStringLiteral("09:%1:00").arg(n % 60, 2, 10, QLatin1Char('0')), QString::number(n));
+            names << QFileInfo(WriteReadOutMeasFile(forward(), r, 1184)).fileName();
+        }
+        return names;
+    }
+    // The instrument-data tab with the read-out files `names` ticked.
+    void tickReadOuts(const QStringList& names)
+    {
+        goTo(2);
+        for (int i = 0; i < Global::ForwardFileCount; ++i)
+            if (names.contains(QFileInfo(Global::ForwardFilePaths[std::size_t(i)]).fileName()))
+                forwardList().setTick(i + 1, true);
+    }
+
     FlexGrid& forwardList() const { return *w.form->MfgForwardList; }
     FlexGrid& measList() const { return *w.form->MfgMeasList; }
     QComboBox& combo(const char* name, int index) const { return *qobject_cast<QComboBox*>(Ctl(name, index)); }

@@ -58,18 +58,9 @@ struct TwoWindows : MeasTabsEnv {
     // tab, which lists West again, unless `back` is false.
     void moveIn(int w, const QList<int>& numbers, bool back = true)
     {
-        QStringList names;
-        for (int n : numbers) {
-            MeasRecord r = ReadOut(
-                QStringLiteral("%1-01-01").arg(n, 4, 10, QLatin1Char('0')), QStringLiteral("24/05/06"),
-                QStringLiteral("09:%1:00").arg(n % 60, 2, 10, QLatin1Char('0')), QString::number(n));
-            names << PathFileName(WriteReadOutMeasFile(forward(), r, 1184));
-        }
+        const QStringList names = writeReadOutsNumbered(numbers);
         in(w, [&](FlexGrid&) {
-            goTo(2);
-            for (int i = 0; i < Global::ForwardFileCount; ++i)
-                if (names.contains(PathFileName(Global::ForwardFilePaths[std::size_t(i)])))
-                    forwardList().setTick(i + 1, true);
+            tickReadOuts(names);
             Dialogs().answer(vbYes);
             Click("CmdDataControl", 5);
             if (back)

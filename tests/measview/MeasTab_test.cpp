@@ -950,10 +950,13 @@ TEST(MeasTabViews, AViewSwitchSavesItsTotalsAndReportsAFailedSaveOnce)
         return MeasListCells(Global::MeasViewRecords[0], true, MeasRowWriter::ViewSwitch, false);
     };
 
+    // The save's first write: the tick names, which note what the totals
+    // about to be written are summed from.
+    const QString names = t.historyFolder() + u'/' + TickNamesFileName;
     FileIoFaults::FailAt(1);
     t.form->SSTab3->setCurrentIndex(1);
     FileIoFaults::Reset();
-    EXPECT_EQ(t.boxes(), QStringList({"DataViewTotalCalc|ERROR No:61 Disk full: " + measData}));
+    EXPECT_EQ(t.boxes(), QStringList({"DataViewTotalCalc|ERROR No:61 Disk full: " + names}));
     EXPECT_EQ(TestFileBytes(measData), before);
     EXPECT_EQ(t.caption("LblMeasType"), Ui(506));
     EXPECT_FALSE(pic->pixmap().isNull());

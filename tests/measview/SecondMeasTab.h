@@ -11,12 +11,14 @@
 
 #include "app/MeasEditBox.h"
 #include "common/Controls.h"
+#include "customers/UserData.h"
 #include "instrument/MeasRecordGlobals.h"
 #include "measview/HistoryLoad.h"
 #include "measview/MeasViewGlobals.h"
 #include "measview/MeasViewTab.h"
 #include "measview/TickMemory.h"
 #include "measview/Totals.h"
+#include "platform/AnsiCodec.h"
 #include "platform/FlexGrid.h"
 #include "platform/PathText.h"
 
@@ -149,6 +151,14 @@ inline QByteArray TotalsOfTickedFiles(const QString& folder)
     }
     TotalOfTicked(records, int(files.size()), ticks, TotalView::Shown);
     return TotalLinesOf(MeasDataWithTotals(QByteArray(), records[0]));
+}
+
+// The three totals of MeasData.csv's lines 3 to 5 `lines` as the customer
+// tab reads them.
+inline QStringList TotalTexts(const QByteArray& lines)
+{
+    const QStringList split = AnsiCodec::splitLines(lines);
+    return {ReadMarkedTotal(split.value(0)), ReadMarkedTotal(split.value(1)), ReadMarkedTotal(split.value(2))};
 }
 
 // The names of the measurement files the tick memory of history `folder`

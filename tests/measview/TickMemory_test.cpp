@@ -259,61 +259,104 @@ TEST(TickMemory, ACheckMemoryNotYetReplacedKeepsItsNames)
     EXPECT_EQ(PlaceTicks(second.bytes, names4, Names({1, 2, 9}), {}).ticks, Ticks({0, 0, 0, 1}));
 }
 
-// Ticks are written before the totals, their names saying which totals
-// stored before are not theirs: those are not taken for theirs (a save
-// stopped between CheckMemory.csv and MeasData.csv). Where nothing says
-// otherwise (no tick names, those of an earlier build, no tick memory) the
-// totals stand; a view switch that stores another view's totals of the same
-// ticks writes no tick names.
-TEST(TickMemory, TheTotalsStoredBelongToTheTicksStored)
+// The totals stored are shown only while exactly the files they were summed
+// from are ticked and in the folder. History of files 1 and 2 whose totals
+// were summed from file 1; then file 2 ticked as well, a save of the ticks
+// and totals stopped at each of its steps, and the ticks and files changed
+// by hand or by commands since. The rule reads no measurement file: these
+// are empty.
+TEST(TickMemory, TheTotalsStoredAreShownWhileTheFilesTheyWereSummedFromAreTickedAndThere)
 {
     const QTemporaryDir dir;
     const QString h = dir.path();
     const QByteArray none = "Roof\r\n2024/05/03\r\n\r\n\r\n\r\n";
-    const QByteArray totals = "Roof\r\n2024/05/03\r\nSEL_OK,251.00\r\nSEL_OK,40.2\r\nSEL_OK,8.125\r\n";
-    const QByteArray other = "Roof\r\n2024/05/03\r\nSEL_OK,431.00\r\nSEL_OK,40.1\r\nSEL_OK,16.2\r\n";
-    // Measurement 1 ticked where nothing was, then measurement 2 as well.
-    const TickMemoryImage image = TickMemoryFor({false, {N(1)}}, Names({1, 2}));
-    const QByteArray names =
-        TickNamesBytes(image, std::nullopt, std::nullopt, TotalsFingerprint(none), TotalsFingerprint(totals));
-    const TickMemoryImage next = TickMemoryFor({false, {N(1), N(2)}}, Names({1, 2}));
-    const QByteArray both =
-        TickNamesBytes(next, image.bytes, names, TotalsFingerprint(totals), TotalsFingerprint(other));
-    // Another view's totals of the same ticks, as a view switch stores them.
-    EXPECT_EQ(TickNamesBytes(image, image.bytes, names, TotalsFingerprint(totals), TotalsFingerprint(other)),
-              names);
-    // As a build before the stale totals were noted wrote it.
-    QByteArray earlier = names;
-    earlier.truncate(earlier.lastIndexOf("@="));
+    const QByteArray one = "Roof\r\n2024/05/03\r\nSEL_OK,251.00\r\nSEL_OK,40.2\r\nSEL_OK,8.125\r\n";
+    const QByteArray both = "Roof\r\n2024/05/03\r\nSEL_OK,431.00\r\nSEL_OK,40.1\r\nSEL_OK,16.2\r\n";
+    const auto summed = [&](const QByteArray& measData, const TickMemoryImage& image) {
+        return TotalsSources{
+            TotalsFingerprint(none), SummedFrom{TotalsFingerprint(measData), TickedFilesOf(image)}, {}};
+    };
+    const TickMemoryImage first = TickMemoryFor({false, {N(1)}}, Names({1, 2}));
+    const QByteArray firstNames = TickNamesBytes(first, std::nullopt, std::nullopt, summed(one, first));
+    // File 2 ticked as well: the names of both memories, the records of both
+    // totals, until the next write.
+    const TickMemoryImage second = TickMemoryFor({false, {N(1), N(2)}}, Names({1, 2}));
+    TotalsSources next = summed(both, second);
+    next.stored = TotalsFingerprint(one);
+    const QByteArray secondNames = TickNamesBytes(second, first.bytes, firstNames, next);
+    // File 2 renamed to 9 by the time edit, before and after the rename.
+    TickMemoryImage renaming = TickMemoryFor({false, {N(1), N(2), N(9)}}, Names({1, 2}));
+    AddRenames(renaming, {{N(2), N(9)}});
+    const QByteArray renamingNames = TickNamesBytes(
+        renaming, second.bytes, secondNames, {TotalsFingerprint(both), std::nullopt, {{N(2), N(9)}}});
+    // As a build before the records of totals wrote it.
+    QByteArray earlier = secondNames;
+    earlier.truncate(earlier.indexOf("@+"));
+    const QByteArray flipped = "False\r\nFalse\r\nTrue\r\n";
 
     const struct {
         const char* what;
+        QStringList files;
         std::optional<QByteArray> memory, names;
         QByteArray measData;
-        bool belong;
+        bool shown;
     } cases[] = {
-        {"as written", image.bytes, names, totals, true},
-        {"the ticks written, not their totals", image.bytes, names, none, false},
-        {"another view's totals of the same ticks", image.bytes, names, other, true},
-        {"only the names of the next ticks written", image.bytes, both, totals, true},
-        {"the next ticks written, not their totals", next.bytes, both, totals, false},
-        {"the next ticks and their totals written", next.bytes, both, other, true},
-        {"a CheckMemory.csv changed outside the program", next.bytes, names, other, false},
-        {"tick names of an earlier build", image.bytes, earlier, none, true},
-        {"no tick names", image.bytes, std::nullopt, none, true},
-        {"no tick memory", std::nullopt, names, none, true},
+        {"as written", Names({1, 2}), first.bytes, firstNames, one, true},
+        {"no totals stored", Names({1, 2}), first.bytes, firstNames, none, true},
+        {"the names of the next ticks written", Names({1, 2}), first.bytes, secondNames, one, true},
+        {"the next ticks written, not their totals", Names({1, 2}), second.bytes, secondNames, one, false},
+        {"the next ticks and their totals written", Names({1, 2}), second.bytes, secondNames, both, true},
+        {"their totals written, the ticks not", Names({1, 2}), first.bytes, secondNames, both, false},
+        {"a file added, unticked", Names({1, 2, 3}), second.bytes, secondNames, both, true},
+        {"a ticked file deleted", Names({1}), second.bytes, secondNames, both, false},
+        {"every ticked file deleted", {}, second.bytes, secondNames, both, false},
+        {"a ticked file renamed by a command, before", Names({1, 2}), renaming.bytes, renamingNames, both, true},
+        {"a ticked file renamed by a command, after", Names({1, 9}), renaming.bytes, renamingNames, both, true},
+        {"a ticked file renamed by a command, under both names", Names({1, 2, 9}), renaming.bytes,
+         renamingNames, both, false},
+        {"a ticked file renamed by hand", Names({1, 9}), second.bytes, secondNames, both, false},
+        {"lines flipped by hand", Names({1, 2}), flipped, secondNames, both, false},
+        {"lines by hand ticking the files summed", Names({1, 2}), QByteArray("True\r\nTrue\r\nTrue\r\n"),
+         secondNames, both, true},
+        {"lines by hand for more files than there are", Names({1, 2}),
+         QByteArray("False\r\nTrue\r\nTrue\r\nTrue\r\n"), secondNames, both, false},
+        {"no tick memory", Names({1, 2}), std::nullopt, secondNames, both, false},
+        {"tick names of an earlier build", Names({1, 2}), second.bytes, earlier, both, false},
+        {"tick names that are none", Names({1, 2}), second.bytes, QByteArray("True\r\n"), both, false},
+        {"no tick names, lines that fit", Names({1, 2}), flipped, std::nullopt, both, true},
+        {"no tick names, lines that do not fit", Names({1, 2, 3}), flipped, std::nullopt, both, false},
+        {"no tick names, no tick memory", Names({1, 2}), std::nullopt, std::nullopt, both, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const auto& [name, bytes] :
-             {std::pair{TickMemoryFileName, c.memory}, {TickNamesFileName, c.names}}) {
+        for (const QString& name : QDir(h).entryList(QDir::Files | QDir::Hidden))
             QFile::remove(h + u'/' + name);
-            if (bytes) {
-                ASSERT_TRUE(WriteFileAtomic(h + u'/' + name, *bytes));
-            }
-        }
-        EXPECT_EQ(StoredTotalsBelongToTicks(h, c.measData), c.belong);
+        for (const QString& name : c.files)
+            PutTestFile(h + u'/' + name, QByteArray());
+        for (const auto& [name, bytes] :
+             {std::pair{TickMemoryFileName, c.memory}, {TickNamesFileName, c.names}})
+            if (bytes)
+                PutTestFile(h + u'/' + name, *bytes);
+        EXPECT_EQ(StoredTotalsBelongToTicks(h, c.measData), c.shown);
     }
+    // Only the records of the totals stored and of those written are kept.
+    TotalsSources again = summed(both, second);
+    again.stored = TotalsFingerprint(both);
+    const QByteArray kept = TickNamesBytes(first, second.bytes, secondNames, again);
+    EXPECT_EQ(kept.count("@+"), 1);
+    // Written again as it stands, nothing changes.
+    EXPECT_EQ(TickNamesBytes(second, second.bytes, secondNames, again), secondNames);
+    // Another view's totals of the same ticks, then the first view's again,
+    // as switching the view and back stores them: the names are written
+    // once.
+    const QByteArray pmCorrected = "Roof\r\n2024/05/03\r\nSEL_OK,433.50\r\nSEL_OK,40.9\r\nSEL_OK,16.5\r\n";
+    TotalsSources toOther = summed(pmCorrected, second);
+    toOther.stored = TotalsFingerprint(both);
+    const QByteArray switched = TickNamesBytes(second, second.bytes, secondNames, toOther);
+    EXPECT_NE(switched, secondNames);
+    TotalsSources back = again;
+    back.stored = TotalsFingerprint(pmCorrected);
+    EXPECT_EQ(TickNamesBytes(second, second.bytes, switched, back), switched);
 }
 
 TEST(TickMemory, TheTickNamesAreKeptByListingsAndBackedUp)
