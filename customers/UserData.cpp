@@ -309,7 +309,10 @@ struct ListedHistory {
 
 ListedHistory ListedHistoryOf(const QString& customer, const QString& name)
 {
-    ListedHistory h{name, HistoryFolderNumber(name), name.mid(name.indexOf(u'_') + 1)};
+    ListedHistory h;
+    h.name = name;
+    h.number = HistoryFolderNumber(name);
+    h.rest = name.mid(name.indexOf(u'_') + 1);
     h.unreadable = FolderReadFailure(customer + u'/' + name) != 0;
     const QString meas = customer + u'/' + name + u'/' + MeasDataFile;
     if (IsDataFile(meas))

@@ -66,7 +66,7 @@ class RealBoxes : public ScriptedDialogs {
     int message(const MessageRequest& r) override
     {
         const int answer = ScriptedDialogs::message(r);
-        ShownBox seen{r.text, {}, {}};
+        ShownBox seen{r.text, {}, {}, false, {}};
         QTimer user;
         WhenModalShown(user, [&](QWidget* w) {
             seen.frame = w->frameGeometry();
@@ -312,10 +312,11 @@ TEST_P(BoxesFitTheScreen, ABoxOfAnyTextStaysOnTheScreenWithItsButtons)
                 << "only a text too long for the screen scrolls";
             const QString dir = qEnvironmentVariable("HX_SCREENS_DIR");
             if (!dir.isEmpty() && real->shown[0].scrolls &&
-                style == (vbYesNo | vbQuestion | vbDefaultButton2))
+                style == (vbYesNo | vbQuestion | vbDefaultButton2)) {
                 EXPECT_TRUE(real->shown[0].look.save(dir + QStringLiteral("/messagebox-long-") +
                                                      (code() == QStringLiteral("1") ? "en" : "ja") +
                                                      QStringLiteral(".png")));
+            }
         }
     }
 }

@@ -350,9 +350,11 @@ class Deletions : public SpelledDataFolder {
             EXPECT_EQ(page->HistoryPmTotal,
                       ReadMarkedTotal(AnsiCodec::splitLines(content.value("MeasData.csv")).value(2)));
         }
-        for (const QByteArray& was : before.keys())
-            if (was != deleted)
+        for (const QByteArray& was : before.keys()) {
+            if (was != deleted) {
                 EXPECT_EQ(found.value(was), 1) << was.constData();
+            }
+        }
         EXPECT_LE(found.value(deleted), 1);
         EXPECT_EQ(Global::HistoryCopies, copies);
         for (const QString& copy : copies)

@@ -153,7 +153,7 @@ void Check(RandomFolders& t, const QList<SetFolder>& set, const QString& deleted
             expected.insert(t.spelled(f.name), f.name);
             (f.copyOf == deleted ? copiesOfDeleted : copies) << f.name;
         }
-    for (const QString& own : {"UserData.csv", "MakerData.csv", "Documents"})
+    for (const QString own : {"UserData.csv", "MakerData.csv", "Documents"})
         expected.insert(t.spelled(own), own);
     EXPECT_EQ(now.keys(), expected.keys());
     for (auto [name, folder] : expected.asKeyValueRange())

@@ -155,10 +155,11 @@ TEST(CatalogLooksAgain, DeleteModelDeletesNothingThatChangedOrWentDuringItsQuest
         expected.remove(QStringLiteral("MODULE_DATA/Alpha Solar/AS-250.dat"));
         d.log.clear();
         d.whileNextMessageShown = [&] {
-            if (change == Edited)
+            if (change == Edited) {
                 Rewrite(file, others);
-            else if (change == Deleted)
+            } else if (change == Deleted) {
                 ASSERT_TRUE(QFile::remove(file));
+            }
         };
         d.answer(vbYes);
         d.answer(vbYes);

@@ -497,7 +497,7 @@ TEST_F(MeasFileTest, ALoneLfInsideACrLfFileIsPartOfItsLine)
 TEST_F(MeasFileTest, LoneLeadBytesSurviveAWriteAndARead)
 {
     MeasRecord r = Sample(QStringLiteral("8.3"));
-    const QByteArray raw("Q\x81\x82A\xE0\xFC\xA0\xFD", 8);
+    const QByteArray raw("Q\x81\x82" "A\xE0\xFC\xA0\xFD", 8);
     r.F[48].clear();
     for (unsigned char b : raw)
         r.F[48] += AnsiCodec::byteChar(b);

@@ -962,9 +962,11 @@ TEST(MeasTabViews, AViewSwitchSavesItsTotalsAndReportsAFailedSaveOnce)
     EXPECT_FALSE(pic->pixmap().isNull());
     const QStringList failed = t.rowTexts(1);
     const QStringList expected = switchRow();
-    for (int c = 0; c < expected.size() && c < 18; ++c)
-        if (c != 12) // the irradiance stays as it was
+    for (int c = 0; c < expected.size() && c < 18; ++c) {
+        if (c != 12) { // the irradiance stays as it was
             EXPECT_EQ(failed.value(c), expected.value(c)) << c;
+        }
+    }
 
     t.dialogs().log.clear();
     t.form->SSTab3->setCurrentIndex(0);
