@@ -1108,8 +1108,11 @@ QString SetAsideForDeletionOrThrow(const QString& path)
 
 std::optional<DiskStatus> StatusOf(const QString& path, bool followLinks)
 {
+    if (path.isEmpty())
+        return std::nullopt;
+    const QByteArray raw = nativePath(path);
     struct stat st;
-    if (path.isEmpty() || !statRaw(nativePath(path), st, followLinks))
+    if (!statRaw(raw, st, followLinks))
         return std::nullopt;
     DiskStatus status;
     status.kind = S_ISREG(st.st_mode) ? DiskKind::File : S_ISDIR(st.st_mode) ? DiskKind::Folder : DiskKind::Other;
@@ -1122,7 +1125,7 @@ std::optional<DiskStatus> StatusOf(const QString& path, bool followLinks)
     // The birth time, where the system and the file system give one; the
     // entry looked at is the one stat saw while its device and inode agree.
     struct statx sx {};
-    if (::statx(AT_FDCWD, nativePath(path).constData(), followLinks ? 0 : AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME,
+    if (::statx(AT_FDCWD, raw.constData(), followLinks ? 0 : AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME,
                 &sx) == 0 &&
         (sx.stx_mask & STATX_BTIME) && sx.stx_ino == st.st_ino &&
         makedev(sx.stx_dev_major, sx.stx_dev_minor) == st.st_dev)
