@@ -6,7 +6,9 @@
 # that the machine's other work falls on both alike. Prints each run's
 # closing lines, then each step's figures per round and their ranges (the
 # history load twice: its own benchmark, and as the choice benchmark times
-# it beside the view switch).
+# it beside the view switch), and the median processor time of each step
+# (steadier than the time on a busy machine, where a wait for the
+# processor counts in the time but not in the processor time).
 #   bench/before-after.sh BEFORE_BUILD AFTER_BUILD
 # Build the same benchmark sources in both (the older tree's libraries
 # with the present bench/ where it changed since), Release, no sanitizers.
@@ -35,7 +37,7 @@ while [ "$round" -le "$rounds" ]; do
     for side in before after; do
       if [ "$side" = before ]; then build=$1; else build=$2; fi
       echo "== round $round, $side, $b; load average: $(cut -d' ' -f1-3 /proc/loadavg)"
-      taskset -c "$cpus" "$build/bench/$b" 2>&1 | sed 's/\x1b\[[0-9;]*m//g' | grep -E '\(medians\):|^switch to the STC view [0-9]+ ms after' || true
+      taskset -c "$cpus" "$build/bench/$b" 2>&1 | sed 's/\x1b\[[0-9;]*m//g' | grep -E '\(medians\):|^switch to the STC view [0-9]+ ms after|^BM_(HistoryLoad|HistoryChoice|CustomerList)/[^ ]*_median ' || true
     done
   done
   round=$((round + 1))
@@ -52,7 +54,17 @@ function numbers(text,   k) {
   }
   return k
 }
-/^== round / { round = $3 + 0; side = $4; sub(/,$/, "", side); next }
+/^== round / { round = $3 + 0; side = $4; sub(/,$/, "", side); bench = $5; sub(/;$/, "", bench); next }
+# The median processor time of the program step (the CPU column of the
+# table): what the step itself took, whatever else the processor ran.
+/^BM_.*_median / {
+  name = $1; sub(/\/.*/, "", name)
+  step = "processor time of " name " in " bench
+  steps[step] = 1
+  ms[step SUBSEP side, round] = $4 * ($5 == "us" ? 0.001 : 1)
+  if (round > last) last = round
+  next
+}
 /\(medians\): [0-9]/ {
   step = $0; sub(/ *[,(].*/, "", step); sub(/ of [0-9].*/, "", step)
   text = $0; sub(/.*\(medians\): /, "", text)
