@@ -44,16 +44,7 @@ while [ "$round" -le "$rounds" ]; do
 done | tee "$out"
 
 echo
-awk '
-# The numbers of a line, in order, into n[1..]; their count.
-function numbers(text,   k) {
-  k = 0
-  while (match(text, /[0-9]+(\.[0-9]+)?/)) {
-    n[++k] = substr(text, RSTART, RLENGTH) + 0
-    text = substr(text, RSTART + RLENGTH)
-  }
-  return k
-}
+awk "$(cat "$(dirname "$0")/numbers.awk")"'
 /^== round / { round = $3 + 0; side = $4; sub(/,$/, "", side); bench = $5; sub(/;$/, "", bench); next }
 # The median processor time of the program step (the CPU column of the
 # table): what the step itself took, whatever else the processor ran.
@@ -83,26 +74,32 @@ function numbers(text,   k) {
   ms[step SUBSEP side, round] = n[3]
   if (round > last) last = round
 }
-function range(a, key,   r, lo, hi, v) {
-  lo = ""; hi = ""
+function range(a, key,   r, lo, hi, v, any) {
+  any = 0
   for (r = 1; r <= last; ++r) {
     if (!((key, r) in a)) continue
     v = a[key, r]
-    if (lo == "" || v < lo) lo = v
-    if (hi == "" || v > hi) hi = v
+    if (!any || v < lo) lo = v
+    if (!any || v > hi) hi = v
+    any = 1
   }
-  return lo == "" ? "-" : sprintf("%.2f to %.2f", lo, hi)
+  return any ? sprintf("%.2f to %.2f", lo, hi) : "-"
 }
 END {
   for (step in steps) {
     print step ", ms per run, before / after, round by round:"
-    for (r = 1; r <= last; ++r)
-      printf "  round %d: %s / %s\n", r, ms[step SUBSEP "before", r], ms[step SUBSEP "after", r]
+    for (r = 1; r <= last; ++r) {
+      b = (step SUBSEP "before", r) in ms ? ms[step SUBSEP "before", r] : "-"
+      a = (step SUBSEP "after", r) in ms ? ms[step SUBSEP "after", r] : "-"
+      printf "  round %d: %s / %s\n", r, b, a
+    }
     for (s = 0; s < 2; ++s) {
       side = s == 0 ? "before" : "after"
       key = step SUBSEP side
-      printf "  %s: %s ms; %s times the plain reads; %s times the parsing floor\n", side,
-             range(ms, key), range(plain, key), range(floor, key)
+      printf "  %s: %s ms", side, range(ms, key)
+      if (range(plain, key) != "-")
+        printf "; %s times the plain reads; %s times the parsing floor", range(plain, key), range(floor, key)
+      printf "\n"
     }
   }
 }' "$out"
