@@ -39,16 +39,7 @@ for cpus in 0 0,1 all; do
 done | tee -a "$out"
 
 echo
-awk -v all="$all" '
-# The numbers of a line, in order, into n[1..]; their count.
-function numbers(text,   k) {
-  k = 0
-  while (match(text, /[0-9]+(\.[0-9]+)?/)) {
-    n[++k] = substr(text, RSTART, RLENGTH) + 0
-    text = substr(text, RSTART + RLENGTH)
-  }
-  return k
-}
+awk -v all="$all" "$(cat "$(dirname "$0")/numbers.awk")"'
 # A figure into the range of its name for the processors of the run.
 function keep(name, value,   key) {
   key = cpus SUBSEP name

@@ -50,8 +50,31 @@ int TryDiskPathAt(int dirFd, const QString& path, const std::function<int(const 
 // gives EISDIR, anything else (a pipe, a device, a socket) ENODEV, both
 // found on the descriptor itself, opened without waiting, so that no read
 // can ever wait on a pipe that nothing writes, nor a path be swapped for
-// one between a look and the open. `status` gets the file's status.
+// one between a look and the open. One status call is all the check
+// costs: the descriptor stays non-blocking, which a plain file's reads do
+// not heed. `status` gets the file's status.
 int OpenPlainFileAt(int dirFd, const QByteArray& raw, struct stat* status = nullptr);
+
+// One read of a plain file opened by OpenPlainFileAt into `room` bytes at
+// `into`: the count read, 0 at its end, -1 with errno. A read a signal cut
+// is made again, and one that would wait (a file system that heeds the
+// descriptor's non-blocking flag) is made again as an ordinary one.
+qint64 ReadPlainFile(int fd, char* into, qint64 room);
+// True when a read that gave `got` bytes of the `room` asked for, `have`
+// in all, ended a file whose status gave `size` bytes: a plain file reads
+// short only at its end. A file that read less than its status told (it
+// shrank meanwhile), or whose status tells no size, is read on until a
+// read gives nothing.
+bool PlainFileEnded(qint64 got, qint64 room, qint64 have, qint64 size);
+
+enum class PlainFileRead { Read, Failed, TooLarge };
+// Reads all of a plain file opened by OpenPlainFileAt, whose status gave
+// `size` bytes, into `bytes` (emptied first, keeping its room) when it
+// holds at most `limit` bytes: a file as large as its status says comes in
+// one read; one that grew or shrank since is read as it is now. A larger
+// file is read no further than just past the limit, and leaves `bytes`
+// empty, as does a failed read. Leaves `fd` open.
+PlainFileRead ReadWholePlainFile(int fd, qint64 size, qint64 limit, QByteArray& bytes);
 
 // The shown text of a name's bytes, or nullopt when it decodes in neither
 // form (or would not be taken back to the same bytes).

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -194,14 +195,7 @@ int OpenPlainFileAt(int dirFd, const QByteArray& raw, struct stat* status)
     if (fd < 0)
         return -1;
     struct stat st;
-    int err = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
-    // A plain file's reads never wait; they are made ordinary ones again all
-    // the same.
-    if (err == 0) {
-        const int flags = ::fcntl(fd, F_GETFL);
-        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
-            err = errno;
-    }
+    const int err = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
     if (err != 0) {
         ::close(fd);
         errno = err;
@@ -210,6 +204,61 @@ int OpenPlainFileAt(int dirFd, const QByteArray& raw, struct stat* status)
     if (status)
         *status = st;
     return fd;
+}
+
+qint64 ReadPlainFile(int fd, char* into, qint64 room)
+{
+    for (;;) {
+        const ssize_t n = ::read(fd, into, size_t(room));
+        if (n >= 0)
+            return qint64(n);
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN)
+            return -1;
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || !(flags & O_NONBLOCK) || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+            return -1;
+    }
+}
+
+bool PlainFileEnded(qint64 got, qint64 room, qint64 have, qint64 size)
+{
+    return got == 0 || (got < room && size > 0 && have >= size);
+}
+
+PlainFileRead ReadWholePlainFile(int fd, qint64 size, qint64 limit, QByteArray& bytes)
+{
+    bytes.resize(0);
+    if (size > limit)
+        return PlainFileRead::TooLarge;
+    // Room for one byte more than the status tells: a read that fills it
+    // finds a file that grew, and the next ones read on into more room.
+    const qint64 most = std::min<qint64>(limit, std::numeric_limits<qsizetype>::max() - 1) + 1;
+    qint64 have = 0;
+    bytes.resize(qsizetype(std::min(std::max<qint64>(size, 0) + 1, most)));
+    for (;;) {
+        if (have == bytes.size()) {
+            if (have >= most)
+                break;
+            bytes.resize(qsizetype(std::min(have + std::max<qint64>(have, 4096), most)));
+        }
+        const qint64 room = bytes.size() - have;
+        const qint64 got = ReadPlainFile(fd, bytes.data() + have, room);
+        if (got < 0) {
+            bytes.resize(0);
+            return PlainFileRead::Failed;
+        }
+        have += got;
+        if (PlainFileEnded(got, room, have, size))
+            break;
+    }
+    if (have > limit) {
+        bytes.resize(0);
+        return PlainFileRead::TooLarge;
+    }
+    bytes.resize(qsizetype(have));
+    return PlainFileRead::Read;
 }
 
 std::optional<QString> ShownName(const QByteArray& raw)

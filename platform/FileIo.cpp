@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <optional>
 
 #include <fcntl.h>
@@ -209,27 +210,11 @@ int openForReading(const QString& path, int& failure, qint64* size = nullptr)
 // fails. Closes `fd`.
 std::optional<QByteArray> readAllAndClose(int fd, qint64 size)
 {
-    // Read straight into the result: a file that grew meanwhile is read
-    // whole all the same.
     QByteArray bytes;
-    bytes.resize(qsizetype(size > 0 ? size : 0) + 1);
-    qsizetype have = 0;
-    for (;;) {
-        if (have == bytes.size())
-            bytes.resize(bytes.size() * 2 + 4096);
-        const ssize_t n = ::read(fd, bytes.data() + have, size_t(bytes.size() - have));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        have += n;
-    }
+    const PlainFileRead read = ReadWholePlainFile(fd, size, std::numeric_limits<qint64>::max(), bytes);
     ::close(fd);
-    bytes.resize(have);
+    if (read != PlainFileRead::Read)
+        return std::nullopt;
     return bytes;
 }
 
@@ -611,25 +596,28 @@ int openSource(const QString& source, struct stat& st)
     return in;
 }
 
-// Copies what is left of `in` into `out` (halfWay: one buffer, then a full
-// disk). `readFailed` tells a failure of the source from one of the copy.
-int copyBytes(int in, int out, bool halfWay, bool& readFailed)
+// Copies what is left of `in`, a plain file whose status gave `size`
+// bytes, into `out` (halfWay: one buffer, then a full disk). `readFailed`
+// tells a failure of the source from one of the copy.
+int copyBytes(int in, qint64 size, int out, bool halfWay, bool& readFailed)
 {
     char buf[64 * 1024];
+    qint64 have = 0;
     for (bool first = true;; first = false) {
         if (halfWay && !first)
             return ENOSPC;
-        const ssize_t n = ::read(in, buf, sizeof buf);
+        const qint64 n = ReadPlainFile(in, buf, qint64(sizeof buf));
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
             readFailed = true;
             return errno;
         }
         if (n == 0)
             return 0;
+        have += n;
         if (const int e = put(out, buf, n))
             return e;
+        if (!halfWay && PlainFileEnded(n, qint64(sizeof buf), have, size))
+            return 0;
     }
 }
 
@@ -669,7 +657,7 @@ void CopyFileOrThrow(const QString& source, const QString& target)
     const int in = openSource(source, st);
     bool readFailed = false;
     const int err = writeWhole(
-        target, [&](int out, bool halfWay) { return copyBytes(in, out, halfWay, readFailed); },
+        target, [&](int out, bool halfWay) { return copyBytes(in, qint64(st.st_size), out, halfWay, readFailed); },
         [&](int fd) { return keepTimeAndMode(fd, st); }, QByteArray(), source);
     ::close(in);
     if (err != 0)
@@ -732,11 +720,11 @@ struct PlainTree {
         bool readFailed = false;
         int err = 0;
         if (stepFails(Step::Write, toPath, fromPath)) {
-            copyBytes(in.fd, out.fd, true, readFailed);
+            copyBytes(in.fd, qint64(st.st_size), out.fd, true, readFailed);
             diesHalfWay();
             readFailed = false;
             err = ENOSPC;
-        } else if ((err = copyBytes(in.fd, out.fd, false, readFailed)) != 0) {
+        } else if ((err = copyBytes(in.fd, qint64(st.st_size), out.fd, false, readFailed)) != 0) {
             noteLastStep(true);
         } else {
             err = keepTimeAndMode(out.fd, st);

@@ -2,8 +2,8 @@
 
 #include "platform/DiskBytes.h"
 
-#include <cerrno>
 #include <limits>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -81,33 +81,19 @@ FolderReader::ReadOutcome FolderReader::readAtMost(const QString& relative, qint
     bytes.resize(0);
     if (fd < 0)
         return ReadOutcome::Failed;
+    struct stat st {};
     const int file =
-        TryDiskPathAt(fd, relative, [&](const QByteArray& raw) { return OpenPlainFileAt(fd, raw); });
+        TryDiskPathAt(fd, relative, [&](const QByteArray& raw) { return OpenPlainFileAt(fd, raw, &st); });
     if (file < 0)
         return ReadOutcome::Failed;
-    // Small files (the most) come whole in the first read and are copied
-    // once; the status the open takes of the file (a plain file only) is
-    // not needed to size them.
-    char buffer[16384];
-    ReadOutcome outcome = ReadOutcome::Read;
-    for (;;) {
-        const ssize_t n = ::read(file, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            outcome = ReadOutcome::Failed;
-            break;
-        }
-        if (n == 0)
-            break;
-        if (qint64(bytes.size()) + n > limit) {
-            outcome = ReadOutcome::TooLarge;
-            break;
-        }
-        bytes.append(buffer, n);
-    }
+    // The status the open takes of the file (a plain file only) sizes the
+    // read: a file comes whole in one read, straight into `bytes`.
+    const PlainFileRead read = ReadWholePlainFile(file, qint64(st.st_size), limit, bytes);
     ::close(file);
-    if (outcome != ReadOutcome::Read)
-        bytes.resize(0);
-    return outcome;
+    switch (read) {
+    case PlainFileRead::Read: return ReadOutcome::Read;
+    case PlainFileRead::TooLarge: return ReadOutcome::TooLarge;
+    case PlainFileRead::Failed: break;
+    }
+    return ReadOutcome::Failed;
 }

@@ -43,7 +43,8 @@ class FolderReader {
 
     enum class ReadOutcome { Read, Failed, TooLarge };
     // Reads the file `relative` into `bytes` when it holds at most `limit`
-    // bytes; a larger file is read no further than just past the limit.
+    // bytes; a larger file is read no further than just past the limit (not
+    // at all when its status tells it is larger).
     ReadOutcome readAtMost(const QString& relative, qint64 limit, QByteArray& bytes) const;
 
   private:

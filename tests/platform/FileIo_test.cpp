@@ -1,7 +1,9 @@
 // The one write path: whole files or nothing, on every failing step, on a
-// disk that fills up and in folders that may not be written; and the
-// classic numbers and names of the file-system errors.
+// disk that fills up and in folders that may not be written; reads of
+// plain files only, whole as the file is when read; and the classic
+// numbers and names of the file-system errors.
 #include "platform/AppError.h"
+#include "platform/DiskBytes.h"
 #include "platform/FileIo.h"
 #include "platform/FolderReader.h"
 #include "support/ChildProcess.h"
@@ -17,6 +19,11 @@
 
 #include <cerrno>
 #include <functional>
+#include <limits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -252,8 +259,13 @@ TEST_F(FileIo, WhatIsNoPlainFileIsRefusedBeforeAReadCouldWaitOnIt)
     const NamedPipe pipe(pipePath);
     const QString device = base + QStringLiteral("/CheckMemory.csv");
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), device));
+    // A socket (which no open reaches) and a folder in a file's place.
+    const QString socket = base + QStringLiteral("/MakerData.csv");
+    ASSERT_EQ(::mknod(QFile::encodeName(socket).constData(), S_IFSOCK | 0644, 0), 0);
+    const QString folder = base + QStringLiteral("/UserData.csv");
+    ASSERT_TRUE(QDir().mkpath(folder));
     const QString copied = base + QStringLiteral("/copied.csv");
-    for (const QString& path : {pipePath, device}) {
+    for (const QString& path : {pipePath, device, socket, folder}) {
         SCOPED_TRACE(path.toStdString());
         const QString error = QStringLiteral("ERROR No:75 Path/File access error: ") + path;
         EXPECT_EQ(ReadFileBytes(path), std::nullopt);
@@ -269,17 +281,98 @@ TEST_F(FileIo, WhatIsNoPlainFileIsRefusedBeforeAReadCouldWaitOnIt)
         QByteArray bytes;
         EXPECT_EQ(FolderReader(base).readAtMost(name, 100, bytes), FolderReader::ReadOutcome::Failed);
     }
-    // A copy of the tree passes over the pipe (the link is passed over as a
-    // link) and names both.
+    // A copy of the tree passes over the pipe and the socket (the link is
+    // passed over as a link) and names them; the folder is a folder of the
+    // tree.
     QStringList failed;
     const TreeCopy tree = CopyTreePlainly(base, env.root() + QStringLiteral("/set"),
                                           [&](const AppError& e) { failed << e.description; }, {});
     EXPECT_EQ(failed, QStringList());
     QStringList passedOver = tree.passedOver;
     passedOver.sort();
-    EXPECT_EQ(passedOver, (QStringList{QStringLiteral("CheckMemory.csv"), QStringLiteral("MeasData.csv")}));
+    EXPECT_EQ(passedOver, (QStringList{QStringLiteral("CheckMemory.csv"), QStringLiteral("MakerData.csv"),
+                                       QStringLiteral("MeasData.csv")}));
     EXPECT_FALSE(pipe.waited());
     EXPECT_TRUE(pipe.stillThere());
+}
+
+namespace {
+
+// Bytes that tell where a cut or a repeat fell.
+QByteArray Counted(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char(i % 251);
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(FileIo, EveryReaderReadsAFileWholeWhateverItsSize)
+{
+    // Around the sizes where a read fills its room: the first read, a
+    // reader's growing room and a copy's buffer.
+    const QString path = base + QStringLiteral("/MeasData.csv");
+    const QString copied = base + QStringLiteral("/copied.csv");
+    for (const int size : {0, 1, 4095, 4096, 4097, 16384, 16385, 65535, 65536, 65537, 131072, 200001}) {
+        SCOPED_TRACE(size);
+        const QByteArray bytes = Counted(size);
+        put(path, bytes);
+        EXPECT_EQ(ReadFileBytes(path), bytes);
+        EXPECT_EQ(ReadFileOrThrow(path), bytes);
+        EXPECT_EQ(FolderReader(base).read(QStringLiteral("MeasData.csv")), bytes);
+        QByteArray read("left");
+        EXPECT_EQ(FolderReader(base).readAtMost(QStringLiteral("MeasData.csv"), size, read),
+                  FolderReader::ReadOutcome::Read);
+        EXPECT_EQ(read, bytes);
+        if (size > 0) {
+            EXPECT_EQ(FolderReader(base).readAtMost(QStringLiteral("MeasData.csv"), size - 1, read),
+                      FolderReader::ReadOutcome::TooLarge);
+            EXPECT_TRUE(read.isEmpty());
+        }
+        CopyFileOrThrow(path, copied);
+        EXPECT_EQ(get(copied), bytes);
+    }
+}
+
+TEST_F(FileIo, AFileChangedBetweenTheOpenAndTheReadIsReadAsItIsThen)
+{
+    // The open's status sizes the read. Another writer lengthening or
+    // cutting the file before the read (it keeps its descriptor) neither
+    // cuts what is read nor keeps what is gone.
+    constexpr qint64 none = std::numeric_limits<qint64>::max();
+    const struct {
+        const char* what;
+        int before;
+        int after;
+        qint64 limit;
+        PlainFileRead outcome;
+    } cases[] = {
+        {"unchanged", 1000, 1000, none, PlainFileRead::Read},
+        {"one byte longer", 1000, 1001, none, PlainFileRead::Read},
+        {"much longer", 1000, 300000, none, PlainFileRead::Read},
+        {"shorter", 1000, 10, none, PlainFileRead::Read},
+        {"emptied", 1000, 0, none, PlainFileRead::Read},
+        {"empty before", 0, 5000, none, PlainFileRead::Read},
+        {"longer, up to the limit", 50, 100, 100, PlainFileRead::Read},
+        {"longer, past the limit", 50, 101, 100, PlainFileRead::TooLarge},
+        {"much longer, past the limit", 50, 300000, 100000, PlainFileRead::TooLarge},
+    };
+    const QString path = base + QStringLiteral("/MeasData.csv");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        put(path, Counted(c.before));
+        struct stat st {};
+        const int fd = OpenPlainFileAt(AT_FDCWD, QFile::encodeName(path), &st);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(st.st_size, c.before);
+        put(path, Counted(c.after));
+        QByteArray bytes("left");
+        EXPECT_EQ(ReadWholePlainFile(fd, qint64(st.st_size), c.limit, bytes), c.outcome);
+        ::close(fd);
+        EXPECT_EQ(bytes, c.outcome == PlainFileRead::Read ? Counted(c.after) : QByteArray());
+    }
 }
 
 TEST_F(FileIo, FoldersAndRenamesAreStepsOfTheSeam)
