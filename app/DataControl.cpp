@@ -197,7 +197,10 @@ void ReturnToCustomerTab(FrmMain& form, const MoveTarget& target)
         Global::CurUserRow = 0;
         return;
     }
-    MfgUserList_Click();
+    {
+        const PageNamingHeld onTheWay;
+        MfgUserList_Click();
+    }
     if (Global::LoadedCustomerKey != key)
         return; // the customer could not be read: the tab stays empty
     ShowPageOfFolder(target.page);

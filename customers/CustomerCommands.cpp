@@ -594,6 +594,9 @@ bool CmdBtn0_Click(bool notice)
         // is named, and nothing is written.
         CheckLoadedCustomerFolder(PagesChecked::All);
         TakeBackShownCustomer();
+        // The page of a folder that could not be read shows nothing of it:
+        // no save there writes or renames it.
+        CheckPageReadable(page);
         // The files keep 99 histories: a history named on a page past the
         // last would be dropped by the save.
         if (page >= MaxHistories && !shownName.isEmpty()) {
@@ -655,7 +658,10 @@ bool CmdBtn0_Click(bool notice)
                 return;
             }
         }
-        MfgUserList_Click();
+        {
+            const PageNamingHeld onTheWay;
+            MfgUserList_Click();
+        }
         if (Global::LoadedCustomerKey != newKey)
             return;
         ShowPageOfFolder(shown);

@@ -32,6 +32,11 @@ inline QStringList HistoryCopies;
 // tab has 99 (after page 99, or past the 99 folders a read lists). Each is
 // left as it is, and named once when the customer is chosen.
 inline QStringList HistoriesNotShown;
+// The history folders whose numbers are outside the pages' 1 to 99 (0, 00,
+// 100 and up: copied in or renumbered by hand; the program writes none):
+// those named after their own histories, and those that may not be read.
+// Each is left as it is, and named once when the customer is chosen.
+inline QStringList HistoriesOffPages;
 // The customer folder the records were read from or last saved to (its
 // name under USER_DATA and the entry it was then); empty while they hold a
 // customer not on disk.
@@ -46,6 +51,9 @@ inline std::int32_t HistoryPage = 0;
 // The history-name box has had the focus or a key since the last save
 // question or list rebuild.
 inline bool HistoryNameEdited = false;
+// Held while the customer is shown again on the way to the page the user
+// was on (PageNamingHeld, customers/HistoryPages.h).
+inline int PageNamingHolds = 0;
 // The copy buffer of the contractor block: row i is contractor i, columns
 // name, telephone, person in charge. Lives until the program ends.
 inline std::array<std::array<QString, 3>, Customer::ContractorCount> ContractorClip;

@@ -36,6 +36,16 @@ void NoteError(CustomerScan& scan, const AppError& error)
         scan.firstError = error;
 }
 
+// Names the customer's own file `path` when something is there that cannot
+// be read as a plain file (a pipe, a socket, a folder, a link to a device,
+// a file that may not be read): the customer is left out of the list, never
+// without a word. Nothing for a file that is not there.
+void NoteUnreadableFile(CustomerScan& scan, const QString& path)
+{
+    if (const int why = ReadFailureNumber(path); why != 53 && why != 76)
+        NoteError(scan, FileError(why, path));
+}
+
 // The entry of the customer folder `name`, or nothing when the folder is no
 // customer (a file missing). `bytes` is room for the file, kept from one
 // customer to the next.
@@ -53,14 +63,13 @@ std::optional<UserListItem> ReadListEntry(const FolderReader& users, const QStri
         const QString path = folder + u'/' + name;
         if (const int why = FolderReadFailure(path); why != 0 && why != 76)
             NoteError(scan, FileError(why, path));
+        else if (why == 0)
+            NoteUnreadableFile(scan, folder + u'/' + makerFile);
         return std::nullopt;
     }
     if (users.readAtMost(userFile, std::numeric_limits<qint64>::max(), bytes) !=
         FolderReader::ReadOutcome::Read) {
-        if (users.isFile(userFile)) {
-            const QString path = folder + u'/' + userFile;
-            NoteError(scan, FileError(ReadFailureNumber(path), path));
-        }
+        NoteUnreadableFile(scan, folder + u'/' + userFile);
         return std::nullopt;
     }
     // Only the lines the list shows are decoded; the memo is not.

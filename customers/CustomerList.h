@@ -34,8 +34,11 @@ struct CustomerScan {
     // The first thing that went wrong (a 1025th customer: 9; a UserData.csv
     // of fewer than ten lines: 62 naming it, the customer listed all the
     // same with the missing lines empty; a UserData.csv, or a folder, that
-    // may not be read: 70 naming it, the customer left out); the customers
-    // found are listed either way. `problems` counts every such thing.
+    // may not be read: 70 naming it, the customer left out; a UserData.csv
+    // or MakerData.csv that is no plain file, a pipe, a socket, a folder or
+    // a link to a device: 75 naming it, the customer left out); the
+    // customers found are listed either way. `problems` counts every such
+    // thing.
     std::optional<AppError> firstError;
     int problems = 0;
     // The names in the folder left out of the list, reported once the list

@@ -36,6 +36,7 @@ void UserMemoryClear()
             h.FolderName.clear();
             h.FolderId = {};
             h.NameRead.clear();
+            h.ReadFailure = 0;
         }
         for (ContractorRecord& c : Global::ContractorRecords) {
             for (int k = 0; k < ContractorCount; ++k) {
@@ -56,6 +57,7 @@ void ForgetRecordsFolder()
 {
     Global::HistoryCopies.clear();
     Global::HistoriesNotShown.clear();
+    Global::HistoriesOffPages.clear();
     Global::RecordsFolder.clear();
     Global::RecordsFolderId = {};
     Global::RecordsFiles.clear();

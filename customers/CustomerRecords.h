@@ -107,6 +107,10 @@ struct HistoryRecord {
     // written: a name the user did not change keeps its folder's name (and
     // its bytes), whatever characters it holds.
     QString NameRead;
+    // Why its folder could not be read when its page was read (the classic
+    // number, 70 or 75); 0 when it was read. Such a page shows nothing of
+    // its folder, and is never written over as a page for a new history.
+    int ReadFailure = 0;
 
     bool operator==(const HistoryRecord&) const = default;
 };

@@ -70,15 +70,26 @@ void MeasDataPageChange()
         NamePictureNotShown(QStringLiteral("MeasDataPageChange"), h.PicturePaths[0], shown, true);
 
         // A history folder that may not be read gave an empty page: the
-        // folder is named, so that the history does not look lost. (A
-        // history typed here and not saved yet has no folder.)
-        if (!h.FolderName.isEmpty()) {
+        // folder is named every time its page is shown, so that the
+        // history does not look lost nor the page new. (A history typed
+        // here and not saved yet has no folder.)
+        if (!h.FolderName.isEmpty() && Global::PageNamingHolds == 0) {
             const QString folder = HistoryFolderPath(int(page));
-            const int why = folder.isEmpty() ? 0 : FolderReadFailure(folder);
-            if (why != 0 && why != 76)
-                NamePictureOnce(QStringLiteral("MeasDataPageChange"), FileError(why, folder));
+            const QString customer = UserDataFolder(Global::LoadedCustomerKey);
+            if (const int why = folder.isEmpty() ? 0 : PageReadFailure(customer, h); why != 0)
+                ShowErrorReport(QStringLiteral("MeasDataPageChange"), FileError(why, folder));
         }
     });
+}
+
+PageNamingHeld::PageNamingHeld()
+{
+    ++Global::PageNamingHolds;
+}
+
+PageNamingHeld::~PageNamingHeld()
+{
+    --Global::PageNamingHolds;
 }
 
 void MeasDataMemoryMove()
@@ -87,6 +98,10 @@ void MeasDataMemoryMove()
         const std::size_t page = ShownPage();
         HistoryRecord& h = Global::HistoryRecords[page];
         ContractorRecord& c = Global::ContractorRecords[page];
+        // The page of a folder that could not be read is no page for a new
+        // history: nothing typed there is kept for a save.
+        if (h.ReadFailure != 0)
+            return;
         h.HistoryName = Text("TxtIn", 11);
         h.HistoryMemo = CustomerUi::Memo(QStringLiteral("TxtIn_12"));
         for (int i = 0; i < ContractorCount; ++i)
@@ -222,10 +237,14 @@ QList<FolderRename> HistoryRenumbering(const QString& folder, const QStringList&
 
     // A new name that anything else holds (a copy beside a page, a file)
     // stops the renumbering before any folder moves; one a page holds is
-    // free by the time it is used.
+    // free by the time it is used. So does a page whose folder may not be
+    // read: what it holds is not known, and it is never renamed.
     for (const FolderRename& m : moves)
         if (m.to != leaving && !kept.contains(m.to) && KindOf(folder + u'/' + m.to, false) != DiskKind::Missing)
             throw FileError(58, folder + u'/' + m.to);
+    for (const FolderRename& m : moves)
+        if (const int why = FolderReadFailure(folder + u'/' + m.from); why != 0 && why != 76)
+            throw FileError(why, folder + u'/' + m.from);
     return moves;
 }
 
@@ -348,6 +367,7 @@ void CmdDelete_Click()
         };
         if (folderOf(int(ShownPage())).isEmpty())
             return; // the empty page, or a history not saved yet
+        CheckPageReadable(int(ShownPage()));
 
         // What the user chose: the folder of the page pressed on, and the
         // pages there were then. Both are found again by the folders they

@@ -14,9 +14,20 @@
 
 // Shows page HistoryPage (name, date, totals, contractors, memo, picture of
 // slot 1). The caller sets LblPage. A history whose folder may not be read
-// shows as read (empty) and is named in the error report titled
-// "MeasDataPageChange".
+// (PageReadFailure) shows as read (empty) and is named in the error report
+// titled "MeasDataPageChange" every time its page is shown, unless a
+// PageNamingHeld lives.
 void MeasDataPageChange();
+// While one lives, the pages shown are on the way to another (the customer
+// chosen again before the page the user was on is shown): MeasDataPageChange
+// names no folder that may not be read for them.
+class PageNamingHeld {
+  public:
+    PageNamingHeld();
+    ~PageNamingHeld();
+    PageNamingHeld(const PageNamingHeld&) = delete;
+    PageNamingHeld& operator=(const PageNamingHeld&) = delete;
+};
 // A history page's folder as its page was read from it: the folder's name in
 // the customer folder and the entry it was then (HistoryRecord's FolderName
 // and FolderId). A command carries it through its waits and through every
@@ -41,7 +52,8 @@ int PageOfFolder(const PageFolder& folder);
 // folder the empty page after the last history; the first page when no
 // page is read from it now.
 void ShowPageOfFolder(const PageFolder& folder);
-// Stores the shown page's editable boxes into its records.
+// Stores the shown page's editable boxes into its records; nothing for the
+// page of a folder that could not be read.
 void MeasDataMemoryMove();
 // Page buttons: 0 previous, 1 next.
 void CmdScl_Click(int index);
@@ -70,11 +82,13 @@ struct FolderRename {
 // names) of the customer folder `folder` so that their numbers run 1, 2,
 // 3 ... in page order (HistoryPageBefore: several of one number each take
 // a number of its own); only those numbered 1 to 99 take part, and nothing
-// else of the folder moves (a copy beside a page keeps its name). Taken in
+// else of the folder moves (a copy beside a page keeps its name, and so
+// does a folder numbered outside 1 to 99, which no new name can take). Taken in
 // the order given, no rename ever lands beside a page or on a name still
 // held. A new name that another entry holds (other than a page of `pages`
 // or `leaving`, a folder that goes before the renames) throws 58 naming
-// that entry.
+// that entry; a page to be renamed whose folder may not be read throws
+// its error (70) naming it.
 QList<FolderRename> HistoryRenumbering(const QString& folder, const QStringList& pages,
                                        const QString& leaving = QString());
 // Takes the renames in order: every history is in one folder of its own,

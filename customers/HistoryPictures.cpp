@@ -67,6 +67,7 @@ void RegisterHistoryPicture()
     CheckLoadedCustomerFolder(PagesChecked::Shown);
     TakeBackShownCustomer();
     const std::size_t page = ShownPage();
+    CheckPageReadable(int(page));
     HistoryRecord& h = Global::HistoryRecords[page];
     if (h.HistoryName.isEmpty())
         return;
@@ -223,6 +224,7 @@ void MnuPicDelete_Click()
         CheckLoadedCustomerFolder(PagesChecked::Shown);
         TakeBackShownCustomer();
         const std::size_t page = ShownPage();
+        CheckPageReadable(int(page));
         const int slot = ChosenSlot();
         FitPictureToFrame(PictureBox(), QString(), Pictures::HistoryFrameWidth, Pictures::HistoryFrameHeight);
         HistoryRecord& h = Global::HistoryRecords[page];

@@ -150,6 +150,22 @@ void NoteUnread(CustomerFilesSeen& files, const QString& customer, const QString
     NoteSeen(files, customer, relative, IsDataFile(path) ? ReadFileBytes(path) : std::nullopt);
 }
 
+// The history folders of a customer that are on no page, each left as it
+// is and named (NameFoldersNotShownOnce).
+struct FoldersOnNoPage {
+    QStringList copies;   // beside a history's folder (IsHistoryCopy)
+    QStringList notShown; // after the 99 pages
+    QStringList offPages; // numbered outside 1 to 99
+};
+
+// A history folder and its page (the index of its records).
+struct PagedHistory {
+    int index = 0;
+    QString folderName;
+    std::optional<QByteArray> measBytes; // its MeasData.csv, as read for the choice
+    int readFailure = 0;                 // why it may not be read; 0 when it may
+};
+
 // What one read collects before it replaces the shared records.
 struct CustomerSnapshot {
     UserDataRecordType user;
@@ -160,23 +176,27 @@ struct CustomerSnapshot {
     HistoryFolderNameArray folderNames;
     // History folders listed after the 99 that folderNames holds.
     QStringList unlisted;
-    QStringList copies;
-    QStringList notShown;
+    FoldersOnNoPage noPage;
     CustomerFilesSeen files;
 };
 
-// Reads the history folder `name` of the customer folder `customer` into
-// record `index`, its page: the folder that record is from then on.
-// `measRead`: its MeasData.csv as the choice of pages read it, when it could.
-void ReadHistoryFolder(const QString& customer, const QString& name, int index,
-                       const std::optional<QByteArray>& measRead, const QStringList& pictureFolderNames,
-                       HistoryRecordArray& histories, ContractorRecordArray& contractors,
-                       CustomerFilesSeen& files)
+// Reads the history folder of `page` of the customer folder `customer`
+// into the record of its page: the folder that record is from then on. A
+// folder that may not be read is a page all the same, that shows nothing
+// of it.
+void ReadHistoryFolder(const QString& customer, const PagedHistory& page,
+                       const QStringList& pictureFolderNames, HistoryRecordArray& histories,
+                       ContractorRecordArray& contractors, CustomerFilesSeen& files)
 {
+    const QString& name = page.folderName;
+    const std::optional<QByteArray>& measRead = page.measBytes;
     const QString h = customer + u'/' + name + u'/';
-    HistoryRecord& record = histories[index];
+    HistoryRecord& record = histories[page.index];
     record.FolderName = name;
     record.FolderId = FolderIdentityOf(customer + u'/' + name);
+    record.ReadFailure = page.readFailure;
+    if (page.readFailure != 0)
+        return;
     const QString measPath = h + MeasDataFile;
     const bool hasMeasData = measRead.has_value() || IsDataFile(measPath);
     // What the save may write over later, as read here or written by the
@@ -279,18 +299,11 @@ void ReadHistoryFolder(const QString& customer, const QString& name, int index,
     if (IsDataFile(contractorPath)) {
         const QByteArray contractorBytes = ReadFileOrThrow(contractorPath);
         seen(ContractorFile, contractorBytes);
-        contractors[index] = ParseContractors(contractorBytes);
+        contractors[page.index] = ParseContractors(contractorBytes);
     }
     for (const QString& file : {MeasDataFile, PictureDataFile, ContractorFile})
         NoteUnread(files, customer, name + u'/' + file);
 }
-
-// A history folder and its page (the index of its records).
-struct PagedHistory {
-    int index = 0;
-    QString folderName;
-    std::optional<QByteArray> measBytes; // its MeasData.csv, as read for the choice
-};
 
 // What the choice of pages knows of one history folder.
 struct ListedHistory {
@@ -302,9 +315,10 @@ struct ListedHistory {
     // Named by its number and its own history's name, as the program names
     // the folders it writes.
     bool named = false;
-    // It may not be read or entered: what it holds is not known, and it is
-    // named as such on its page, never taken for a copy of another.
-    bool unreadable = false;
+    // Why it may not be read or entered (0 when it may): what it holds is
+    // not known, and it is named as such on its page, never taken for a
+    // copy of another.
+    int readFailure = 0;
 };
 
 ListedHistory ListedHistoryOf(const QString& customer, const QString& name)
@@ -313,7 +327,7 @@ ListedHistory ListedHistoryOf(const QString& customer, const QString& name)
     h.name = name;
     h.number = HistoryFolderNumber(name);
     h.rest = name.mid(name.indexOf(u'_') + 1);
-    h.unreadable = FolderReadFailure(customer + u'/' + name) != 0;
+    h.readFailure = FolderReadFailure(customer + u'/' + name);
     const QString meas = customer + u'/' + name + u'/' + MeasDataFile;
     if (IsDataFile(meas))
         h.measBytes = ReadFileBytes(meas);
@@ -331,7 +345,7 @@ ListedHistory ListedHistoryOf(const QString& customer, const QString& name)
 // renumbered around it ("3_West - Copy" once "3_West" became "2_West").
 bool IsHistoryCopy(const ListedHistory& folder, const QList<ListedHistory>& listed)
 {
-    if (folder.named || folder.unreadable)
+    if (folder.named || folder.readFailure != 0)
         return false;
     return std::any_of(listed.begin(), listed.end(), [&](const ListedHistory& original) {
         return original.named &&
@@ -347,22 +361,31 @@ bool IsHistoryCopy(const ListedHistory& folder, const QList<ListedHistory>& list
 // written by an older version, or one that may not be read. A copy is never
 // read into a page: no command shows, writes, renames or deletes it. The
 // customer tab has 99 pages: a history that would come after them goes to
-// `notShown`, to be named, never left out without a word. The folders of
-// `unlisted` (past the 99 names the read keeps) are chosen among the others.
+// `notShown`, to be named, never left out without a word; so does one
+// numbered outside them (0, 00, 100 and up: copied in or renumbered by
+// hand), to `offPages`, and one of those that may not be read, which may
+// be one. The folders of `unlisted` (past the 99 names the read keeps) are
+// chosen among the others.
 QList<PagedHistory> ChoosePages(const QString& customer, QStringList names, const QStringList& unlisted,
-                                QStringList& copies, QStringList& notShown)
+                                FoldersOnNoPage& noPage)
 {
     names += unlisted;
     std::sort(names.begin(), names.end(), HistoryPageBefore);
     QList<ListedHistory> listed;
-    for (const QString& name : names)
-        if (HistoryFolderNumber(name) > 0)
+    for (const QString& name : names) {
+        if (HistoryFolderNumber(name) > 0) {
             listed << ListedHistoryOf(customer, name);
+        } else if (HistoryNumberOffPages(name)) {
+            const ListedHistory h = ListedHistoryOf(customer, name);
+            if (h.named || h.readFailure != 0)
+                noPage.offPages << name;
+        }
+    }
     QList<PagedHistory> pages;
     int previous = -1;
     for (const ListedHistory& h : listed) {
         if (IsHistoryCopy(h, listed)) {
-            copies << h.name;
+            noPage.copies << h.name;
             continue;
         }
         // The page of its number, or the one after the page before it where
@@ -372,39 +395,36 @@ QList<PagedHistory> ChoosePages(const QString& customer, QStringList names, cons
         // pages go by the folders' numbers, not by where a name comes in
         // the listing.
         if (page >= MaxHistories) {
-            notShown << h.name; // the files keep 99 histories
+            noPage.notShown << h.name; // the files keep 99 histories
             continue;
         }
-        pages.append({page, h.name, h.measBytes});
+        pages.append({page, h.name, h.measBytes, h.readFailure});
         previous = page;
     }
-    SortNamesAsListed(copies);
-    SortNamesAsListed(notShown);
+    for (QStringList* folders : {&noPage.copies, &noPage.notShown, &noPage.offPages})
+        SortNamesAsListed(*folders);
     return pages;
 }
 
 // Reads every listed history that is a page into fresh records; the others
-// go to `copies` and `notShown` (ChoosePages). A history that cannot be
-// read whole is reported and ends the read with false: a record holding
-// part of a history would let the next save write empty contractors or
-// pictures over the real ones.
+// go to `noPage` (ChoosePages). A history that cannot be read whole is
+// reported and ends the read with false: a record holding part of a
+// history would let the next save write empty contractors or pictures over
+// the real ones.
 bool ReadHistories(const QString& customer, const HistoryFolderNameArray& names, std::int32_t count,
                    const QStringList& unlisted, HistoryRecordArray& histories,
-                   ContractorRecordArray& contractors, QStringList& copies, QStringList& notShown,
-                   CustomerFilesSeen& files)
+                   ContractorRecordArray& contractors, FoldersOnNoPage& noPage, CustomerFilesSeen& files)
 {
     histories.fill(HistoryRecord{});
     contractors.fill(ContractorRecord{});
-    copies.clear();
-    notShown.clear();
+    noPage = {};
     count = std::clamp(count, 0, MaxHistories);
     const QList<PagedHistory> pages =
-        ChoosePages(customer, QStringList(names.begin(), names.begin() + count), unlisted, copies, notShown);
+        ChoosePages(customer, QStringList(names.begin(), names.begin() + count), unlisted, noPage);
     const QStringList pictureFolderNames = PictureFolderNames();
     for (const PagedHistory& page : pages)
         if (!Guarded(QStringLiteral("UserDataRead2"), [&] {
-                ReadHistoryFolder(customer, page.folderName, page.index, page.measBytes, pictureFolderNames,
-                                  histories, contractors, files);
+                ReadHistoryFolder(customer, page, pictureFolderNames, histories, contractors, files);
             }))
             return false;
     return true;
@@ -493,6 +513,17 @@ void CheckHistoryFolderNamesFree(const QString& customer)
         if (target != record.FolderName && KindOf(customer + u'/' + target, false) != DiskKind::Missing)
             throw FileError(58, customer + u'/' + target);
     }
+}
+
+// Refuses, before anything is written, a history the save would write
+// (or rename) whose folder could not be read when read, or cannot be now
+// (PageReadFailure): its error naming it.
+void CheckHistoriesReadable(const QString& customer)
+{
+    for (const HistoryRecord& record : Global::HistoryRecords)
+        if (!record.HistoryName.isEmpty())
+            if (const int why = PageReadFailure(customer, record); why != 0)
+                throw FileError(why, customer + u'/' + record.FolderName);
 }
 
 // The loaded customer's files as seen: RecordsFiles and, for the
@@ -736,19 +767,35 @@ bool HistoryPageBefore(const QString& a, const QString& b)
     return na != nb ? na < nb : ListedBefore(a, b);
 }
 
-int HistoryFolderNumber(const QString& folderName)
+namespace {
+
+// The digits a folder's name begins with, before its first "_"; empty
+// when it begins with anything else.
+QStringView LeadingDigits(const QString& folderName)
 {
     const qsizetype cut = folderName.indexOf(u'_');
-    if (cut <= 0 || cut > 9)
+    if (cut <= 0)
+        return {};
+    const QStringView digits = QStringView(folderName).left(cut);
+    return std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })
+               ? digits
+               : QStringView();
+}
+
+} // namespace
+
+int HistoryFolderNumber(const QString& folderName)
+{
+    const QStringView digits = LeadingDigits(folderName);
+    if (digits.isEmpty() || digits.size() > 9)
         return 0;
-    int number = 0;
-    for (qsizetype i = 0; i < cut; ++i) {
-        const QChar c = folderName.at(i);
-        if (c < u'0' || c > u'9')
-            return 0;
-        number = number * 10 + (c.unicode() - u'0');
-    }
+    const int number = digits.toInt();
     return number >= 1 && number <= MaxHistories ? number : 0;
+}
+
+bool HistoryNumberOffPages(const QString& folderName)
+{
+    return !LeadingDigits(folderName).isEmpty() && HistoryFolderNumber(folderName) == 0;
 }
 
 QString HistoryFolderOf(const HistoryRecord& record, int index)
@@ -817,6 +864,30 @@ void CheckLoadedCustomerFolder(PagesChecked pages)
 void CheckHistoryFolder(const SeenFolder& history)
 {
     CheckFoldersAsSeen({{PathFolder(history.path), {}}, history});
+    // Nothing is written into, or read as, a history the program may not
+    // read: its files are not known.
+    if (const int why = FolderReadFailure(history.path); why != 0 && why != 76)
+        throw FileError(why, history.path);
+}
+
+int PageReadFailure(const QString& customer, const HistoryRecord& record)
+{
+    if (record.FolderName.isEmpty())
+        return 0;
+    if (record.ReadFailure != 0)
+        return record.ReadFailure;
+    const int why = FolderReadFailure(customer + u'/' + record.FolderName);
+    return why == 76 ? 0 : why;
+}
+
+void CheckPageReadable(int page)
+{
+    if (Global::LoadedCustomerKey.isEmpty() || page < 0 || page >= HistorySlots)
+        return;
+    const QString c = UserDataFolder(Global::LoadedCustomerKey);
+    const HistoryRecord& record = Global::HistoryRecords[std::size_t(page)];
+    if (const int why = PageReadFailure(c, record); why != 0)
+        throw FileError(why, c + u'/' + record.FolderName);
 }
 
 bool FirstNamingSinceChoice(const QString& text)
@@ -849,7 +920,13 @@ void NameFoldersNotShownOnce()
                  QStringLiteral("These construction-history folders are not shown: the customer tab has "
                                 "pages for 99 construction histories, and these come after them. They are "
                                 "left as they are:")),
-             Global::HistoriesNotShown)};
+             Global::HistoriesNotShown),
+        part(
+            UiTextOr(UiHistoriesOffPages,
+                     QStringLiteral("These construction-history folders are not shown: their numbers are "
+                                    "outside 1 to 99, the numbers of the customer tab's pages. They are left "
+                                    "as they are:")),
+            Global::HistoriesOffPages)};
     parts.removeAll(QString());
     const QString text = parts.join(QStringLiteral("\r\n\r\n"));
     if (!text.isEmpty() && FirstNamingSinceChoice(text))
@@ -1045,6 +1122,7 @@ CustomerTextBytes CustomerTextBytesOnDisk(const QString& key)
 bool UserDataRead(const QString& folder)
 {
     bool read = false;
+    std::int32_t folders = 0;
     Guarded(QStringLiteral("UserDataRead"), [&] {
         if (!IsSafeNamePart(folder))
             return;
@@ -1091,7 +1169,7 @@ bool UserDataRead(const QString& folder)
                 s->folderNames[s->historyCount++] = name;
         }
         if (!ReadHistories(c, s->folderNames, s->historyCount, s->unlisted, s->histories, s->contractors,
-                           s->copies, s->notShown, s->files))
+                           s->noPage, s->files))
             return; // reported; the customer loaded before stays
 
         Global::UserDataRecord = s->user;
@@ -1100,15 +1178,18 @@ bool UserDataRead(const QString& folder)
         Global::ContractorRecords = s->contractors;
         Global::HistoryCount = s->historyCount;
         Global::HistoryFolderNames = s->folderNames;
-        Global::HistoryCopies = s->copies;
-        Global::HistoriesNotShown = s->notShown;
+        Global::HistoryCopies = s->noPage.copies;
+        Global::HistoriesNotShown = s->noPage.notShown;
+        Global::HistoriesOffPages = s->noPage.offPages;
         Global::RecordsFolder = folder;
         Global::RecordsFolderId = identity;
         Global::RecordsFiles = s->files;
+        // Every history folder is counted, those past the names kept too.
+        folders = s->historyCount + std::int32_t(s->unlisted.size());
         read = true;
     });
     if (read && Global::ShowHistoryTotalHook)
-        Guarded(QStringLiteral("UserDataRead"), [] { Global::ShowHistoryTotalHook(Global::HistoryCount); });
+        Guarded(QStringLiteral("UserDataRead"), [folders] { Global::ShowHistoryTotalHook(folders); });
     return read;
 }
 
@@ -1118,16 +1199,16 @@ bool UserDataRead2(const QString& folder)
         return false;
     auto histories = std::make_unique<HistoryRecordArray>();
     auto contractors = std::make_unique<ContractorRecordArray>();
-    QStringList copies;
-    QStringList notShown;
+    FoldersOnNoPage noPage;
     CustomerFilesSeen files;
     if (!ReadHistories(UserDataFolder(folder), Global::HistoryFolderNames, Global::HistoryCount, {},
-                       *histories, *contractors, copies, notShown, files))
+                       *histories, *contractors, noPage, files))
         return false;
     Global::HistoryRecords = *histories;
     Global::ContractorRecords = *contractors;
-    Global::HistoryCopies = copies;
-    Global::HistoriesNotShown = notShown;
+    Global::HistoryCopies = noPage.copies;
+    Global::HistoriesNotShown = noPage.notShown;
+    Global::HistoriesOffPages = noPage.offPages;
     // The histories' files as read now; the customer's own as before.
     for (auto it = Global::RecordsFiles.begin(); it != Global::RecordsFiles.end();)
         it = it.key().contains(u'/') ? Global::RecordsFiles.erase(it) : std::next(it);
@@ -1174,6 +1255,7 @@ bool UserDataSave(const QString& key, bool keepPictureData)
                 c, Global::LoadedCustomerKey.isEmpty() ? FolderIdentity{} : Global::LoadedCustomerId,
                 PagesChecked::All);
         CheckHistoryFolderNamesFree(c);
+        CheckHistoriesReadable(c);
         // Every file the save writes over still holds what the tab showed:
         // another copy's saved edit is never written over with this older
         // view of the whole file.

@@ -93,6 +93,10 @@ void ReportPictureCheck(const PictureCheck& check, const QString& title);
 // The number a history folder's name begins with (the digits before its
 // first "_"), when it is 1 to 99; 0 for any other name.
 int HistoryFolderNumber(const QString& folderName);
+// True when the name begins with a number outside the pages' 1 to 99
+// ("0_Q", "00_Q", "100_Z"): digits, whatever their value, before its first
+// "_".
+bool HistoryNumberOffPages(const QString& folderName);
 // The order of a customer's history pages: by the numbers of their
 // folders, and folders of one number in the order a folder lists them.
 // Each history folder is on the page of its number (record number - 1),
@@ -135,6 +139,18 @@ void CheckLoadedCustomerFolder(PagesChecked pages = PagesChecked::None);
 // folder when it has gone or another folder stands under its name; so that
 // nothing is written into another history, nor made anew.
 void CheckHistoryFolder(const SeenFolder& history);
+// Why the folder of history record `record` of the customer folder
+// `customer` (a full path) is not to be written: the classic number (70,
+// 75) when it could not be read when its page was read (ReadFailure: the
+// page shows nothing of it), or cannot be read now; 0 when it can, when
+// the record has no folder, and when the folder is gone (the one check
+// names that, 76).
+int PageReadFailure(const QString& customer, const HistoryRecord& record);
+// A writer on history page `page` of the loaded customer (a save, a
+// picture's registration or removal, a deletion) refuses before anything
+// is renamed or written when PageReadFailure says so: throws that error
+// naming the folder.
+void CheckPageReadable(int page);
 
 // The files of the customer folder `folder` that a save of the customer the
 // tab shows would write (UserData.csv, MakerData.csv and each named
@@ -150,10 +166,11 @@ QStringList CustomerFilesChangedOutside(const QString& folder, bool keepPictureD
 void TakeWrittenAsSeen(const QString& path, const QByteArray& bytes);
 
 // UI texts naming history folders that are no page, left as they are:
-// copies beside another history's folder of their number, and histories
-// after the customer tab's 99 pages.
+// copies beside another history's folder of their number, histories
+// after the customer tab's 99 pages, and histories numbered outside them.
 inline constexpr int UiHistoryCopies = 868;
 inline constexpr int UiHistoriesNotShown = 881;
+inline constexpr int UiHistoriesOffPages = 900;
 // True the first time `text` is named since the user chose a customer in
 // the customer list (pictures that cannot be shown, history copies), so
 // that each is named once however often its page or customer is shown
@@ -161,9 +178,11 @@ inline constexpr int UiHistoriesNotShown = 881;
 bool FirstNamingSinceChoice(const QString& text);
 // Names the loaded customer's history folders that are on no page once
 // since the user chose the customer, in one box: its copies
-// (HistoryCopies, UI text UiHistoryCopies) and its histories after the
-// last page (HistoriesNotShown, UI text UiHistoriesNotShown), each folder
-// on a line of its own (NameLines); nothing when it has none.
+// (HistoryCopies, UI text UiHistoryCopies), its histories after the
+// last page (HistoriesNotShown, UI text UiHistoriesNotShown) and those
+// numbered outside the pages (HistoriesOffPages, UI text
+// UiHistoriesOffPages), each folder on a line of its own (NameLines);
+// nothing when it has none.
 void NameFoldersNotShownOnce();
 
 // ---- Parsers (bytes of one file) -----------------------------------------
@@ -251,6 +270,11 @@ CustomerTextBytes CustomerTextBytesOnDisk(const QString& key);
 // whole) and change nothing, so that no later save writes a half-read
 // customer over its files. A file that is there is read whatever the length
 // of its path. GroupRatedPm and the coefficient tables keep their values.
+// "Histories" (ShowHistoryTotalHook) counts every folder HistoryCount
+// counts, those past the 99 names it keeps too: each is on a page, named
+// when the customer is chosen (NameFoldersNotShownOnce), or no history.
+// A history folder that may not be read is a page that shows nothing of
+// it (ReadFailure), named whenever it is shown (MeasDataPageChange).
 // Histories of older versions are brought into the current layout on the
 // way (pictures copied into the picture folder; the path of a picture that
 // could not be copied stays in MeasData.csv for a later read). Picture
@@ -260,9 +284,9 @@ bool UserDataRead(const QString& folder);
 // Reads the histories named in HistoryFolderNames (entries 0 to
 // HistoryCount - 1) of the customer folder `folder` into fresh
 // HistoryRecords and ContractorRecords. A folder without a number of 1 to
-// 99 is skipped; a history that cannot be read whole is reported
-// ("UserDataRead2") and leaves the records as they were. True when every
-// history was read.
+// 99 is no page (one named after its own history is named, as above); a
+// history that cannot be read whole is reported ("UserDataRead2") and
+// leaves the records as they were. True when every history was read.
 bool UserDataRead2(const QString& folder);
 
 // Writes the loaded customer to {DataFolder}/USER_DATA/{key}: first runs
@@ -288,5 +312,6 @@ bool UserDataRead2(const QString& folder);
 // the file that failed, keep their old content. The customer folder is
 // made only for a customer not read from disk (LoadedCustomerKey empty):
 // the folder of a loaded customer that is not there is 76 naming it, and
-// nothing is written.
+// nothing is written; so is a history it would write whose folder could
+// not be read (PageReadFailure), named with its error.
 bool UserDataSave(const QString& key, bool keepPictureData);

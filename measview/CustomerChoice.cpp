@@ -69,8 +69,10 @@ constexpr int FolderIdentityRole = Qt::UserRole + 1;
 // (folders 1, 5 and 9 alone), several folders of one number each on a page
 // of its own. Each entry carries its history's own folder,
 // by which it is reached: two histories may show one name. A page without a
-// folder (a gap) is an entry without a name that cannot be chosen. Filled
-// without running its handler; nothing chosen.
+// folder (a gap) is an entry without a name that cannot be chosen. A
+// history whose folder could not be read shows its folder's name, and is
+// named as such when chosen (CheckHistoryFolder). Filled without running
+// its handler; nothing chosen.
 void FillHistoryList(QComboBox* combo, const QString& customerFolder)
 {
     if (!combo)
@@ -82,7 +84,7 @@ void FillHistoryList(QComboBox* combo, const QString& customerFolder)
     for (int j = 0; j < entries; ++j) {
         const HistoryRecord& h = Global::HistoryRecords[std::size_t(j)];
         const QString folder = h.FolderName.isEmpty() ? QString() : customerFolder + u'/' + h.FolderName;
-        combo->addItem(h.HistoryName, folder);
+        combo->addItem(h.ReadFailure != 0 ? h.FolderName : h.HistoryName, folder);
         combo->setItemData(j, QVariant::fromValue(h.FolderId), FolderIdentityRole);
         if (folder.isEmpty() && model)
             if (QStandardItem* item = model->item(j))

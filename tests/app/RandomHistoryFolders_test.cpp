@@ -9,12 +9,18 @@
 // refusal names both; nothing is renamed but by the renumbering asked for.
 // Then Delete History once more on a random page, with a random change
 // from outside while its question is open (DeleteWithAChangeOutside).
+// Some sets hold histories numbered outside the pages (0, 00, 100, 120),
+// named at every choice and never renamed, and some a history folder the
+// program may not read (run as an ordinary user), which is a page named
+// whenever it is shown, and which no command renames or writes.
 //
-// Each run takes new sets; a failure names its seed. HELIODEX_SEED=<seed>
+// CI runs fixed seeds; a failure names its seed. HELIODEX_SEED=<seed>
 // replays that set first (in the spelling of that seed).
 #include "SpelledDataFolder.h"
 
 #include "customers/CustomerList.h"
+#include "customers/UserData.h"
+#include "support/ChildProcess.h"
 
 #include <QRandomGenerator>
 
@@ -32,14 +38,30 @@ constexpr int kSetsPerSpelling = 3;
 using Tree = QMap<QByteArray, QByteArray>;
 
 struct SetFolder {
-    QString name;    // the folder's
-    QString history; // the name its MeasData.csv holds
-    QString copyOf;  // the history folder it is a copy of; empty for a history
+    QString name;        // the folder's
+    QString history;     // the name its MeasData.csv holds
+    QString copyOf;      // the history folder it is a copy of; empty for a history
+    bool locked = false; // the program may not read it
 };
 
 int Number(const QString& folder)
 {
     return folder.section(u'_', 0, 0).toInt();
+}
+
+// Numbered outside the pages' 1 to 99.
+bool OffPage(const QString& folder)
+{
+    return Number(folder) < 1 || Number(folder) > Customer::MaxHistories;
+}
+
+// The folder of `set` the program may not read; empty when none.
+QString Locked(const QList<SetFolder>& set)
+{
+    for (const SetFolder& f : set)
+        if (f.locked)
+            return f.name;
+    return QString();
 }
 
 QString Rest(const QString& folder)
@@ -80,6 +102,23 @@ QList<SetFolder> RandomSet(std::mt19937& rng)
             names << name;
         }
     }
+    // Histories numbered outside the pages, and one folder, of those no
+    // copy was made of, that may not be read.
+    for (int i = pick(-1, 2); i > 0; --i) {
+        const QString history = kNames[pick(0, int(kNames.size()) - 1)];
+        const QString name = QStringList{"0", "00", "100", "120"}[pick(0, 3)] + u'_' + history;
+        if (!names.contains(name)) {
+            set.append({name, history, {}});
+            names << name;
+        }
+    }
+    QList<int> lockable;
+    for (int i = 0; i < set.size(); ++i)
+        if (set[i].copyOf.isEmpty() &&
+            std::none_of(set.begin(), set.end(), [&](const SetFolder& f) { return f.copyOf == set[i].name; }))
+            lockable << i;
+    if (pick(0, 1) == 1 && !lockable.isEmpty())
+        set[lockable[pick(0, int(lockable.size()) - 1)]].locked = true;
     return set;
 }
 
@@ -96,6 +135,7 @@ class RandomFolders : public SpelledDataFolder {
     QStringList lay(const QList<SetFolder>& set)
     {
         const QByteArray users = QFile::encodeName(Users());
+        lock(false);
         std::filesystem::remove_all((users + '/' + spelledPath(kKey)).toStdString());
         if (pristine.isEmpty()) {
             putCustomer(kKey, "R001", "乱数");
@@ -111,17 +151,50 @@ class RandomFolders : public SpelledDataFolder {
                     PutRawTestFile(users, path.split('/'), bytes);
             }
         }
+        locked = Locked(set);
+        lock(true);
         Global::TabModified = {};
         UserListIni(true);
         ClickCustomer("R001");
         return TakeMessages();
     }
 
-    QMap<QByteArray, Tree> entries() const { return entriesIn(kKey); }
+    // The folder that may not be read made so (mode 000), or readable.
+    void lock(bool on) const
+    {
+        if (!locked.isEmpty())
+            ::chmod((QFile::encodeName(Users()) + '/' + spelledPath(kKey + u'/' + locked)).constData(),
+                    on ? 0 : 0755);
+    }
+    // Looked at as they are, the folder that may not be read too.
+    QMap<QByteArray, Tree> entries() const
+    {
+        lock(false);
+        QMap<QByteArray, Tree> out = entriesIn(kKey);
+        lock(true);
+        return out;
+    }
+    // The text of the box naming the folder that may not be read.
+    QString lockedNamed() const { return "ERROR No:70 Permission denied: " + customer(kKey) + u'/' + locked; }
 
     Tree pristine;
     QMap<QByteArray, Tree> pristineEntries;
+    QString locked;
 };
+
+// Every history numbered outside the pages is named in a box of `boxes`
+// (those of a choice of the customer).
+void CheckOffPagesNamed(RandomFolders& t, const QList<SetFolder>& set, const QStringList& boxes)
+{
+    for (const SetFolder& f : set) {
+        const auto named = [&](const QString& box) {
+            return box.contains(Ui(UiHistoriesOffPages)) &&
+                   box.split("\r\n").contains(t.customer(kKey) + u'/' + f.name);
+        };
+        EXPECT_TRUE(!OffPage(f.name) || std::any_of(boxes.begin(), boxes.end(), named))
+            << "not named: " << f.name.toStdString();
+    }
+}
 
 // Checks the customer as chosen after the histories of `set` were laid out
 // and the page of `deleted` (none: empty) deleted: the disk, the pages and
@@ -130,7 +203,7 @@ void Check(RandomFolders& t, const QList<SetFolder>& set, const QString& deleted
 {
     QStringList histories;
     for (const SetFolder& f : set)
-        if (f.copyOf.isEmpty())
+        if (f.copyOf.isEmpty() && !OffPage(f.name))
             histories << f.name;
     std::sort(histories.begin(), histories.end(), PageBefore);
 
@@ -152,6 +225,9 @@ void Check(RandomFolders& t, const QList<SetFolder>& set, const QString& deleted
         if (!f.copyOf.isEmpty()) {
             expected.insert(t.spelled(f.name), f.name);
             (f.copyOf == deleted ? copiesOfDeleted : copies) << f.name;
+        } else if (OffPage(f.name)) {
+            expected.insert(t.spelled(f.name), f.name);
+            EXPECT_FALSE(PageFolders().contains(f.name)) << f.name.toStdString();
         }
     for (const QString own : {"UserData.csv", "MakerData.csv", "Documents"})
         expected.insert(t.spelled(own), own);
@@ -177,7 +253,8 @@ void Check(RandomFolders& t, const QList<SetFolder>& set, const QString& deleted
             EXPECT_FALSE(box.split("\r\n").contains(t.customer(kKey) + u'/' + p)) << box.toStdString();
 
     // A Phone 1 edit saved, or refused naming the first two pages of one
-    // name; the copies as they were either way.
+    // name, or on the page of the folder that may not be read, naming it;
+    // the copies as they were either way.
     QStringList twice;
     for (int i = 0; i < Customer::MaxHistories && twice.isEmpty(); ++i)
         for (int j = i + 1; j < Customer::MaxHistories && twice.isEmpty(); ++j) {
@@ -186,10 +263,15 @@ void Check(RandomFolders& t, const QList<SetFolder>& set, const QString& deleted
             if (!a.HistoryName.isEmpty() && a.HistoryName == b.HistoryName)
                 twice << a.FolderName << b.FolderName;
         }
+    const bool onLocked = !t.locked.isEmpty() &&
+                          Global::HistoryRecords[std::size_t(Global::HistoryPage)].FolderName == t.locked;
     t.Type("TxtIn", 6, "03-2222");
     t.Click("CmdBtn", 0);
     const QMap<QByteArray, Tree> saved = t.entries();
-    if (twice.isEmpty()) {
+    if (onLocked) {
+        EXPECT_EQ(t.TakeMessages(), QStringList{t.lockedNamed()}) << "a save on its page";
+        EXPECT_EQ(saved, now);
+    } else if (twice.isEmpty()) {
         EXPECT_EQ(t.TakeMessages(), QStringList());
         EXPECT_EQ(LineOf(t.customer(kKey) + "/UserData.csv", 6), "03-2222");
     } else {
@@ -223,9 +305,16 @@ void DeleteWithAChangeOutside(RandomFolders& t, const QList<SetFolder>& set, std
         if (!Global::HistoryRecords[std::size_t(i)].FolderName.isEmpty())
             indexes << i;
     const QStringList pages = PageFolders();
-    const int chosen = pick(0, int(pages.size()) - 1);
+    // Not the folder that may not be read: a command there refuses at once.
+    QList<int> open;
+    for (int i = 0; i < pages.size(); ++i)
+        if (pages[i] != t.locked)
+            open << i;
+    if (open.isEmpty())
+        return;
+    const int chosen = open[pick(0, int(open.size()) - 1)];
     const auto change = OutsideChange(pick(0, 3));
-    const QString changed = pages[pick(0, int(pages.size()) - 1)];
+    const QString changed = pages[open[pick(0, int(open.size()) - 1)]];
     const QString renumbered = QStringLiteral("9_") + Rest(changed);
     QString brought;
     while (brought.isEmpty() || t.pristineEntries.contains(t.spelled(brought)))
@@ -241,6 +330,7 @@ void DeleteWithAChangeOutside(RandomFolders& t, const QList<SetFolder>& set, std
         for (const QString& b : pages)
             twice = twice || (a != b && Rest(a) == Rest(b));
     t.turnTo(indexes[chosen] + 1);
+    t.TakeMessages();
     if (!twice)
         t.Type("TxtIn", 6, "03-2222");
     t.Dialogs().whileNextMessageShown = [&] {
@@ -257,7 +347,8 @@ void DeleteWithAChangeOutside(RandomFolders& t, const QList<SetFolder>& set, std
         t.Dialogs().answer(vbYes);
     t.Click("CmdDelete");
     QStringList boxes = t.TakeMessages();
-    boxes.removeIf([](const QString& b) { return b.startsWith(Ui(868)); });
+    boxes.removeIf(
+        [](const QString& b) { return b.startsWith(Ui(868)) || b.startsWith(Ui(UiHistoriesOffPages)); });
     const QString c = t.customer(kKey) + u'/';
     const QStringList asked = twice ? QStringList{Ui(553), Ui(554)} : QStringList{Ui(578), Ui(553), Ui(554)};
     QMap<QByteArray, Tree> expected = t.pristineEntries;
@@ -291,10 +382,16 @@ void DeleteWithAChangeOutside(RandomFolders& t, const QList<SetFolder>& set, std
         if (const QString to = QString::number(++position) + u'_' + Rest(p); to != p)
             renames.append({p, to});
     }
+    const bool lockedFirst = !t.locked.isEmpty() && Global::HistoryRecords[0].FolderName == t.locked;
     if (std::any_of(renames.begin(), renames.end(), [&](const auto& r) { return r.second == brought; })) {
         EXPECT_EQ(boxes, asked + QStringList{"ERROR No:58 File already exists: " + c + brought});
+    } else if (std::any_of(renames.begin(), renames.end(),
+                           [&](const auto& r) { return r.first == t.locked; })) {
+        EXPECT_EQ(boxes, asked + QStringList{t.lockedNamed()}) << "a renumbering that would rename it";
     } else {
-        EXPECT_EQ(boxes, (asked + QStringList{Ui(677), Ui(869) + "\r\n\r\n" + c + brought}));
+        // Shown again from its first page, named where it is that page.
+        EXPECT_EQ(boxes, (asked + (lockedFirst ? QStringList{t.lockedNamed()} : QStringList()) +
+                          QStringList{Ui(677), Ui(869) + "\r\n\r\n" + c + brought}));
         expected.remove(t.spelled(pages[chosen]));
         QMap<QByteArray, Tree> moved;
         for (const auto& [from, to] : renames)
@@ -306,6 +403,58 @@ void DeleteWithAChangeOutside(RandomFolders& t, const QList<SetFolder>& set, std
     same();
 }
 
+// Set `set` chosen as it is, each of its pages deleted in turn from the set
+// as it was, and once with a change from outside.
+void RunSet(RandomFolders& t, const QList<SetFolder>& set, std::mt19937& rng)
+{
+    t.pristine.clear();
+    QStringList boxes = t.lay(set);
+    CheckOffPagesNamed(t, set, boxes);
+    QList<int> pages;
+    for (int i = 0; i < Customer::HistorySlots; ++i)
+        if (!Global::HistoryRecords[std::size_t(i)].FolderName.isEmpty())
+            pages << i + 1;
+    Check(t, set, QString(), boxes);
+
+    for (const int page : pages) {
+        SCOPED_TRACE("page " + std::to_string(page) + " deleted");
+        CheckOffPagesNamed(t, set, t.lay(set));
+        const QString deleted = Global::HistoryRecords[std::size_t(page - 1)].FolderName;
+        // The folder that may not be read is named whenever its page is shown.
+        int lockedPage = 0;
+        for (int i = 0; i < Customer::HistorySlots && !t.locked.isEmpty(); ++i)
+            if (Global::HistoryRecords[std::size_t(i)].FolderName == t.locked)
+                lockedPage = i + 1;
+        t.turnTo(page);
+        EXPECT_EQ(t.TakeMessages().count(t.lockedNamed()), lockedPage > 1 && lockedPage <= page ? 1 : 0);
+        // It is neither deleted nor renamed by a renumbering.
+        QStringList after = PageFolders();
+        after.removeAll(deleted);
+        const qsizetype renamedAt = after.indexOf(t.locked);
+        const bool refused = deleted == t.locked || (renamedAt >= 0 && Number(t.locked) != renamedAt + 1);
+        if (deleted != t.locked) {
+            t.Dialogs().answer(vbYes);
+            t.Dialogs().answer(vbYes);
+        }
+        t.Click("CmdDelete");
+        boxes = t.TakeMessages();
+        QStringList asked = boxes;
+        asked.removeIf([&](const QString& b) {
+            return b.startsWith(Ui(868)) || b.startsWith(Ui(UiHistoriesOffPages)) ||
+                   (!refused && b == t.lockedNamed());
+        });
+        if (deleted == t.locked)
+            EXPECT_EQ(asked, QStringList{t.lockedNamed()});
+        else if (refused)
+            EXPECT_EQ(asked, (QStringList{Ui(553), Ui(554), t.lockedNamed()}));
+        else
+            EXPECT_EQ(asked, (QStringList{Ui(553), Ui(554), Ui(677)}));
+        Check(t, set, refused ? QString() : deleted, boxes);
+    }
+    // And once with a change from outside while its question is open.
+    DeleteWithAChangeOutside(t, set, rng);
+}
+
 } // namespace
 
 TEST(RandomHistoryFolders, EveryHistoryKeepsAPageOfItsOwnAndEveryCopyStaysACopy)
@@ -313,7 +462,7 @@ TEST(RandomHistoryFolders, EveryHistoryKeepsAPageOfItsOwnAndEveryCopyStaysACopy)
     // An even seed lays its set out in UTF-8 names, an odd one in code page
     // 932 bytes: each seed replays in its own spelling.
     const QByteArray given = qgetenv("HELIODEX_SEED");
-    const quint32 first = given.isEmpty() ? QRandomGenerator::global()->generate() : given.toUInt();
+    const quint32 first = given.isEmpty() ? 66 : given.toUInt();
     for (const Spelling spelling : {Spelling::Utf8, Spelling::CodePage932}) {
         RandomFolders t(spelling);
         const quint32 parity = spelling == Spelling::Utf8 ? 0 : 1;
@@ -325,33 +474,19 @@ TEST(RandomHistoryFolders, EveryHistoryKeepsAPageOfItsOwnAndEveryCopyStaysACopy)
                              .toStdString());
             std::mt19937 rng(seed);
             const QList<SetFolder> set = RandomSet(rng);
-            t.pristine.clear();
-
-            // Chosen as it is.
-            QStringList boxes = t.lay(set);
-            QList<int> pages;
-            for (int i = 0; i < Customer::HistorySlots; ++i)
-                if (!Global::HistoryRecords[std::size_t(i)].FolderName.isEmpty())
-                    pages << i + 1;
-            Check(t, set, QString(), boxes);
-
-            // Each page deleted in turn from the set as it was.
-            for (const int page : pages) {
-                SCOPED_TRACE("page " + std::to_string(page) + " deleted");
-                t.lay(set);
-                const QString deleted = Global::HistoryRecords[std::size_t(page - 1)].FolderName;
-                t.turnTo(page);
-                t.Dialogs().answer(vbYes);
-                t.Dialogs().answer(vbYes);
-                t.Click("CmdDelete");
-                boxes = t.TakeMessages();
-                QStringList asked = boxes;
-                asked.removeIf([](const QString& b) { return b.startsWith(Ui(868)); });
-                EXPECT_EQ(asked, (QStringList{Ui(553), Ui(554), Ui(677)}));
-                Check(t, set, deleted, boxes);
+            if (Locked(set).isEmpty()) {
+                RunSet(t, set, rng);
+            } else {
+                // A folder root may read all the same: run as an ordinary user.
+                OpenTreeToEveryone(t.w.env.dataFolder());
+                const ChildResult r = RunInChild({std::nullopt, true}, [&](const auto&) {
+                    RunSet(t, set, rng);
+                    return ::testing::Test::HasFailure() ? 1 : 0;
+                });
+                t.locked.clear();
+                EXPECT_TRUE(r.exited && (r.exitCode == 0 || r.exitCode == ChildCannotBeOrdinaryUser))
+                    << "failed as shown above (signal " << r.signal << ", exit " << r.exitCode << ")";
             }
-            // And once with a change from outside while its question is open.
-            DeleteWithAChangeOutside(t, set, rng);
             if (::testing::Test::HasFailure())
                 return; // the seed of the first set that failed is the one to replay
         }

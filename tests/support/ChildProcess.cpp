@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 
 #include <grp.h>
 #include <sys/resource.h>
@@ -40,7 +41,8 @@ void writeAllTo(int fd, const QByteArray& bytes)
 void waitForOneThread()
 {
     for (int i = 0; i < 200; ++i) {
-        const QStringList tasks = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        const QStringList tasks =
+            QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         if (tasks.size() <= 1)
             return;
         ::usleep(10'000);
@@ -137,8 +139,9 @@ void OpenPathToEveryone(const QString& path)
     for (;;) {
         const QFileInfo fi(at);
         if (fi.isDir())
-            QFile::setPermissions(at, QFile::permissions(at) | QFileDevice::ReadOther | QFileDevice::ExeOther |
-                                          QFileDevice::ReadGroup | QFileDevice::ExeGroup);
+            QFile::setPermissions(at, QFile::permissions(at) | QFileDevice::ReadOther |
+                                          QFileDevice::ExeOther | QFileDevice::ReadGroup |
+                                          QFileDevice::ExeGroup);
         const QString parent = fi.absolutePath();
         if (parent == at || at == QDir::tempPath() || at == QStringLiteral("/"))
             break;
@@ -149,14 +152,22 @@ void OpenPathToEveryone(const QString& path)
 void OpenTreeToEveryone(const QString& folder)
 {
     OpenPathToEveryone(folder);
-    const auto all = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                     QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
-    const auto enter = QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
-    QFile::setPermissions(folder, all | enter);
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile::setPermissions(path, QFileInfo(path).isDir() ? all | enter : all);
-    }
+    // By the names' bytes: a tree copied from Windows holds names that are
+    // no UTF-8, which Qt's file classes cannot reach.
+    namespace fs = std::filesystem;
+    const auto open = [](const fs::path& path, bool folder) {
+        std::error_code ignored;
+        fs::permissions(path,
+                        folder ? fs::perms::all
+                               : fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec |
+                                                    fs::perms::others_exec),
+                        ignored);
+    };
+    const fs::path root(QFile::encodeName(folder).toStdString());
+    open(root, true);
+    std::error_code failed;
+    for (auto it = fs::recursive_directory_iterator(root, failed);
+         !failed && it != fs::recursive_directory_iterator(); it.increment(failed))
+        if (!it->is_symlink())
+            open(it->path(), it->is_directory());
 }
