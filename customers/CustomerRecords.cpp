@@ -66,4 +66,5 @@ void ForgetShownCustomer()
     Global::LoadedCustomerKey.clear();
     Global::LoadedCustomerId = {};
     Global::LoadedCustomerFiles.clear();
+    Global::LoadedCustomerTree = {};
 }
