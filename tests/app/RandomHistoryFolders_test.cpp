@@ -595,7 +595,7 @@ void TabsMovesAndDeletes(TabsAndDeletes& t, const QList<SetFolder>& set, std::mt
             if (boxes.contains(Ui(677)))
                 t.expected.remove(chosen);
             else
-                EXPECT_TRUE(boxes.last().startsWith("ERROR No:58"))
+                EXPECT_TRUE(boxes.value(boxes.size() - 1).startsWith("ERROR No:58"))
                     << what.toStdString() << ": " << boxes.join('|').toStdString();
             chosen = choosePage();
             break;
