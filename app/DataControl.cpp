@@ -169,14 +169,14 @@ struct MoveTarget {
 };
 
 // The page shown is the one the customer tab showed, when it showed this
-// customer and the records are its own; else the page of the history the
-// files go to. Either is kept as the folder it is, never as a number: the
-// customer is read again on the way back.
+// customer; else the page of the history the files go to. Either is kept as
+// the folder it is, never as a number: the customer is read again on the
+// way back.
 MoveTarget ChosenMoveTarget(FrmMain& form)
 {
     const QString key = ChosenCustomerFolder(form.control<QComboBox>(QStringLiteral("CmbCodeName_1")));
-    if (!key.isEmpty() && Global::LoadedCustomerKey == key && Global::RecordsFolder == key)
-        return {key, PageFolderOf(Global::HistoryPage)};
+    if (!key.isEmpty() && Global::LoadedCustomerKey == key)
+        return {key, Global::HistoryPageFolder};
     const SeenFolder history = ChosenHistorySeen(1);
     return {key, {history.path.isEmpty() ? QString() : PathFileName(history.path), history.identity}};
 }
@@ -218,7 +218,8 @@ void MoveTickedReadOut(FrmMain& form)
     }
     if (MsgBox(Ui(UiMoveQuestion), vbYesNo | vbQuestion | vbDefaultButton2) != vbYes)
         return;
-    // The chosen history's own folder, as its customer was read.
+    // The chosen history's own folder, as its customer was read: the files
+    // go into that folder or nowhere.
     const SeenFolder seen = ChosenHistorySeen(1);
     const QString folder = seen.path;
     const MoveTarget target = ChosenMoveTarget(form);

@@ -5,7 +5,10 @@
 
 #include "catalog/CatalogTab.h"
 #include "common/Captions.h"
+#include "common/FileHelpers.h"
 #include "common/GridWheel.h"
+#include "common/Language.h"
+#include "customers/CustomerGlobals.h"
 #include "customers/CustomerTab.h"
 #include "customers/UserData.h"
 #include "instrument/ForwardTab.h"
@@ -30,6 +33,7 @@ constexpr int UiNoCustomer = 545;
 constexpr int UiNoCustomerRow = 546;
 constexpr int UiNoHistory = 576;
 constexpr int UiSaveQuestion = 578;
+constexpr int UiShownHistoryGone = 882;
 
 // Shows a page for the time of a question without preparing it.
 class PageForQuestion {
@@ -101,6 +105,58 @@ bool SelectEntry(FrmMain& form, const QString& name, int index)
         return false;
     combo->setCurrentIndex(index);
     return true;
+}
+
+// Selects in the customer list `name` of a measurement tab the customer the
+// customer tab shows, by the folder it was listed from (never by its place
+// in the list); its change handler reads it. False when the list holds no
+// such customer.
+bool SelectShownCustomer(FrmMain& form, const QString& name)
+{
+    const auto* combo = form.control<QComboBox>(name);
+    const QString& key = Global::LoadedCustomerKey;
+    return combo && !key.isEmpty() && SelectEntry(form, name, combo->findData(key));
+}
+
+// The entry of a history list, filled from the customer just read, of the
+// history the customer tab shows: the page of the records read from its
+// page's folder, never the page's number (a history folder brought in
+// before it moves it). -1 when the records are another's, or no page is
+// read from that folder now.
+int ShownHistoryEntry()
+{
+    if (Global::HistoryPageFolder.name.isEmpty() || Global::RecordsFolder != Global::LoadedCustomerKey)
+        return -1;
+    return PageOfFolder(Global::HistoryPageFolder);
+}
+
+// Selects in the history list of tab `k` the history the customer tab
+// shows. Where the customer was read and its folder is not among its
+// histories now (renamed, renumbered or removed outside this window), the
+// list chooses none and a box names the folder: no history the user did
+// not have on screen is listed, nor receives moved read-out data.
+void SelectShownHistory(FrmMain& form, int k)
+{
+    const QString name = Indexed("CmbHistorySel", k);
+    const int entry = ShownHistoryEntry();
+    if (SelectEntry(form, name, entry))
+        return;
+    if (auto* combo = form.control<QComboBox>(name))
+        combo->setCurrentIndex(-1);
+    // No history on disk shown, or the customer could not be read again
+    // (reported, and the list left empty).
+    if (entry >= 0 || Global::HistoryPageFolder.name.isEmpty() ||
+        Global::RecordsFolder != Global::LoadedCustomerKey)
+        return;
+    MsgBox(UiTextOr(
+               UiShownHistoryGone,
+               QStringLiteral("The construction history shown on the customer tab is no longer in the folder "
+                              "it was read from: it was renamed, renumbered or removed outside this window "
+                              "(by another copy of the program or by hand). No construction history is "
+                              "chosen here. Please choose the customer again on the customer tab:")) +
+               QStringLiteral("\r\n\r\n") + UserDataFolder(Global::LoadedCustomerKey) + u'/' +
+               Global::HistoryPageFolder.name,
+           vbOKOnly | vbExclamation, QString(), &form);
 }
 
 QString EntryText(FrmMain& form, const QString& name)
@@ -234,14 +290,18 @@ void FrmMain::EnterMeasurementTab(int tab)
         DataViewDisplayInitial();
         const QString code = Indexed("CmbCodeName", 0);
         ShowLabel(*this, Indexed("LblCodeName", 0), EntryText(*this, code));
-        SelectEntry(*this, code, Global::CurUserIndex);
+        if (!SelectShownCustomer(*this, code)) {
+            BackToCustomers(*this, UiNoCustomer);
+            return;
+        }
         ShowLabel(*this, Indexed("LblCodeName", 0), EntryText(*this, code));
         // A history the customer's folder does not hold (a name typed on the
         // page after the last history and not saved) cannot be shown.
-        if (!SelectEntry(*this, Indexed("CmbHistorySel", 0), Global::HistoryPage)) {
+        if (Global::HistoryPageFolder.name.isEmpty()) {
             BackToCustomers(*this, UiNoHistory);
             return;
         }
+        SelectShownHistory(*this, 0);
         HistoryNameTabStop(*this, false);
         SSTab1->setCurrentIndex(0);
         TabGridHook();
@@ -263,11 +323,15 @@ void FrmMain::EnterMeasurementTab(int tab)
     }
     ForwordDisplayInitial();
     const QString code = Indexed("CmbCodeName", 1);
-    SelectEntry(*this, code, Global::CurUserIndex);
+    if (!SelectShownCustomer(*this, code)) {
+        BackToCustomers(*this, UiNoCustomerRow);
+        return;
+    }
     ShowLabel(*this, Indexed("LblCodeName", 1), EntryText(*this, code));
     CmbCodeName_Click(1);
-    // The history shown on the customer tab receives moved read-out data.
-    SelectEntry(*this, Indexed("CmbHistorySel", 1), Global::HistoryPage);
+    // The history shown on the customer tab receives moved read-out data;
+    // where the customer tab shows none on disk, no history is chosen.
+    SelectShownHistory(*this, 1);
     HistoryNameTabStop(*this, false);
     TabGridHook();
     ShowImportItem(*this, false);

@@ -43,4 +43,10 @@ inline std::array<QString, 2> ShownModelPicturePath;
 // saved meanwhile.
 inline std::array<ShownModelFile, 2> ShownModelFiles;
 
+// What the folder of the maker chosen on each side held when its models
+// were read and listed (the maker's choice), with what this window made
+// there since: Delete Maker deletes nothing that came in since (a model
+// another copy of the program registered, a picture, a document).
+inline std::array<SeenTree, 2> ShownMakerTrees;
+
 } // namespace Global

@@ -474,7 +474,22 @@ void MfgMakerList_Click(int index)
         MakerRawBackClear(side);
         highlightCurrent(makers);
         CurMaker(side) = FindMaker(side, makers->Text());
-        fillList(models, modelCodes(side, CurMaker(side)), modelHeaderKey(side));
+        // The maker's models as its folder holds them now: another copy of
+        // the program may have registered or deleted some since the
+        // catalogue was read. What its folder holds is what the user was
+        // shown of the maker.
+        const int maker = CurMaker(side);
+        if (maker >= 0) {
+            if (side == ModuleSide)
+                LoadModuleMaker(Global::ModuleCatalog, Global::ModuleMakerCount, maker);
+            else
+                LoadPowConMaker(Global::PowConCatalog, Global::PowConMakerCount, maker);
+            Global::ShownMakerTrees[std::size_t(side)] =
+                SeenTreeOf(MakerFolder(side, MakerNameAt(side, maker)));
+        } else {
+            Global::ShownMakerTrees[std::size_t(side)] = {};
+        }
+        fillList(models, modelCodes(side, maker), modelHeaderKey(side));
         resetModelChoice(side);
     });
 }

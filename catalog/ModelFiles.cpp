@@ -258,6 +258,57 @@ int unreadableFolderNumber(const QString& folder)
     return number != 0 ? number : 70;
 }
 
+// Reads the model files of the maker folder `makerFolder` into `maker`'s
+// models, over the records there from `loaded` on (which it advances past
+// each model read); what it meets goes into `result`.
+template <class Model, class Parse>
+void loadMaker(CatalogMakerOf<Model>& maker, const QString& makerFolder, std::size_t& loaded,
+               CatalogLoadResult& result, Parse parse, const ModelFileReader& read, QByteArray& bytes)
+{
+    const FolderReader dir(makerFolder);
+    if (!dir.isOpen()) {
+        addProblem(result, unreadableFolderNumber(makerFolder), makerFolder);
+        return;
+    }
+    const QStringList files = modelFilesOf(dir, makerFolder);
+    maker.Models.reserve(std::size_t(std::min<qsizetype>(files.size(), Catalog::MaxModels)));
+    for (const QString& file : files) {
+        const QString code = ModelCodeOf(file);
+        if (!modelCodeAccepted(code)) {
+            result.refusedNames << maker.MakerName + u'/' + file;
+            continue;
+        }
+        if (loaded == std::size_t(Catalog::MaxModels)) {
+            addProblem(result, 9, makerFolder + u'/' + file);
+            continue;
+        }
+        FolderReader::ReadOutcome got = FolderReader::ReadOutcome::Read;
+        if (read) {
+            auto given = read(makerFolder + u'/' + file);
+            got = !given                              ? FolderReader::ReadOutcome::Failed
+                  : given->size() > MaxModelFileBytes ? FolderReader::ReadOutcome::TooLarge
+                                                      : FolderReader::ReadOutcome::Read;
+            bytes = given.value_or(QByteArray());
+        } else {
+            got = dir.readAtMost(file, MaxModelFileBytes, bytes);
+        }
+        if (got == FolderReader::ReadOutcome::TooLarge) {
+            result.oversized << maker.MakerName + u'/' + file;
+            continue;
+        }
+        if (got == FolderReader::ReadOutcome::Failed) {
+            // A file removed since the folder was listed is no file
+            // that may not be read.
+            const QString path = makerFolder + u'/' + file;
+            addProblem(result, ReadFailureNumber(path), path);
+            continue;
+        }
+        if (loaded == maker.Models.size())
+            maker.Models.emplace_back();
+        parse(maker.Models[loaded++], bytes, code);
+    }
+}
+
 template <class Model, class Parse>
 CatalogLoadResult loadCatalog(int side, std::array<CatalogMakerOf<Model>, Catalog::MaxMakers>& table,
                               std::int32_t& count, Parse parse, const ModelFileReader& read)
@@ -310,53 +361,28 @@ CatalogLoadResult loadCatalog(int side, std::array<CatalogMakerOf<Model>, Catalo
         table[std::size_t(count++)].MakerName = name;
     }
     QByteArray bytes;
-    for (int j = 0; j < count; ++j) {
-        auto& maker = table[std::size_t(j)];
-        const QString makerFolder = folder + u'/' + maker.MakerName;
-        const FolderReader dir(makerFolder);
-        if (!dir.isOpen()) {
-            addProblem(result, unreadableFolderNumber(makerFolder), makerFolder);
-            continue;
-        }
-        const QStringList files = modelFilesOf(dir, makerFolder);
-        maker.Models.reserve(std::size_t(std::min<qsizetype>(files.size(), Catalog::MaxModels)));
-        std::size_t& loaded = used[std::size_t(j)];
-        for (const QString& file : files) {
-            const QString code = ModelCodeOf(file);
-            if (!modelCodeAccepted(code)) {
-                result.refusedNames << maker.MakerName + u'/' + file;
-                continue;
-            }
-            if (loaded == std::size_t(Catalog::MaxModels)) {
-                addProblem(result, 9, makerFolder + u'/' + file);
-                continue;
-            }
-            FolderReader::ReadOutcome got = FolderReader::ReadOutcome::Read;
-            if (read) {
-                auto given = read(makerFolder + u'/' + file);
-                got = !given                                ? FolderReader::ReadOutcome::Failed
-                      : given->size() > MaxModelFileBytes ? FolderReader::ReadOutcome::TooLarge
-                                                            : FolderReader::ReadOutcome::Read;
-                bytes = given.value_or(QByteArray());
-            } else {
-                got = dir.readAtMost(file, MaxModelFileBytes, bytes);
-            }
-            if (got == FolderReader::ReadOutcome::TooLarge) {
-                result.oversized << maker.MakerName + u'/' + file;
-                continue;
-            }
-            if (got == FolderReader::ReadOutcome::Failed) {
-                // A file removed since the folder was listed is no file
-                // that may not be read.
-                const QString path = makerFolder + u'/' + file;
-                addProblem(result, ReadFailureNumber(path), path);
-                continue;
-            }
-            if (loaded == maker.Models.size())
-                maker.Models.emplace_back();
-            parse(maker.Models[loaded++], bytes, code);
-        }
-    }
+    for (int j = 0; j < count; ++j)
+        loadMaker(table[std::size_t(j)], folder + u'/' + table[std::size_t(j)].MakerName,
+                  used[std::size_t(j)], result, parse, read, bytes);
+    return result;
+}
+
+// Reads the models of maker `maker` of `table` anew from its folder; the
+// records past those read are dropped.
+template <class Model, class Parse>
+CatalogLoadResult loadOneMaker(int side, std::array<CatalogMakerOf<Model>, Catalog::MaxMakers>& table,
+                               int count, int maker, Parse parse)
+{
+    CatalogLoadResult result;
+    if (maker < 0 || maker >= count || maker >= Catalog::MaxMakers)
+        return result;
+    auto& entry = table[std::size_t(maker)];
+    std::size_t loaded = 0;
+    QByteArray bytes;
+    loadMaker(entry, MakerFolder(side, entry.MakerName), loaded, result, parse, {}, bytes);
+    entry.Models.erase(entry.Models.begin() + std::ptrdiff_t(std::min(loaded, entry.Models.size())),
+                       entry.Models.end());
+    entry.ModelCount = std::int32_t(entry.Models.size());
     return result;
 }
 
@@ -500,6 +526,16 @@ CatalogLoadResult LoadModuleCatalog(ModuleCatalogTable& table, std::int32_t& cou
 CatalogLoadResult LoadPowConCatalog(PowConCatalogTable& table, std::int32_t& count, const ModelFileReader& read)
 {
     return loadCatalog(Catalog::PowConSide, table, count, parsePowConInto, read);
+}
+
+CatalogLoadResult LoadModuleMaker(ModuleCatalogTable& table, std::int32_t count, int maker)
+{
+    return loadOneMaker(Catalog::ModuleSide, table, count, maker, parseModuleInto);
+}
+
+CatalogLoadResult LoadPowConMaker(PowConCatalogTable& table, std::int32_t count, int maker)
+{
+    return loadOneMaker(Catalog::PowConSide, table, count, maker, parsePowConInto);
 }
 
 QString PassedOverReport(const QStringList& refusedNames, const QStringList& oversized)

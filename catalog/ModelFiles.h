@@ -141,6 +141,13 @@ CatalogLoadResult LoadModuleCatalog(ModuleCatalogTable& table, std::int32_t& cou
 CatalogLoadResult LoadPowConCatalog(PowConCatalogTable& table, std::int32_t& count,
                                     const ModelFileReader& read = {});
 
+// Reads the models of maker `maker` (0 .. count - 1) of the table anew from
+// its folder, as a load reads them, so that the maker's models are what its
+// folder holds now; nothing for another index. What it met is given as a
+// load's result.
+CatalogLoadResult LoadModuleMaker(ModuleCatalogTable& table, std::int32_t count, int maker);
+CatalogLoadResult LoadPowConMaker(PowConCatalogTable& table, std::int32_t count, int maker);
+
 // The one report of what a load (and the import before it) passed over: UI
 // text 984 and the refused names, then UI text 985 and the oversized files,
 // each name on its own line (past 20 of a kind, "(+N)" for the rest);

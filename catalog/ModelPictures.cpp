@@ -181,8 +181,13 @@ void ModelPictureRegister(int index)
         QString path;
         if (!FileCheck(chosen).isEmpty()) {
             QString copy;
-            if (PicCopySizeDown(chosen, folder, &copy))
+            if (PicCopySizeDown(chosen, folder, &copy)) {
                 path = folder + u'/' + copy;
+                // What this window put in the maker's folder stops no
+                // delete of it.
+                TakeIntoSeenTree(Global::ShownMakerTrees[std::size_t(side)], makerFolder,
+                                 PathFileName(folder) + u'/' + copy);
+            }
         }
         if (const std::optional<AppError> unshown = ShowModelPicture(side, path))
             ShowErrorReport(QStringLiteral("CmdPicReg_Click"), *unshown);

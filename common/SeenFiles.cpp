@@ -5,6 +5,7 @@
 #include "platform/AppError.h"
 #include "platform/Dialogs.h"
 #include "platform/FileIo.h"
+#include "platform/TextOrder.h"
 
 #include <QCryptographicHash>
 
@@ -107,4 +108,130 @@ void CheckFoldersAsSeen(const QList<SeenFolder>& folders, const LookAgain& again
         key << seen.path + u'|' + QString::number(seen.identity.device) + u':' +
                    QString::number(seen.identity.inode) + u':' + QString::number(seen.identity.birth);
     KeepLookingAfterWaits({key.join(u'\n'), [folders] { CheckFoldersAsSeen(folders); }});
+}
+
+namespace {
+
+QString Below(const QString& relative, const QString& name)
+{
+    return relative.isEmpty() ? name : relative + u'/' + name;
+}
+
+QString FullPath(const QString& folder, const QString& relative)
+{
+    return relative.isEmpty() ? folder : folder + u'/' + relative;
+}
+
+// The entries of `folder`/`relative` as a listing that removes nothing
+// gives them: the temporary file of a write still running is no entry, and
+// stays where it is.
+QList<DiskEntry> EntriesOf(const QString& folder, const QString& relative)
+{
+    return ListFolder(FullPath(folder, relative), false, LeftOvers::Keep).entries;
+}
+
+// A folder that can be looked into: a real one whose name a path reaches.
+bool Descends(const DiskEntry& e)
+{
+    return e.shown && !e.link && e.kind == DiskKind::Folder;
+}
+
+void AddBelow(SeenTree& tree, const QString& folder, const QString& relative)
+{
+    for (const DiskEntry& e : EntriesOf(folder, relative)) {
+        const QString r = Below(relative, e.name);
+        const bool descends = Descends(e);
+        tree.entries.insert(r, descends ? FolderIdentityOf(FullPath(folder, r)) : FolderIdentity{});
+        if (descends)
+            AddBelow(tree, folder, r);
+    }
+}
+
+// Whether the entry `relative` is what the tree saw under its name: a name
+// seen, and for a folder the entry of the disk seen, where that was known.
+bool AsSeen(const SeenTree& tree, const QString& folder, const QString& relative, bool isFolder)
+{
+    const auto it = tree.entries.constFind(relative);
+    if (!tree.taken || it == tree.entries.cend())
+        return false;
+    if (!isFolder || !it->known)
+        return true;
+    return FolderIdentityOf(FullPath(folder, relative)) == *it;
+}
+
+void CameInBelow(const SeenTree& tree, const QString& folder, const QString& relative, QStringList& came)
+{
+    // Named in the order a user sees the folder's entries.
+    QList<DiskEntry> entries = EntriesOf(folder, relative);
+    std::sort(entries.begin(), entries.end(),
+              [](const DiskEntry& a, const DiskEntry& b) { return ListedBefore(a.name, b.name); });
+    for (const DiskEntry& e : entries) {
+        const QString r = Below(relative, e.name);
+        const bool descends = Descends(e);
+        if (!AsSeen(tree, folder, r, descends))
+            came << FullPath(folder, r);
+        else if (descends)
+            CameInBelow(tree, folder, r, came);
+    }
+}
+
+} // namespace
+
+SeenTree SeenTreeOf(const QString& folder)
+{
+    SeenTree tree;
+    tree.taken = true;
+    tree.root = FolderIdentityOf(folder);
+    if (tree.root.known)
+        AddBelow(tree, folder, QString());
+    return tree;
+}
+
+void TakeIntoSeenTree(SeenTree& tree, const QString& folder, const QString& relative)
+{
+    // The folders on the way are those this window wrote into: what else
+    // came into them is still named by its own name.
+    QString r;
+    for (const QString& name : relative.split(u'/', Qt::SkipEmptyParts)) {
+        r = Below(r, name);
+        tree.entries.insert(r, FolderIdentityOf(FullPath(folder, r)));
+    }
+}
+
+void RenameInSeenTree(SeenTree& tree, const QString& from, const QString& to)
+{
+    const QString before = from + u'/';
+    QHash<QString, FolderIdentity> moved;
+    for (auto it = tree.entries.begin(); it != tree.entries.end();) {
+        if (it.key() == from || it.key().startsWith(before)) {
+            moved.insert(to + it.key().mid(from.size()), it.value());
+            it = tree.entries.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    tree.entries.insert(moved);
+}
+
+QStringList CameInSince(const SeenTree& tree, const QString& folder, const QString& below)
+{
+    QStringList came;
+    if (!below.isEmpty() &&
+        !AsSeen(tree, folder, below, KindOf(FullPath(folder, below), false) == DiskKind::Folder))
+        return {FullPath(folder, below)};
+    CameInBelow(tree, folder, below, came);
+    return came;
+}
+
+void TellCameIn(const QStringList& paths, QWidget* owner)
+{
+    if (paths.isEmpty())
+        return;
+    const QString text = UiTextOr(
+        UiCameInSinceShown,
+        QStringLiteral("These files or folders came in since the program showed what they are in (from "
+                       "another copy of the program or by hand), so nothing has been deleted. Please "
+                       "choose it again to see what it holds now, then delete it again if you still "
+                       "want to:"));
+    MsgBox(text + QStringLiteral("\r\n\r\n") + NameLines(paths), vbOKOnly | vbExclamation, QString(), owner);
 }

@@ -12,6 +12,7 @@
 #include "platform/Dialogs.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -87,3 +88,41 @@ struct SeenFolder {
 // folders as the command holds them then), else by this same check of
 // `folders`.
 void CheckFoldersAsSeen(const QList<SeenFolder>& folders, const LookAgain& again = {});
+
+// What a window showed of a folder and of everything in it, for a command
+// that deletes the folder whole: a delete deletes only what was there when
+// the user was shown it. The path of every entry below the folder, and for
+// a folder which entry of the disk it was; a file is told by its name (its
+// content may be rewritten by a save, and is deleted with the folder).
+struct SeenTree {
+    bool taken = false;                     // false: nothing was seen, so nothing is as seen
+    FolderIdentity root;                    // the folder itself
+    QHash<QString, FolderIdentity> entries; // by path below the folder ("/" between names)
+};
+
+// Everything below the folder `folder` as the disk holds it now. The
+// temporary files of writes still running are left out, and kept.
+SeenTree SeenTreeOf(const QString& folder);
+// The entry `relative` of the tree's folder `folder`, and every folder on
+// its way, taken as seen as they are now: this window made or wrote it
+// itself, so that its own work is never taken for another's.
+void TakeIntoSeenTree(SeenTree& tree, const QString& folder, const QString& relative);
+// The entries seen below `from` are seen below `to` (a folder this window
+// renamed).
+void RenameInSeenTree(SeenTree& tree, const QString& from, const QString& to);
+// What the folder `folder` holds now below its entry `below` (the whole
+// folder when empty) that `tree` did not see there: an entry under a name
+// not seen, or a folder that is another entry of the disk than the one
+// seen under its name (moved in, or made anew). Full paths in listing
+// order, each only once: a folder that came in is named, not what it holds.
+// Everything there counts when nothing was seen.
+QStringList CameInSince(const SeenTree& tree, const QString& folder, const QString& below = QString());
+
+// UI text telling that files or folders came in since they were shown, and
+// that nothing was deleted.
+inline constexpr int UiCameInSinceShown = 883;
+// Tells the user in one box (exclamation, OK) that `paths` came in since
+// this window showed their folder and that nothing was deleted (UI text
+// UiCameInSinceShown, then the paths as NameLines gives them). Nothing
+// when `paths` is empty.
+void TellCameIn(const QStringList& paths, QWidget* owner = nullptr);

@@ -11,6 +11,7 @@
 #include "customers/UserData.h"
 #include "platform/FileIo.h"
 #include "platform/FlexGrid.h"
+#include "platform/PathText.h"
 
 
 #include <optional>
@@ -162,24 +163,43 @@ bool makerModelsAsShown(int side, int maker, const QString& folder)
     return false;
 }
 
+// True when the maker folder `folder` holds only what the user was shown of
+// maker `maker`: no model file the catalogue does not show, and nothing
+// else that came in since the maker was chosen (a picture, a document, a
+// folder: ShownMakerTrees); otherwise those are named and false is given.
+bool makerAsShown(int side, int maker, const QString& folder)
+{
+    if (!makerModelsAsShown(side, maker, folder))
+        return false;
+    const QStringList came = CameInSince(Global::ShownMakerTrees[std::size_t(side)], folder);
+    TellCameIn(came);
+    return came.isEmpty();
+}
+
 void deleteMaker(int side)
 {
     const int maker = CurMaker(side);
     if (maker < 0)
         return;
     const QString folder = MakerFolder(side, MakerNameAt(side, maker));
-    // The maker's folder as it is now, and the models the catalogue shows
-    // of it: looked at again after each question, so that nothing is
+    // The maker's folder as it was when the maker was chosen, and what it
+    // held then: looked at again after each question, so that nothing is
     // deleted when the folder has gone or another stands under its name,
-    // or when it holds a model the user was never shown.
-    CheckFoldersAsSeen({{folder, FolderIdentityOf(folder)}});
-    if (!makerModelsAsShown(side, maker, folder))
+    // or when it holds anything the user was never shown.
+    CheckFoldersAsSeen({{folder, Global::ShownMakerTrees[std::size_t(side)].root}});
+    if (!makerAsShown(side, maker, folder))
         return;
     const int keys[2][3] = {{523, 524, 525}, {526, 527, 528}};
     for (int key : keys[side])
-        if (!askNoDefault(key) || !makerModelsAsShown(side, maker, folder))
+        if (!askNoDefault(key) || !makerAsShown(side, maker, folder))
             return;
-    DlFol(folder);
+    // The maker leaves the catalogue whole, in one rename, or stays whole
+    // where it is (reported): a kill while its files are removed leaves no
+    // half of it listed, and the next listing removes the rest.
+    const QString aside = SetFolderAside(folder);
+    if (aside.isEmpty())
+        return;
+    DlFol(aside);
     CurMaker(side) = -1;
     CatalogReload(side);
 }
@@ -264,6 +284,9 @@ void openDocuments(int side)
     if (FolderCheck(folder).isEmpty()) {
         MakeFolderOrThrow(folder);
         WriteFileOrThrow(folder + u'/' + marker, QByteArrayLiteral("\r\n"));
+        // What this window made in the maker's folder stops no delete of it.
+        TakeIntoSeenTree(Global::ShownMakerTrees[std::size_t(side)], makerFolder,
+                         PathFileName(folder) + u'/' + marker);
     }
     RemoveLeftOvers(folder); // what a marker write killed half-way left
     ShellOpen(folder);

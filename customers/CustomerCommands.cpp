@@ -19,8 +19,10 @@
 #include "platform/FileIo.h"
 #include "platform/FlexGrid.h"
 #include "platform/NumText.h"
+#include "platform/PathText.h"
 #include "platform/Shell.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -309,6 +311,35 @@ void RefuseTakenKey(const QString& target, const QString& source)
            vbOKOnly | vbExclamation, QString(), CustomerUi::Owner());
 }
 
+// Takes away from the new customer folder `folder` what a save that failed
+// wrote there (`written`: the files it wrote and the folders on their way)
+// and the history folders it made: the files, then each folder once it is
+// empty, the customer folder last. Anything else there (put in meanwhile by
+// another copy of the program or by hand) stays, with the folders it lies
+// in.
+void TakeAwayWritten(const QString& folder, const SeenTree& written)
+{
+    QStringList files, folders;
+    for (auto it = written.entries.cbegin(); it != written.entries.cend(); ++it)
+        (it->known ? folders : files) << it.key();
+    for (int i = 0; i < MaxHistories; ++i)
+        if (const QString& made = Global::HistoryRecords[std::size_t(i)].FolderName;
+            !made.isEmpty() && !folders.contains(made))
+            folders << made;
+    if (const QString documents = NamedFolderIn(folder, DocumentsFolderNames(), DocumentsFolderName());
+        !documents.isEmpty() && !folders.contains(PathFileName(documents)))
+        folders << PathFileName(documents);
+    for (const QString& file : files)
+        if (KindOf(folder + u'/' + file, false) == DiskKind::File)
+            RemoveFileOrThrow(folder + u'/' + file);
+    // The deepest first.
+    std::sort(folders.begin(), folders.end(),
+              [](const QString& a, const QString& b) { return a.count(u'/') > b.count(u'/'); });
+    for (const QString& f : folders)
+        RemoveEmptyFolder(folder + u'/' + f);
+    RemoveEmptyFolder(folder);
+}
+
 // Writes the customer into the folder `newKey`, moving its folder `oldKey`
 // there first when they differ. True when every file was written; false
 // after a report (the folder then lies where it lay before).
@@ -326,14 +357,18 @@ bool SaveUnderKey(const QString& newKey, const QString& oldKey)
     }
 
     if (oldKey.isEmpty()) {
-        // A new customer: a save that fails takes away what it began.
+        // A new customer: a save that fails takes away what it began, and
+        // nothing else. What it writes is kept as it goes.
+        Global::LoadedCustomerTree = {};
+        Global::LoadedCustomerTree.taken = true;
         if (UserDataSave(newKey, true))
             return true;
         try {
-            RemoveTreeOrThrow(target);
+            TakeAwayWritten(target, Global::LoadedCustomerTree);
         } catch (const AppError&) {
             // What cannot be taken away stays; the save has been reported.
         }
+        Global::LoadedCustomerTree = {};
         return false;
     }
 
@@ -385,16 +420,22 @@ void DeleteCustomer()
     // A folder renamed or gone since the customer was read is named: no
     // question, and no "deleted" for what was not.
     CheckLoadedCustomerFolder();
-    if (!AskDelete(UiDeleteCustomer1) || !AskDelete(UiDeleteCustomer2))
-        return;
     // The folder of the customer as it was loaded, never one the edited code
     // and name boxes happen to name.
     const QString key = Global::LoadedCustomerKey;
     const QString folder = key.isEmpty() ? QString() : UserDataFolder(key);
+    const bool there = !folder.isEmpty() && !FolderCheck(folder).isEmpty();
+    if (there && !NothingCameInSinceShown())
+        return;
+    if (!AskDelete(UiDeleteCustomer1) || !AskDelete(UiDeleteCustomer2))
+        return;
     bool removed = true;
-    if (!folder.isEmpty() && !FolderCheck(folder).isEmpty()) {
-        // The disk as it is once the user has said yes.
+    if (there && !FolderCheck(folder).isEmpty()) {
+        // The disk as it is once the user has said yes: only what the user
+        // was shown goes.
         CheckLoadedCustomerFolder();
+        if (!NothingCameInSinceShown())
+            return;
         // The customer leaves the list whole, in one rename, or stays whole
         // where it is (reported): a kill while its files are removed leaves
         // no half of it listed, and the next listing removes the rest.
@@ -513,15 +554,47 @@ QString CustomerKey(const QString& code, const QString& name)
 void TakeBackShownCustomer()
 {
     const QString& shown = Global::LoadedCustomerKey;
-    if (Global::RecordsFolder == shown)
-        return;
     if (shown.isEmpty()) {
-        UserMemoryClear();
+        if (!Global::RecordsFolder.isEmpty())
+            UserMemoryClear();
         return;
     }
-    CheckLoadedCustomerFolder();
-    if (!UserDataRead(shown))
-        throw AppError(53, QStringLiteral("File not found: ") + UserDataFolder(shown));
+    if (Global::RecordsFolder != shown) {
+        CheckLoadedCustomerFolder();
+        if (!UserDataRead(shown))
+            throw AppError(53, QStringLiteral("File not found: ") + UserDataFolder(shown));
+    }
+    // The page the user is on, where the records have it now: a read of
+    // the customer (another tab's of this customer or another, or this
+    // command's own) puts a history folder brought in meanwhile on its
+    // page, and moves the pages after it. Its folder gone, renamed or made
+    // anew is named; on a page without a folder (a history typed there and
+    // not saved yet), a history folder read onto it since is named, never
+    // written into.
+    const QString customer = UserDataFolder(shown);
+    const PageFolder& was = Global::HistoryPageFolder;
+    int page = Global::HistoryPage;
+    if (!was.name.isEmpty()) {
+        page = PageOfFolder(was);
+        if (page < 0)
+            throw FileError(76, customer + u'/' + was.name);
+    } else if (const PageFolder now = ShownPageFolderOf(page); !now.name.isEmpty()) {
+        throw FileError(58, customer + u'/' + now.name);
+    }
+    if (page != Global::HistoryPage) {
+        Global::HistoryPage = page;
+        CustomerUi::Show(QStringLiteral("LblPage"), NumText::Str(page + 1));
+    }
+}
+
+bool NothingCameInSinceShown(const QString& below)
+{
+    const QString& key = Global::LoadedCustomerKey;
+    if (key.isEmpty())
+        return true;
+    const QStringList came = CameInSince(Global::LoadedCustomerTree, UserDataFolder(key), below);
+    TellCameIn(came, CustomerUi::Owner());
+    return came.isEmpty();
 }
 
 void MoveCustomerFolder(const QString& from, const QString& to)
@@ -551,6 +624,7 @@ void OpenDocumentsFolder(const QString& folder, const QString& marker)
             RemoveEmptyFolder(folder);
             throw AppError(75, AppError::standardText(75) + QStringLiteral(": ") + folder + u'/' + marker);
         }
+        TakeMadeAsShown(folder + u'/' + marker);
     }
     RemoveLeftOvers(folder); // what a marker write killed half-way left
     // A failure to open is reported by ShellOpen in its own words: the folder
@@ -585,15 +659,16 @@ bool CmdBtn0_Click(bool notice)
         const QString code = Text("TxtIn", 0);
         const QString name = Text("TxtIn", 1);
         const QString shownName = Text("TxtIn", 11);
-        const int page = Global::HistoryPage;
-        if (page < 0 || page >= HistorySlots)
+        if (Global::HistoryPage < 0 || Global::HistoryPage >= HistorySlots)
             throw AppError(9);
 
         // The customer's folder and every history page's own, as the disk
         // holds them now: one renamed, renumbered or gone since it was read
-        // is named, and nothing is written.
+        // is named, and nothing is written. The page on screen is the one
+        // the records have read from its folder.
         CheckLoadedCustomerFolder(PagesChecked::All);
         TakeBackShownCustomer();
+        const int page = Global::HistoryPage;
         // The page of a folder that could not be read shows nothing of it:
         // no save there writes or renames it.
         CheckPageReadable(page);
@@ -632,7 +707,12 @@ bool CmdBtn0_Click(bool notice)
         }
 
         const SaveUndo undo;
-        if (!SaveUnderKey(newKey, oldKey)) {
+        const bool written = SaveUnderKey(newKey, oldKey);
+        // A history typed on the page has the folder this save made for it
+        // (a save that failed later too): the page is found by it from now.
+        if (Global::HistoryPageFolder.name.isEmpty())
+            Global::HistoryPageFolder = ShownPageFolderOf(page);
+        if (!written) {
             undo.restore();
             return;
         }
@@ -644,6 +724,11 @@ bool CmdBtn0_Click(bool notice)
         // follows may find folders brought in meanwhile, which move the
         // pages after them.
         const PageFolder shown = PageFolderOf(page);
+        // What the tab showed of the customer's folder, with what this save
+        // wrote there: the read below shows the customer again, but what
+        // came in meanwhile (during a question before the save) stays
+        // unseen by a delete.
+        const SeenTree seen = Global::LoadedCustomerTree;
         UserListIni(true);
         // Only the folder saved is chosen again, never another of the same
         // code and name; when the list does not hold it, no customer is
@@ -664,6 +749,8 @@ bool CmdBtn0_Click(bool notice)
         }
         if (Global::LoadedCustomerKey != newKey)
             return;
+        if (!oldKey.isEmpty())
+            Global::LoadedCustomerTree = seen;
         ShowPageOfFolder(shown);
     });
     if (!saved) {

@@ -18,6 +18,14 @@ bool CmdBtn0_Click(bool notice);
 // customer not saved yet). Throws AppError when that folder cannot be read.
 void TakeBackShownCustomer();
 
+// True when the folder of the customer the tab shows (or its entry `below`,
+// a history folder) holds nothing that came in since the tab showed it (a
+// history brought in, a measurement another copy of the program moved in,
+// a picture, a document: LoadedCustomerTree); otherwise those are named in
+// one box and false is given: a delete then deletes nothing. True for a
+// customer not saved yet.
+bool NothingCameInSinceShown(const QString& below = QString());
+
 // The `CmdBtn` buttons of the customer and catalogue tabs.
 void CmdBtn_Click(int index);
 

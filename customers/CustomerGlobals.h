@@ -48,6 +48,12 @@ inline CustomerFilesSeen RecordsFiles;
 
 // The construction-history page shown on the customer tab (0-based).
 inline std::int32_t HistoryPage = 0;
+// The folder of that page as the tab showed it (empty while the page shows
+// no history on disk). The records may be read again under the tab (by
+// another tab, or by a command's own read) with the pages in other places:
+// the page the user is on is found again by this folder, never by its
+// number (TakeBackShownCustomer, the tab switch).
+inline PageFolder HistoryPageFolder;
 // The history-name box has had the focus or a key since the last save
 // question or list rebuild.
 inline bool HistoryNameEdited = false;
@@ -71,6 +77,14 @@ inline FolderIdentity LoadedCustomerId;
 // still hold that, never over what another copy of the program or an
 // editor saved meanwhile, which the tab does not show.
 inline CustomerFilesSeen LoadedCustomerFiles;
+// Everything its folder held when the tab showed it (the customer chosen,
+// or shown again on the way back to the tab or after a command), with what
+// this window wrote or made there since: Delete Customer and Delete History
+// delete nothing that came in since (a history, a measurement moved in, a
+// picture, a document). A save keeps it through the read that follows, so
+// that what came in meanwhile (during a question asked before the save)
+// stays unseen.
+inline SeenTree LoadedCustomerTree;
 
 // The texts of the boxes that named a picture or a history folder copy of
 // the customer tab since the user last chose a customer in the list, so

@@ -68,4 +68,5 @@ void ForgetShownCustomer()
     Global::LoadedCustomerKey.clear();
     Global::LoadedCustomerId = {};
     Global::LoadedCustomerFiles.clear();
+    Global::LoadedCustomerTree = {};
 }

@@ -115,6 +115,19 @@ struct HistoryRecord {
     bool operator==(const HistoryRecord&) const = default;
 };
 
+// A history page's folder as its page was read from it: the folder's name in
+// the customer folder and the entry it was then (HistoryRecord's FolderName
+// and FolderId). A command carries it through its waits and through every
+// read of the customer it makes itself, and finds the page again by it,
+// never by the page's number: a folder brought in or renamed meanwhile may
+// have moved every page after it.
+struct PageFolder {
+    QString name; // empty: the page has no folder (the empty page)
+    FolderIdentity identity;
+
+    bool operator==(const PageFolder&) const = default;
+};
+
 // The five contractors of one history (entry 5 is never used).
 struct ContractorRecord {
     std::array<QString, Customer::ContractorCount + 1> ContractorNames;
@@ -165,5 +178,5 @@ void UserMemoryClear();
 // identity, its files as read and its history copies are forgotten.
 void ForgetRecordsFolder();
 // The customer tab shows no customer read from a folder: its key, the
-// folder's identity and its files as seen are forgotten.
+// folder's identity, its files and what it held as seen are forgotten.
 void ForgetShownCustomer();

@@ -241,6 +241,7 @@ void UserDataInitial()
                 Enable("CmdBtn", i, true);
         }
         Global::HistoryPage = 0;
+        Global::HistoryPageFolder = {};
     });
 }
 
@@ -281,6 +282,9 @@ void MfgUserList_Click()
         Global::LoadedCustomerKey = key;
         Global::LoadedCustomerId = Global::RecordsFolderId;
         Global::LoadedCustomerFiles = Global::RecordsFiles;
+        // What the folder holds as the tab shows it: a delete deletes
+        // nothing that comes in after this.
+        Global::LoadedCustomerTree = SeenTreeOf(UserDataFolder(key));
         Show(QStringLiteral("LblPage"), QStringLiteral("1"));
 
         const UserDataRecordType& u = Global::UserDataRecord;

@@ -47,6 +47,9 @@ void MeasDataPageChange()
         const std::size_t page = ShownPage();
         const HistoryRecord& h = Global::HistoryRecords[page];
         const ContractorRecord& c = Global::ContractorRecords[page];
+        // The page the user is on from now, whatever a later read of the
+        // customer does to its number.
+        Global::HistoryPageFolder = ShownPageFolderOf(int(page));
         Show("TxtIn", 11, h.HistoryName);
         Show(QStringLiteral("LblDate"), h.MeasDate);
         Show(QStringLiteral("LblMeasDataPm"), h.HistoryPmTotal);
@@ -328,6 +331,14 @@ PageFolder PageFolderOf(int page)
     return {};
 }
 
+PageFolder ShownPageFolderOf(int page)
+{
+    if (page < 0 || page >= HistorySlots)
+        return {};
+    const HistoryRecord& h = Global::HistoryRecords[std::size_t(page)];
+    return h.FolderName.isEmpty() ? PageFolder{} : PageFolder{h.FolderName, h.FolderId};
+}
+
 int PageOfFolder(const PageFolder& folder)
 {
     if (folder.name.isEmpty())
@@ -413,10 +424,21 @@ void CmdDelete_Click()
                 pages << f.name;
         }
 
+        // Only what the user was shown of the history goes: a measurement
+        // moved in by another copy of the program, a picture or anything
+        // else that came into its folder since the page was shown stops the
+        // deletion, named, with nothing deleted.
+        const auto nothingCameIn = [page] {
+            return NothingCameInSinceShown(Global::HistoryRecords[std::size_t(page)].FolderName);
+        };
+        if (!nothingCameIn())
+            return;
         if (!AskDelete(UiDeleteHistory1) || !AskDelete(UiDeleteHistory2))
             return;
         // The disk as it is once the user has said yes.
         CheckLoadedCustomerFolder(PagesChecked::All);
+        if (!nothingCameIn())
+            return;
         // Only those pages are renumbered, whatever their names and
         // numbers; copies, and folders brought in, stay as they are. Every
         // new name is looked up before anything changes: one another entry

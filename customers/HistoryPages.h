@@ -4,6 +4,7 @@
 // page buttons, copy and paste of the contractor block, the guard on the
 // history-name box, and the deletion of the history shown.
 #include "common/SeenFiles.h"
+#include "customers/CustomerRecords.h"
 
 #include <QList>
 #include <QPoint>
@@ -28,22 +29,14 @@ class PageNamingHeld {
     PageNamingHeld(const PageNamingHeld&) = delete;
     PageNamingHeld& operator=(const PageNamingHeld&) = delete;
 };
-// A history page's folder as its page was read from it: the folder's name in
-// the customer folder and the entry it was then (HistoryRecord's FolderName
-// and FolderId). A command carries it through its waits and through every
-// read of the customer it makes itself, and finds the page again by it,
-// never by the page's number: a folder brought in or renamed meanwhile may
-// have moved every page after it.
-struct PageFolder {
-    QString name; // empty: the page has no folder (the empty page)
-    FolderIdentity identity;
-
-    bool operator==(const PageFolder&) const = default;
-};
 // The folder of page `page` of the loaded records: the one it was read from
 // or saved to; for a history typed and not saved yet, the name a save gives
 // its folder (no identity known); nothing for an empty page.
 PageFolder PageFolderOf(int page);
+// The folder page `page` of the loaded records was read from or saved to;
+// nothing for a page without a folder on disk (a gap, the empty page, a
+// history typed and not saved yet). What Global::HistoryPageFolder holds.
+PageFolder ShownPageFolderOf(int page);
 // The page of the loaded records read from `folder`: by its identity where
 // the folder and the page both know one (a rename keeps it; another folder
 // under its name is not it), else by its name; -1 when no page is.

@@ -7,6 +7,7 @@
 #include "common/TextHelpers.h"
 #include "customers/CustomerCommands.h"
 #include "customers/CustomerGlobals.h"
+#include "customers/HistoryPages.h"
 #include "catalog/ModelPictures.h"
 #include "customers/Pictures.h"
 #include "customers/TabControls.h"
@@ -96,6 +97,8 @@ void RegisterHistoryPicture()
     if (h.FolderName.isEmpty() && !FolderCheck(historyFolder).isEmpty()) {
         h.FolderName = folderName;
         h.FolderId = FolderIdentityOf(historyFolder);
+        // The page has the folder made for its picture from now on.
+        Global::HistoryPageFolder = ShownPageFolderOf(int(page));
     }
 
     const int slot = ChosenSlot();
@@ -114,6 +117,7 @@ void RegisterHistoryPicture()
         if (!PicCopySizeDown(chosen, pictureFolder, &copy))
             return;
         h.PicturePaths[std::size_t(slot)] = pictureFolder + u'/' + copy;
+        TakeMadeAsShown(h.PicturePaths[std::size_t(slot)]);
     }
     WritePictureData(historyFolder, h, QStringLiteral("CmdPicReg_Click"));
 

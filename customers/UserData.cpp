@@ -539,6 +539,8 @@ void SavedAsSeen(const QString& customer, const QString& relative, const QByteAr
 {
     for (CustomerFilesSeen* files : FilesSeenMaps())
         files->insert(relative, SeenAs(customer + u'/' + relative, bytes));
+    if (Global::LoadedCustomerTree.taken)
+        TakeIntoSeenTree(Global::LoadedCustomerTree, customer, relative);
 }
 
 // The files seen in the history folder `from` are those of `to` now that
@@ -558,6 +560,7 @@ void FolderRenamedAsSeen(const QString& from, const QString& to)
         }
         files->insert(moved);
     }
+    RenameInSeenTree(Global::LoadedCustomerTree, from, to);
 }
 
 // Writes history record `index` into its own folder: the one it was read
@@ -1294,8 +1297,10 @@ bool UserDataSave(const QString& key, bool keepPictureData)
         if (!documents.isEmpty() && KindOf(documents) != DiskKind::Folder) {
             MakeFolderOrThrow(documents);
             const QString marker = DocumentsMarkerName();
-            if (IsSafeNamePart(marker))
+            if (IsSafeNamePart(marker)) {
                 WriteFileOrThrow(documents + u'/' + marker, QByteArrayLiteral("\r\n"));
+                SavedAsSeen(c, PathFileName(documents) + u'/' + marker, QByteArrayLiteral("\r\n"));
+            }
         }
         RemoveLeftOvers(documents); // what a marker write killed half-way left
 
@@ -1351,4 +1356,13 @@ void TakeWrittenAsSeen(const QString& path, const QByteArray& bytes)
         if (!folder.isEmpty() && path.startsWith(folder))
             files->insert(path.mid(folder.size()), SeenAs(path, bytes));
     }
+    TakeMadeAsShown(path);
+}
+
+void TakeMadeAsShown(const QString& path)
+{
+    const QString& key = Global::LoadedCustomerKey;
+    const QString folder = key.isEmpty() ? QString() : UserDataFolder(key);
+    if (Global::LoadedCustomerTree.taken && !folder.isEmpty() && path.startsWith(folder + u'/'))
+        TakeIntoSeenTree(Global::LoadedCustomerTree, folder, path.mid(folder.size() + 1));
 }

@@ -164,6 +164,11 @@ QStringList CustomerFilesChangedOutside(const QString& folder, bool keepPictureD
 // of the loaded customer's folder, as seen, so that its own writes are
 // never taken for another's change.
 void TakeWrittenAsSeen(const QString& path, const QByteArray& bytes);
+// Takes the file or folder `path`, which this window has just made in the
+// folder of the customer the tab shows (a picture, a documents folder), as
+// shown there (LoadedCustomerTree), with the folders on its way: a delete
+// of the customer or history is not stopped by this window's own work.
+void TakeMadeAsShown(const QString& path);
 
 // UI texts naming history folders that are no page, left as they are:
 // copies beside another history's folder of their number, histories

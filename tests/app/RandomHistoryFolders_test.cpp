@@ -22,9 +22,15 @@
 #include "customers/UserData.h"
 #include "support/ChildProcess.h"
 
-#include <QRandomGenerator>
+#include "instrument/DataControl.h"
+#include "measview/MeasViewTab.h"
+#include "platform/PathText.h"
+
+#include <QRegularExpression>
 
 #include <random>
+
+#include <sys/stat.h>
 
 using namespace MeasTabsTest;
 
@@ -489,6 +495,272 @@ TEST(RandomHistoryFolders, EveryHistoryKeepsAPageOfItsOwnAndEveryCopyStaysACopy)
             }
             if (::testing::Test::HasFailure())
                 return; // the seed of the first set that failed is the one to replay
+        }
+    }
+}
+
+// ---- The tabs, the move and the deletes over the same random sets ------------
+//
+// The customer tab shows a random page of a random set; between outside
+// changes (a history folder brought in by a file manager, read-out data
+// another copy of the program moves into any page's folder, during a
+// question too) the user enters the measurement tabs, moves read-out data
+// from the instrument tab, and presses Delete History and Delete Customer.
+// After every step, every measurement file is where the user's own
+// commands and the outside changes put it: in the history folder the
+// user had chosen and saw (the same entry of the disk, whatever its name
+// now) or in the one another copy moved it into; a history deleted is the
+// one the user chose, shown since the last change.
+
+namespace {
+
+// A folder as the disk's entry it is.
+using Entry = QPair<quint64, quint64>;
+
+Entry EntryOf(const QByteArray& path)
+{
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0)
+        return {0, 0};
+    return {quint64(st.st_dev), quint64(st.st_ino)};
+}
+
+bool IsMeasurementName(const QString& name)
+{
+    static const QRegularExpression measurement(QStringLiteral("^[0-9]{6}_[0-9]{6}_.*\\.csv$"));
+    return measurement.match(name).hasMatch();
+}
+
+class TabsAndDeletes : public RandomFolders {
+  public:
+    explicit TabsAndDeletes(Spelling s) : RandomFolders(s) {}
+
+    QString forward() const { return w.env.dataFolder() + QStringLiteral("/FORWARD_DATA"); }
+    QByteArray rawCustomer() const { return QFile::encodeName(Users()) + '/' + spelledPath(kKey); }
+
+    // The measurement files of every history folder of the customer, by
+    // the entry of the disk each folder is.
+    QMap<Entry, QSet<QString>> measurements() const
+    {
+        QMap<Entry, QSet<QString>> out;
+        for (auto [name, below] : entries().asKeyValueRange()) {
+            if (below.value(QByteArray()) != "<folder>" || name == "Documents")
+                continue;
+            QSet<QString>& files = out[EntryOf(rawCustomer() + '/' + name)];
+            for (const QByteArray& path : below.keys())
+                if (!path.isEmpty() && !path.contains('/') && IsMeasurementName(QString::fromUtf8(path)))
+                    files << QString::fromUtf8(path);
+        }
+        return out;
+    }
+    // The entry of the history folder the customer tab shows.
+    Entry shownEntry() const
+    {
+        const QString& folder = Global::HistoryRecords[std::size_t(Global::HistoryPage)].FolderName;
+        return folder.isEmpty() ? Entry{0, 0} : EntryOf(rawCustomer() + '/' + spelled(folder));
+    }
+    // The entry of the history a measurement tab's list chose.
+    Entry chosenEntry(int tab) const
+    {
+        const QString path = ChosenHistoryFolder(tab);
+        return path.isEmpty() ? Entry{0, 0}
+                              : EntryOf(rawCustomer() + '/' + spelled(path.mid(customer(kKey).size() + 1)));
+    }
+
+    // A read-out measurement of a number no other has, written into the
+    // instrument-data folder; its file name.
+    QString newReadOut()
+    {
+        const int n = ++readOuts;
+        MeasRecord r = ReadOut(QStringLiteral("%1-01-01").arg(n, 4, 10, QLatin1Char('0')), "24/05/06",
+                               QStringLiteral("09:%1:00").arg(n % 60, 2, 10, QLatin1Char('0')), "250");
+        QDir().mkpath(forward());
+        return QFileInfo(WriteReadOutMeasFile(forward(), r, 1184)).fileName();
+    }
+    // Another copy of the program moves read-out `name` into the page
+    // folder `folder`, as its move does.
+    void moveAsAnotherCopy(const QString& name, const QString& folder)
+    {
+        const QString target = customer(kKey) + u'/' + folder;
+        const QString path = forward() + u'/' + name;
+        MeasRecord rec = ReadMeasFile(path, MeasFileVariant::ReadOut);
+        ASSERT_EQ(MoveReadOutFile(rec, path, target), ReadOutMoveResult::Moved) << name.toStdString();
+        const QString measData = target + QStringLiteral("/MeasData.csv");
+        WriteFileOrThrow(measData, MeasDataAfterMove(ReadFileBytes(measData).value_or(QByteArray()),
+                                                     rec.F[MeasRecord::Date]));
+        expected[EntryOf(rawCustomer() + '/' + spelled(folder))] << name;
+    }
+
+    int readOuts = 0;
+    QMap<Entry, QSet<QString>> expected;
+};
+
+// Where the measurements are, against where they should be.
+void CheckMeasurements(const TabsAndDeletes& t, const QString& step)
+{
+    QMap<Entry, QSet<QString>> now = t.measurements();
+    QMap<Entry, QSet<QString>> expected = t.expected;
+    for (auto* side : {&now, &expected})
+        side->removeIf([](const auto& it) { return it.value().isEmpty(); });
+    EXPECT_EQ(now, expected) << "after " << step.toStdString();
+}
+
+// One run of random steps over `set`.
+void TabsMovesAndDeletes(TabsAndDeletes& t, const QList<SetFolder>& set, std::mt19937& rng)
+{
+    const auto pick = [&rng](int from, int to) { return std::uniform_int_distribution<int>(from, to)(rng); };
+    t.lay(set);
+    t.expected = t.measurements();
+    t.Dialogs().whileNextMessageShown = nullptr;
+    const auto pageIndexes = [] {
+        QList<int> indexes;
+        for (int i = 0; i < Customer::HistorySlots; ++i)
+            if (!Global::HistoryRecords[std::size_t(i)].FolderName.isEmpty())
+                indexes << i;
+        return indexes;
+    };
+    // The user turns to a random page; what the customer tab shows.
+    const auto choosePage = [&] {
+        const QList<int> indexes = pageIndexes();
+        if (!indexes.isEmpty())
+            t.turnTo(indexes[pick(0, int(indexes.size()) - 1)] + 1);
+        t.TakeMessages();
+        return t.shownEntry();
+    };
+    const auto randomPage = [&] {
+        const QStringList pages = PageFolders();
+        return pages.isEmpty() ? QString() : pages[pick(0, int(pages.size()) - 1)];
+    };
+    int brought = 0;
+    const auto outsideChange = [&] {
+        if (pick(0, 1) == 0) {
+            QString name;
+            do
+                name = QString::number(pick(1, 7)) + u'_' + QStringList{"Apple", "栗"}[pick(0, 1)] +
+                       QString::number(++brought);
+            while (t.entries().contains(t.spelled(name)));
+            t.putHistory(kKey, {name, name.section(u'_', 1), "memo brought in", {}});
+            return QStringLiteral("%1 brought in").arg(name);
+        }
+        const QString page = randomPage();
+        if (page.isEmpty())
+            return QStringLiteral("nothing");
+        t.moveAsAnotherCopy(t.newReadOut(), page);
+        return QStringLiteral("a read-out moved into %1 by another copy").arg(page);
+    };
+
+    Entry chosen = choosePage();
+    for (int step = 0; step < 10 && !::testing::Test::HasFailure(); ++step) {
+        QString what = outsideChange();
+        switch (pick(0, 4)) {
+        case 0: { // the measurement tab, and back
+            what += ", then the measurement tab";
+            t.goTo(1);
+            EXPECT_EQ(t.chosenEntry(0), chosen) << what.toStdString();
+            t.goTo(0);
+            chosen = choosePage();
+            break;
+        }
+        case 1: { // a move from the instrument tab, perhaps by the measurement tab
+            const QString readOut = t.newReadOut();
+            if (pick(0, 1) == 0) {
+                t.goTo(1);
+                what += ", the measurement tab";
+            }
+            t.goTo(2);
+            t.TakeMessages();
+            EXPECT_EQ(t.chosenEntry(1), chosen) << what.toStdString();
+            for (int i = 0; i < Global::ForwardFileCount; ++i)
+                if (PathFileName(Global::ForwardFilePaths[std::size_t(i)]) == readOut)
+                    t.w.form->MfgForwardList->setTick(i + 1, true);
+            if (pick(0, 1) == 0) {
+                t.Dialogs().whileNextMessageShown = [&] {
+                    what += " (" + outsideChange() + " during the question)";
+                };
+            }
+            t.Dialogs().answer(vbYes);
+            t.Click("CmdDataControl", 5);
+            what += ", then a move";
+            t.expected[chosen] << readOut;
+            EXPECT_EQ(t.Tabs().currentIndex(), 0) << what.toStdString();
+            EXPECT_EQ(t.shownEntry(), chosen) << what.toStdString();
+            t.TakeMessages();
+            break;
+        }
+        case 2:   // Delete History or Delete Customer after another copy's
+        case 3: { // move into the page's folder, before or during a question
+            const bool history = pick(0, 1) == 0;
+            const QString page = Global::HistoryRecords[std::size_t(Global::HistoryPage)].FolderName;
+            const QString readOut = t.newReadOut();
+            const auto move = [&] { t.moveAsAnotherCopy(readOut, page); };
+            const bool during = pick(0, 1) == 0;
+            if (during)
+                t.Dialogs().whileNextMessageShown = move;
+            else
+                move();
+            what += QStringLiteral(", then %1 after a move into %2 %3")
+                        .arg(history ? "Delete History" : "Delete Customer", page,
+                             during ? "during its question" : "before it");
+            // Asked nothing when the move came before.
+            if (during) {
+                t.Dialogs().answer(vbYes);
+                t.Dialogs().answer(vbYes);
+            }
+            t.Click(history ? QStringLiteral("CmdDelete") : QStringLiteral("CmdBtn_1"));
+            const QStringList boxes = t.TakeMessages();
+            EXPECT_FALSE(boxes.isEmpty()) << what.toStdString();
+            if (!boxes.isEmpty()) {
+                EXPECT_TRUE(boxes.last().startsWith(Ui(883)))
+                    << what.toStdString() << ": " << boxes.join('|').toStdString();
+            }
+            chosen = t.shownEntry();
+            break;
+        }
+        default: { // Delete History with nothing new since the page was shown
+            what += ", then the customer chosen again and Delete History";
+            t.ClickCustomer("R001");
+            chosen = choosePage();
+            t.Dialogs().answer(vbYes);
+            t.Dialogs().answer(vbYes);
+            t.Click("CmdDelete");
+            const QStringList boxes = t.TakeMessages();
+            // Deleted, or (a folder brought in holding a name the
+            // renumbering needs) nothing done.
+            if (boxes.contains(Ui(677)))
+                t.expected.remove(chosen);
+            else
+                EXPECT_TRUE(boxes.value(boxes.size() - 1).startsWith("ERROR No:58"))
+                    << what.toStdString() << ": " << boxes.join('|').toStdString();
+            chosen = choosePage();
+            break;
+        }
+        }
+        t.Dialogs().whileNextMessageShown = nullptr;
+        CheckMeasurements(t, QStringLiteral("step %1: %2").arg(step).arg(what));
+    }
+}
+
+} // namespace
+
+TEST(RandomHistoryFolders, TabsAndMovesFileIntoTheHistoryShownAndDeletesDeleteWhatWasShown)
+{
+    // Fixed seeds; HELIODEX_SEED=<seed> plays that one alone (an even seed
+    // in UTF-8 names, an odd one in code page 932 bytes).
+    QList<quint32> seeds{1, 2, 3, 4};
+    if (const QByteArray given = qgetenv("HELIODEX_SEED"); !given.isEmpty())
+        seeds = {given.toUInt()};
+    for (const Spelling spelling : {Spelling::Utf8, Spelling::CodePage932}) {
+        TabsAndDeletes t(spelling);
+        for (const quint32 seed : seeds) {
+            if (seed % 2 != (spelling == Spelling::Utf8 ? 0u : 1u))
+                continue;
+            SCOPED_TRACE(QStringLiteral("seed %1: replay with HELIODEX_SEED=%1").arg(seed).toStdString());
+            std::mt19937 rng(seed);
+            const QList<SetFolder> set = RandomSet(rng);
+            t.pristine.clear();
+            TabsMovesAndDeletes(t, set, rng);
+            if (::testing::Test::HasFailure())
+                return;
         }
     }
 }

@@ -134,6 +134,15 @@ class SpelledDataFolder : public CustomerTabEnv {
         }
         return out;
     }
+    // The history folders of the customer folder `customer` (entriesIn, its
+    // own files and documents folder left out).
+    QMap<QByteArray, QMap<QByteArray, QByteArray>> historiesIn(const QString& customer) const
+    {
+        QMap<QByteArray, QMap<QByteArray, QByteArray>> out = entriesIn(customer);
+        for (const char* own : {"UserData.csv", "MakerData.csv", "Documents"})
+            out.remove(own);
+        return out;
+    }
     QByteArray spelled(const QString& name) const { return SpelledName(name, spelling); }
     QByteArray spelledPath(const QString& relative) const { return SpelledPath(relative, spelling); }
 

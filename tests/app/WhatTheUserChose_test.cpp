@@ -38,13 +38,7 @@ class Chosen : public SpelledDataFolder {
     QString history(const QString& folder) const { return customer(kKey) + u'/' + folder; }
     // The history folders of C002 (its own files left out), each with
     // what lies below it.
-    QMap<QByteArray, Tree> histories() const
-    {
-        QMap<QByteArray, Tree> out = entriesIn(kKey);
-        for (const char* own : {"UserData.csv", "MakerData.csv", "Documents"})
-            out.remove(own);
-        return out;
-    }
+    QMap<QByteArray, Tree> histories() const { return historiesIn(kKey); }
 };
 
 class WhatTheUserChose : public ::testing::TestWithParam<Spelling> {};

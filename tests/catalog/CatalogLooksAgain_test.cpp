@@ -14,6 +14,7 @@
 #include "catalog/support/CatalogFixture.h"
 #include "customers/CatalogCommands.h"
 #include "platform/FileIo.h"
+#include "platform/Shell.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -174,13 +175,14 @@ TEST(CatalogLooksAgain, DeleteModelDeletesNothingThatChangedOrWentDuringItsQuest
 
 TEST(CatalogLooksAgain, DeleteMakerDeletesNothingWhenItsFolderChangedDuringItsQuestions)
 {
-    enum Change { None, ModelRegistered, FolderReplaced };
-    for (const Change change : {None, ModelRegistered, FolderReplaced}) {
+    enum Change { None, ModelRegistered, FolderReplaced, DocumentPutIn };
+    for (const Change change : {None, ModelRegistered, FolderReplaced, DocumentPutIn}) {
         SCOPED_TRACE(change);
         CatalogWindow t;
         ScriptedDialogs& d = t.dialogs();
         const QString folder = AlphaFolder();
         const QString registered = folder + QStringLiteral("/AS-NEW.dat");
+        const QString document = folder + QStringLiteral("/price list.txt");
         t.clickMaker(M, 1);
         auto before = Snapshot(Global::DataFolder);
         d.log.clear();
@@ -193,21 +195,94 @@ TEST(CatalogLooksAgain, DeleteMakerDeletesNothingWhenItsFolderChangedDuringItsQu
                     MoveAside(folder);
                     QDir().mkpath(folder);
                 }
+                if (change == DocumentPutIn)
+                    PutTestFile(document, "\r\n");
             };
         };
         for (int k = 0; k < 3; ++k)
             d.answer(vbYes);
         CatalogCommand_Click(4);
-        const QString last[] = {ui(525), ui(871) + QStringLiteral("\r\n\r\n") + registered, GoneBox(76, folder)};
+        const QString last[] = {ui(525), ui(871) + QStringLiteral("\r\n\r\n") + registered,
+                                GoneBox(76, folder), ui(883) + QStringLiteral("\r\n\r\n") + document};
         EXPECT_EQ(d.messages(), (QStringList{ui(523), ui(524), last[change]}));
         if (change == None) {
             EXPECT_FALSE(QFileInfo::exists(folder));
+            QStringList left = QDir(Global::DataFolder + QStringLiteral("/MODULE_DATA"))
+                                   .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+            left.sort();
+            EXPECT_EQ(left, (QStringList{".hidden", QStringLiteral("Gamma 太陽"), "beta", "stray.txt"}))
+                << "nothing of the maker left aside";
             continue;
         }
         if (change == ModelRegistered)
             before.insert(QStringLiteral("MODULE_DATA/Alpha Solar/AS-NEW.dat"), NewModelBytes(M));
+        if (change == DocumentPutIn)
+            before.insert(QStringLiteral("MODULE_DATA/Alpha Solar/price list.txt"), "\r\n");
         EXPECT_EQ(FilesAsIfInPlace(), before) << "every file as it was";
     }
+}
+
+// Box 871 tells the user to choose the maker again to see the models
+// another copy of the program registered: choosing it shows the models its
+// folder holds now (one registered there, none deleted there), and Delete
+// Maker then deletes what the user sees. A maker chosen before a picture
+// and a document came into its folder deletes nothing and names them;
+// what this window put there itself (a model picture, the documents
+// folder) stops nothing.
+TEST(CatalogLooksAgain, ChoosingTheMakerAgainShowsItsFolderAsItIsAndDeleteMakerDeletesThat)
+{
+    CatalogWindow t;
+    ScriptedDialogs& d = t.dialogs();
+    const QString folder = AlphaFolder();
+    t.clickMaker(M, 1);
+    const QStringList shown = t.rows(t.models(M));
+    ASSERT_TRUE(shown.contains(QStringLiteral("AS-250")));
+    // Another copy registers AS-NEW and deletes AS-250.
+    PutTestFile(folder + QStringLiteral("/AS-NEW.dat"), ModelBytes("AS-NEW", "300"));
+    ASSERT_TRUE(QFile::remove(ModuleFile(Alpha, As250)));
+    d.log.clear();
+    CatalogCommand_Click(4);
+    EXPECT_EQ(d.messages(),
+              QStringList{ui(871) + QStringLiteral("\r\n\r\n") + folder + QStringLiteral("/AS-NEW.dat")});
+
+    t.clickMaker(M, 1);
+    QStringList now = shown;
+    now.removeAll(QStringLiteral("AS-250"));
+    now.insert(1, QStringLiteral("AS-NEW"));
+    EXPECT_EQ(t.rows(t.models(M)), now);
+    const int maker = FindMaker(M, Alpha);
+    const int model = FindModel(M, maker, QStringLiteral("AS-NEW"));
+    ASSERT_GE(model, 0);
+    EXPECT_EQ(Global::ModuleCatalog[std::size_t(maker)].Models[std::size_t(model)].Pm, QStringLiteral("300"));
+
+    // What came in since that choice is named; nothing is deleted.
+    PutTestFile(folder + QStringLiteral("/Pictures/site plan.jpg"), "jpeg");
+    const auto before = Snapshot(Global::DataFolder);
+    d.log.clear();
+    CatalogCommand_Click(4);
+    EXPECT_EQ(d.messages(), QStringList{ui(883) + QStringLiteral("\r\n\r\n") + folder +
+                                        QStringLiteral("/Pictures/site plan.jpg")});
+    EXPECT_EQ(Snapshot(Global::DataFolder), before);
+
+    // Chosen again, with a picture registered and the documents folder
+    // opened from this window: all of it goes.
+    t.clickMaker(M, 1);
+    t.clickModel(M, 1);
+    QDir(folder + QStringLiteral("/Documents")).removeRecursively();
+    const QString picture = t.w.env.root() + QStringLiteral("/panel.png");
+    MakePicture(picture, 40, 30);
+    d.answerText(picture);
+    ModelPictureRegister(2);
+    Global::ShellOpenOverride = [](const QString&) {};
+    CatalogCommand_Click(17);
+    Global::ShellOpenOverride = nullptr;
+    ASSERT_TRUE(QFileInfo::exists(folder + QStringLiteral("/Documents")));
+    d.log.clear();
+    for (int k = 0; k < 3; ++k)
+        d.answer(vbYes);
+    CatalogCommand_Click(4);
+    EXPECT_EQ(d.messages(), (QStringList{ui(523), ui(524), ui(525)}));
+    EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
 TEST(CatalogLooksAgain, ThePictureDialogWritesNothingForAModelThatChangedWhileItWasOpen)

@@ -70,9 +70,11 @@ TEST(CustomerMessages, EveryBoxHasItsTextIconButtonsAndDefault)
          2, Ui(677), info, vbOKOnly, 0},
         {"customer folder that cannot be deleted",
          [](CustomerTabEnv& e) {
-             Choose(e);
+             // There when the customer is shown: only what came in later
+             // stops the deletion before it starts.
              WriteFileAtomic(e.Folder("K001_Kimura") + "/z.csv", "x");
              QFile::setPermissions(e.Folder("K001_Kimura") + "/z.csv", QFileDevice::ReadOwner);
+             Choose(e);
              e.Dialogs().answer(vbYes);
              e.Dialogs().answer(vbYes);
              e.Click("CmdBtn", 1);

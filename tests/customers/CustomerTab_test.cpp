@@ -521,10 +521,11 @@ TEST_F(CustomerTabTest, AFailedDeletionIsReportedWithoutTheDoneMessage)
 {
     const QString c = t.Write(WithHistories());
     t.Load();
-    t.ClickCustomer("K001");
-    // A read-only file stops the folder deletion.
+    // A read-only file, there when the customer is shown, stops the folder
+    // deletion.
     WriteFileAtomic(c + "/2_West/locked.csv", "x");
     QFile::setPermissions(c + "/2_West/locked.csv", QFileDevice::ReadOwner);
+    t.ClickCustomer("K001");
     t.Dialogs().answer(vbYes);
     t.Dialogs().answer(vbYes);
     t.Click("CmdBtn", 1);

@@ -227,6 +227,9 @@ TEST_F(HistoryPagesTest, HistoryDeletionAsksTheSaveQuestionFirstAndStopsWhenTheF
     // removed, nothing renumbered, no 677.
     WriteFileAtomic(customer + "/2_Job2/locked.csv", "x");
     QFile::setPermissions(customer + "/2_Job2/locked.csv", QFileDevice::ReadOwner);
+    // Shown with it: the customer chosen again, the page turned to.
+    t.ClickCustomer("H001");
+    t.Click("CmdScl", 1);
     t.Dialogs().answer(vbYes);
     t.Dialogs().answer(vbYes);
     t.Click("CmdDelete");
