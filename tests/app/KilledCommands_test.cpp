@@ -29,6 +29,9 @@
 
 #include <csignal>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 using namespace MeasTabsTest;
 
 namespace {
@@ -317,8 +320,9 @@ class KilledEdits : public ::testing::TestWithParam<Spelling> {};
 } // namespace
 
 // 0107's group edited from 01 to 02 in the list (the group is in its file's
-// name, and its Pm-corrected values change with it), and as the control its
-// time, which changes nothing a total reads; each killed at every step of
+// name, and its Pm-corrected values change with it), and as the control (in
+// one spelling) its time, which changes nothing a total reads; each killed
+// at every step of
 // its file work: at the next start the customer tab shows the Pm-corrected
 // totals of the files ticked there as they are, or "----", and a Save
 // writes what it shows.
@@ -341,6 +345,9 @@ TEST_P(KilledEdits, TheCustomerTabAndASaveShowTheSumsOfTheFilesAsTheyAreAfterAnI
         const char* typed;
     } edits[] = {{"the group edit", 3, "2"}, {"the time edit", 1, "23:59:00"}};
     for (const auto& e : edits) {
+        // The control once: names of either spelling are renamed alike.
+        if (e.column == 1 && GetParam() != Spelling::Utf8)
+            continue;
         int known = 0;
         KillBeforeEachStep(
             e.what, [&] { t.arrange(); },
@@ -432,19 +439,31 @@ class Deletions : public SpelledDataFolder {
         goTo(0);
         TakeMessages();
         pristine = tree();
+        const QByteArray users = QFile::encodeName(Users());
+        for (auto [path, bytes] : pristine.asKeyValueRange()) {
+            struct stat st {};
+            if (bytes != "<folder>" && ::stat((users + '/' + path).constData(), &st) == 0)
+                lastWrites.insert(path, st.st_mtim);
+        }
     }
 
-    // USER_DATA as it was, and C001 chosen with the page shown.
+    // USER_DATA as it was, each file with its last write (as a copy that
+    // keeps it: the totals stored stay those of their files), and C001
+    // chosen with the page shown.
     void arrange()
     {
         const QByteArray users = QFile::encodeName(Users());
         std::filesystem::remove_all(users.toStdString());
         ASSERT_TRUE(QDir().mkpath(Users()));
         for (auto [path, bytes] : pristine.asKeyValueRange()) {
-            if (bytes == "<folder>")
+            if (bytes == "<folder>") {
                 ASSERT_EQ(::mkdir((users + '/' + path).constData(), 0755), 0) << path.constData();
-            else
-                PutRawTestFile(users, path.split('/'), bytes);
+                continue;
+            }
+            PutRawTestFile(users, path.split('/'), bytes);
+            const timespec times[2] = {{0, UTIME_OMIT}, lastWrites.value(path)};
+            ASSERT_EQ(::utimensat(AT_FDCWD, (users + '/' + path).constData(), times, 0), 0)
+                << path.constData();
         }
         Global::TabModified = {};
         UserListIni(true);
@@ -525,6 +544,7 @@ class Deletions : public SpelledDataFolder {
 
     int page;
     Tree pristine;
+    QMap<QByteArray, timespec> lastWrites;
 };
 
 class KilledDeletions : public ::testing::TestWithParam<Spelling> {};
