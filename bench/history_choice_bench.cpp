@@ -40,15 +40,13 @@
 #include "app/Global.h"
 #include "bench/BenchFloor.h"
 #include "bench/BenchHistory.h"
+#include "bench/BenchProgram.h"
 #include "bench/BenchSupport.h"
-#include "common/Language.h"
 #include "measview/HistoryLoad.h"
 #include "measview/MeasViewGlobals.h"
 #include "measview/MeasViewTab.h"
 #include "platform/FileIo.h"
 #include "platform/FlexGrid.h"
-#include "platform/Registry.h"
-#include "support/ShippedLanguages.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -57,7 +55,6 @@
 #include <QFile>
 #include <QSignalBlocker>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
@@ -92,55 +89,13 @@ constexpr int UserMomentMs = 500;
 // the moment the program begins to make the corrected views on its own.
 constexpr int UserReachMs = 20;
 
-// A temporary home, settings and program folder with the shipped language
-// files, and the data folder with its catalogue and customer.
-struct Environment {
-    QTemporaryDir dir;
-    QString data = dir.path() + QStringLiteral("/data");
-    QString program = dir.path() + QStringLiteral("/program");
+// The program's surroundings with the history in the customer's folder.
+struct Environment : BenchProgram {
     QString history;
     BenchFloor::HistoryFiles files; // what the floors read
 
-    Environment()
+    Environment() : BenchProgram(Code, Name)
     {
-        const QString home = dir.path() + QStringLiteral("/home");
-        for (const QString& d : {home, dir.path() + QStringLiteral("/config"), program + QStringLiteral("/LANGUAGE"),
-                                 data})
-            QDir().mkpath(d);
-        qputenv("HOME", home.toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", (dir.path() + QStringLiteral("/config")).toLocal8Bit());
-        Global::HomeOverride = home;
-        Global::ProgramFolderOverride = program;
-        Global::DriveCRootOverride = program;
-        Global::RuntimeFolderOverride = dir.path();
-        for (const char* name : {"English.txt", "Japanese.txt"})
-            QFile::copy(QStringLiteral(HX_SOURCE_DIR "/lang/") + QString::fromLatin1(name),
-                        program + QStringLiteral("/LANGUAGE/") + QString::fromLatin1(name));
-        UseShippedLanguages(program + QStringLiteral("/LANGUAGE/"));
-        Global::DataFolder = data;
-
-        // One module with every correction coefficient.
-        const QString maker = QStringLiteral("Tolvane Solar");
-        QDir().mkpath(data + QStringLiteral("/MODULE_DATA/") + maker);
-        QDir().mkpath(data + QStringLiteral("/POWER_CONDITIONER_DATA"));
-        QFile::copy(QStringLiteral(HX_SOURCE_DIR "/tests/fixtures/meastab/data/MODULE_DATA/Tolvane Solar/TS-250.dat"),
-                    data + QStringLiteral("/MODULE_DATA/") + maker + QStringLiteral("/TS-250.dat"));
-
-        // The customer: every group strings of that module.
-        const QString customer = data + QStringLiteral("/USER_DATA/") + Code + u'_' + Name;
-        QDir().mkpath(customer);
-        WriteLinesAtomic(customer + QStringLiteral("/UserData.csv"),
-                         {Code, Name, QStringLiteral("Reading"), QStringLiteral("Site"), QStringLiteral("100-0001"),
-                          QStringLiteral("Address 1-1"), QStringLiteral("03-1234-5678"), QString(), QString(),
-                          QStringLiteral("2024/04/01"), QStringLiteral("memo")});
-        QStringList array{QStringLiteral("60000")};
-        for (int g = 0; g < 10; ++g)
-            array << maker << QStringLiteral("TS-250,12,250,37.6,8.75,2") << QStringLiteral(",,,,,")
-                  << QStringLiteral(",,,,,") << QStringLiteral(",,,,,") << QStringLiteral(",,,,,") << QString()
-                  << QString() << QString();
-        array << QString();
-        WriteLinesAtomic(customer + QStringLiteral("/MakerData.csv"), array);
-
         history = customer + QStringLiteral("/1_") + HistoryName;
         files = BenchHistory::FloorFiles(history, BenchHistory::WriteHistory(history, HistoryName));
     }
@@ -158,13 +113,6 @@ QComboBox* Combo(const char* name)
 QTabWidget* Views()
 {
     return Form->control<QTabWidget>(QStringLiteral("SSTab3"));
-}
-
-// Until the window has painted what changed.
-void Settle()
-{
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
 }
 
 // The history chosen afresh, as a user picks it in the list.
@@ -375,33 +323,18 @@ double ProcessorMsPerChoiceOnOne()
     return std::atof(text.c_str());
 }
 
-// The off-screen platform's word on every window raised (the progress
-// window is, at every load) is left out of the report.
-QtMessageHandler StandardHandler = nullptr;
-void QuietPlatform(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (!message.startsWith(QLatin1String("This plugin does not support")) && StandardHandler)
-        StandardHandler(type, context, message);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     const bool oneProcessorRun = qEnvironmentVariableIsSet(OneProcessorRun);
     StartAsTheProgram();
-    StandardHandler = qInstallMessageHandler(QuietPlatform);
+    QuietPlatform();
     auto env = std::make_unique<Environment>();
     Env = env.get();
     QApplication app(argc, argv);
-    Silent = static_cast<SilentDialogs*>(setDialogs(std::make_unique<SilentDialogs>()));
-    RegStrSet(RegKeySystem, QStringLiteral("Language"), QStringLiteral("1"));
-
-    auto form = std::make_unique<FrmMain>();
+    auto form = LoadMainWindow(Silent);
     Form = form.get();
-    form->Form_Load();
-    form->resize(1366, 740);
-    form->show();
     {
         // The measurement-data tab, entered as the tab switch enters it.
         const QSignalBlocker block(form->SSTab);

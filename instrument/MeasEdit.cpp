@@ -249,7 +249,7 @@ bool MeasFileAsListed(const QString& path, const MeasRecord& listed, const MeasF
     return bytes == MeasFileBytes(rec, written);
 }
 
-void CommitMeasEditFiles(const QString& oldPath, const QList<MeasEditWrite>& writes)
+void CommitMeasEditFiles(const QString& oldPath, const QList<MeasEditWrite>& writes, FileStamp* stamp)
 {
     // The measurement's own file must be there and readable: what is
     // written replaces it.
@@ -270,7 +270,8 @@ void CommitMeasEditFiles(const QString& oldPath, const QList<MeasEditWrite>& wri
     bool written = false;
     bool moved = false;
     try {
-        WriteFileOrThrow(renamed ? oldPath : own.path, own.bytes);
+        FileStamp writtenStamp;
+        WriteFileOrThrow(renamed ? oldPath : own.path, own.bytes, writtenStamp);
         written = true;
         if (renamed) {
             RenameOrThrow(oldPath, own.path);
@@ -284,6 +285,8 @@ void CommitMeasEditFiles(const QString& oldPath, const QList<MeasEditWrite>& wri
             WriteFileOrThrow(w.path, w.bytes);
             copies.append(b);
         }
+        if (stamp)
+            *stamp = writtenStamp;
     } catch (...) {
         for (qsizetype i = copies.size() - 1; i >= 0; --i) {
             const Before& b = copies.at(i);

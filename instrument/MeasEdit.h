@@ -8,6 +8,7 @@
 // 4 the sub-number (last two characters of F0), 5 the measuring position F3.
 #include "instrument/MeasFile.h"
 #include "instrument/MeasRecord.h"
+#include "platform/FileIo.h"
 
 #include <QByteArray>
 #include <QList>
@@ -108,4 +109,7 @@ struct MeasEditWrite {
 // 70 naming it, nothing written). On any failure everything done is undone
 // (the file renamed back and given its old bytes, a copy made removed, a
 // file written over given its old bytes back) and the error thrown again.
-void CommitMeasEditFiles(const QString& oldPath, const QList<MeasEditWrite>& writes);
+// `stamp`, when given, gets the stamp of the measurement's file as written
+// (platform/FileIo.h), which the rename keeps.
+void CommitMeasEditFiles(const QString& oldPath, const QList<MeasEditWrite>& writes,
+                         FileStamp* stamp = nullptr);

@@ -11,7 +11,7 @@
 #include "platform/AppError.h"
 #include "platform/FileIo.h"
 #include "platform/FolderReader.h"
-
+#include "platform/PathText.h"
 
 #include <algorithm>
 #include <atomic>
@@ -146,7 +146,8 @@ void ClearUnmeasured(MeasRecord& rec, int at)
 } // namespace
 
 CorrectionFlags LoadHistoryViews(const QStringList& paths, const ArrayConfigurationType& array,
-                                 HistoryViews& v, const LoadProgress& progress, std::vector<int>* unreadable)
+                                 HistoryViews& v, const LoadProgress& progress, std::vector<int>* unreadable,
+                                 std::vector<std::optional<FileStamp>>* stamps)
 {
     const std::size_t size = std::size_t(Global::MaxHistoryMeasFiles) + 1;
     SizeViews({&v.shown, &v.raw, &v.pmCorr, &v.stc});
@@ -187,6 +188,8 @@ CorrectionFlags LoadHistoryViews(const QStringList& paths, const ArrayConfigurat
     // Entry i is set when measurement i could not be read; each thread
     // writes only the entries of its own slice.
     std::vector<std::uint8_t> failed(unreadable ? std::size_t(count) + 1 : 0, 0);
+    if (stamps)
+        stamps->assign(std::size_t(count), std::nullopt);
     ForEachRun(int(size), [&](int begin, int end) {
         for (int at = begin; at < end; ++at)
             for (std::vector<MeasRecord>* view : {&v.shown, &v.raw})
@@ -194,9 +197,15 @@ CorrectionFlags LoadHistoryViews(const QStringList& paths, const ArrayConfigurat
         for (int at = begin; at < end; ++at) {
             MeasRecord& shown = v.shown[std::size_t(at)];
             if (at >= 1 && at <= count) {
+                // The stamp before the read: one written after it is
+                // another stamp than that of the content read.
+                if (stamps)
+                    (*stamps)[std::size_t(at) - 1] = StampOf(paths.at(at - 1));
                 const std::optional<QByteArray>& bytes = read(paths.at(at - 1));
                 if (!bytes && unreadable)
                     failed[std::size_t(at)] = 1;
+                if (!bytes && stamps)
+                    (*stamps)[std::size_t(at) - 1].reset();
                 shown = HistoryMeasRecord(bytes);
                 const int files = ++done;
                 if (progress && std::this_thread::get_id() == caller)
@@ -272,7 +281,12 @@ LoadedHistory LoadHistory(const QString& historyFolder, const ArrayConfiguration
     if (progress)
         progress(0, count);
     std::vector<int> unread;
-    h.flags = LoadHistoryViews(h.paths, array, views, progress, &unread);
+    std::vector<std::optional<FileStamp>> stamps;
+    h.flags = LoadHistoryViews(h.paths, array, views, progress, &unread, &stamps);
+    h.stamps.reserve(qsizetype(stamps.size()));
+    for (std::size_t i = 0; i < stamps.size(); ++i)
+        if (stamps[i])
+            h.stamps.insert(PathFileName(h.paths.at(qsizetype(i))), *stamps[i]);
     if (!unread.empty()) {
         const QString& first = h.paths.at(unread.front() - 1);
         h.unreadable = FileError(ReadFailureNumber(first), first);

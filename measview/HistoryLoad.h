@@ -99,10 +99,14 @@ void MakeCorrectedView(const std::vector<MeasRecord>& raw, std::vector<MeasRecor
 // result does not depend on how many. `progress`, when given, is told (files done, files) now and then,
 // always on the calling thread. `unreadable`, when given, gets the entries
 // (1 to the count, in order) of the files that could not be read.
+// `stamps`, when given, gets entry i - 1 for file i: its stamp, looked at
+// just before it was read (a change after that gives it another stamp
+// than the content read), none for a file that could not be read.
 using LoadProgress = std::function<void(int done, int total)>;
 CorrectionFlags LoadHistoryViews(const QStringList& paths, const ArrayConfigurationType& array,
                                  HistoryViews& views, const LoadProgress& progress = {},
-                                 std::vector<int>* unreadable = nullptr);
+                                 std::vector<int>* unreadable = nullptr,
+                                 std::vector<std::optional<FileStamp>>* stamps = nullptr);
 
 // A whole history as its load takes it from its folder: the measurement
 // files into `views` (LoadHistoryViews), and the ticks of its tick memory,
@@ -122,6 +126,8 @@ struct LoadedHistory {
     QStringList ticksDropped;
     // The tick memory as the load read it.
     TickMemoryOnDisk tickMemory;
+    // The stamps of the files read, by name (LoadHistoryViews).
+    FileStamps stamps;
 };
 // `progress` hears (0, files) once the files are listed, then as
 // LoadHistoryViews tells it.

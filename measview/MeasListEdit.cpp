@@ -90,10 +90,16 @@ MeasEditEnd MeasListEditCommit(const QString& typed)
         TellChangedOutside({oldPath});
         return MeasEditEnd::Closed;
     }
-    const auto commit = [&] { CommitMeasEditFiles(oldPath, {{newPath, bytes}}); };
+    FileStamp written;
+    const auto commit = [&] { CommitMeasEditFiles(oldPath, {{newPath, bytes}}, &written); };
     // A renamed measurement keeps its tick under either name, whatever step
     // the rename stops at; the other ticks stay as the tick memory on disk
-    // holds them.
+    // holds them. The totals stored are no longer vouched for as sums over
+    // it before it is rewritten (a new group changes what it sums to in the
+    // corrected views); the view chosen again below writes them anew with
+    // its stamp as written. Rewritten under its own name, it sums to what
+    // it did: of what a total reads, an edit changes only the group, and
+    // the group is in the name.
     if (newPath != oldPath)
         KeepTicksOnTheirFiles(PathFolder(oldPath), commit, {{PathFileName(oldPath), PathFileName(newPath)}});
     else
@@ -111,6 +117,8 @@ MeasEditEnd MeasListEditCommit(const QString& typed)
     if (groupChanged)
         CorrectAgain(r);
     Global::MeasFilePaths[std::size_t(r - 1)] = newPath;
+    Global::MeasFileStamps.remove(PathFileName(oldPath));
+    Global::MeasFileStamps.insert(PathFileName(newPath), written);
     if (newPath != oldPath) {
         Global::MeasFilesRenamed = true;
         // What this window last saw of the measurement's tick is its tick

@@ -26,6 +26,11 @@ inline constexpr int MaxHistoryMeasFiles = 800;
 inline std::vector<QString> MeasFilePaths;
 // Number of measurements loaded, 0 to 800.
 inline std::int32_t MeasFileCount = 0;
+// The stamps of the loaded history's measurement files by name, as each
+// was when the load read it or the in-place edit wrote it: the totals
+// written are vouched for as the sums of those contents. A file that could
+// not be read has none, and totals over it are never vouched for.
+inline FileStamps MeasFileStamps;
 // An in-place edit has renamed a file of the loaded history since its load:
 // the next load may list other files (past the 800th) in another order.
 inline bool MeasFilesRenamed = false;

@@ -74,6 +74,7 @@ void ForgetLoadedHistory()
     Global::ModuleCompFlags = {};
     Global::MeasFilePaths.assign(std::size_t(Global::MaxHistoryMeasFiles) + 1, QString());
     Global::MeasFileCount = 0;
+    Global::MeasFileStamps.clear();
     Global::MeasFilesRenamed = false;
     Global::MeasHistoryFolder.clear();
     Global::TickMemorySeen.reset();
@@ -139,7 +140,9 @@ void TotalsOfTickedViews(const std::vector<std::uint8_t>& ticks)
 
 // The totals of `total` into the history's files in `folder`, with the
 // tick memory `tickMemory`, over the tick memory `disk` read before: the
-// ticks first, their names noting which files the totals are summed from,
+// ticks first, their names noting which files the totals are summed from
+// (each with its stamp of `stamps`, as its content summed was read; totals
+// over a file that could not be read are noted as summed from nothing),
 // then MeasData.csv, so that whatever step a save stops at, the totals
 // stored are known for what they are the sums of
 // (StoredTotalsBelongToTicks). MeasData.csv is read before anything is
@@ -148,7 +151,7 @@ void TotalsOfTickedViews(const std::vector<std::uint8_t>& ticks)
 // that already holds them has nothing to make durable. Failures name their
 // file and number, as every save does. Returns the tick memory as written.
 TickMemoryOnDisk SaveTotals(const QString& folder, const MeasRecord& total, const TickMemoryImage& tickMemory,
-                            const TickMemoryOnDisk& disk)
+                            const FileStamps& stamps, const TickMemoryOnDisk& disk)
 {
     const QString measData = folder + u'/' + MeasDataName;
     const QByteArray bytes = ReadFileOrThrow(measData);
@@ -156,7 +159,7 @@ TickMemoryOnDisk SaveTotals(const QString& folder, const MeasRecord& total, cons
     TotalsSources totals;
     totals.stored = TotalsFingerprint(bytes);
     if (!StoresNoTotals(withTotals))
-        totals.written = SummedFrom{TotalsFingerprint(withTotals), TickedFilesOf(tickMemory)};
+        totals.written = SummedFromTicks(TotalsFingerprint(withTotals), tickMemory, stamps);
     const TickMemoryOnDisk written = WriteTickMemory(folder, tickMemory, disk, totals);
     if (withTotals != bytes)
         WriteFileOrThrow(measData, withTotals);
@@ -181,8 +184,9 @@ void StoreAndShowTotals(FlexGrid* grid, const TickMemoryOnDisk& disk)
     if (folder.isEmpty())
         return;
     // A save that fails leaves the ticks on disk as they were seen.
-    Global::TickMemorySeen = {SaveTotals(folder, Global::MeasViewRecords[0], LoadedTickMemory(), disk),
-                              LoadedTicksByName()};
+    Global::TickMemorySeen = {
+        SaveTotals(folder, Global::MeasViewRecords[0], LoadedTickMemory(), Global::MeasFileStamps, disk),
+        LoadedTicksByName()};
     ShowTotalRow(grid, Global::MeasViewRecords[0]);
 }
 
@@ -429,6 +433,7 @@ void CmbHistorySel_Click(int index)
         Global::MeasFilePaths.assign(std::size_t(Global::MaxHistoryMeasFiles) + 1, QString());
         std::copy(loaded.paths.begin(), loaded.paths.end(), Global::MeasFilePaths.begin());
         Global::MeasFileCount = count;
+        Global::MeasFileStamps = loaded.stamps;
         Global::MeasFilesRenamed = false;
 
         MeasListIni();
@@ -592,7 +597,9 @@ TotalsSave TotalsSave::Begin()
     save.total = Global::MeasViewRecords[0];
     save.ticks = LoadedTicksByName();
     save.files = std::async(std::launch::async, [folder, total = save.total, ticks = LoadedTickMemory(),
-                                                 disk] { return SaveTotals(folder, total, ticks, disk); });
+                                                 stamps = Global::MeasFileStamps, disk] {
+        return SaveTotals(folder, total, ticks, stamps, disk);
+    });
     return save;
 }
 

@@ -44,15 +44,22 @@ bool InListOrder(const QStringList& paths)
 //   files it stands for, each percent-encoded UTF-8, "/" between them; a
 //   file a command removes is marked by RemovedMark among them.
 // then one record per totals MeasData.csv may hold that the program summed:
-//   "@+" <fingerprint of the totals> " " <number of files + 1>
-//   one line per ticked file they are the sums of: its names, as above.
-// To a reader of the first form of this file a record of totals is one of
+//   "@#" <fingerprint of the totals> " " <number of files + 1>
+//   one line per ticked file they are the sums of: its names, as above,
+//   then " " <size> " " <last write in nanoseconds since 1970>, the stamp
+//   it had when the content summed was read; a file no longer vouched for
+//   has no stamp.
+// To a reader of an earlier form of this file a record of totals is one of
 // a CheckMemory.csv whose fingerprint no CheckMemory.csv ever has. Files of
-// an earlier build may hold "@=" <fingerprint of totals> " 1" lines, which
-// said that the totals stored were not the ticks'; they are read past.
+// earlier builds may hold records of totals without stamps, "@+" <fingerprint
+// of totals> " " <number of files + 1> and its name lines, which can no
+// longer tell whether a file changed since, and "@=" <fingerprint of totals>
+// " 1" lines, which said that the totals stored were not the ticks': both
+// are read past, so that the totals they stood for read "----".
 // Lines end in CR LF.
 const QByteArray NamesHeading = "Heliodex tick names 1";
-const QByteArray SummedMark = "+";
+const QByteArray SummedMark = "#";
+const QByteArray EarlierSummedMark = "+";
 const QByteArray EarlierStaleMark = "=";
 // Never a percent-encoded name, which holds no "*".
 const QByteArray RemovedMark = "*";
@@ -91,27 +98,53 @@ std::vector<std::uint8_t> LineTicks(const QByteArray& memory)
 // The names lines of a record, from `at` on. A name without "%" is read as
 // it stands (percent-encoding leaves ASCII letters, digits and "-._~"
 // alone): the names of a history's 800 files are read at every choice.
+QStringList NamesOfLine(QByteArrayView line)
+{
+    QStringList names;
+    for (qsizetype from = 0; from <= line.size();) {
+        qsizetype to = line.indexOf('/', from);
+        if (to < 0)
+            to = line.size();
+        const QByteArrayView name = line.sliced(from, to - from);
+        if (name == RemovedMark)
+            names << QString();
+        else if (!name.isEmpty())
+            names << (name.contains('%')
+                          ? QString::fromUtf8(QByteArray::fromPercentEncoding(name.toByteArray()))
+                          : QString::fromLatin1(name));
+        from = to + 1;
+    }
+    return names;
+}
+
 QList<QStringList> NameLines(const QList<QByteArray>& lines, qsizetype& at, qsizetype count)
 {
     QList<QStringList> out;
     out.reserve(count);
+    for (qsizetype i = 0; i < count; ++i)
+        out << NamesOfLine(lines.at(at++));
+    return out;
+}
+
+// The file lines of a record of totals, from `at` on: names, then the
+// stamp where the line has one (a percent-encoded name holds no blank).
+QList<SummedFile> SummedLines(const QList<QByteArray>& lines, qsizetype& at, qsizetype count)
+{
+    QList<SummedFile> out;
+    out.reserve(count);
     for (qsizetype i = 0; i < count; ++i) {
         const QByteArrayView line = lines.at(at++);
-        QStringList names;
-        for (qsizetype from = 0; from <= line.size();) {
-            qsizetype to = line.indexOf('/', from);
-            if (to < 0)
-                to = line.size();
-            const QByteArrayView name = line.sliced(from, to - from);
-            if (name == RemovedMark)
-                names << QString();
-            else if (!name.isEmpty())
-                names << (name.contains('%')
-                              ? QString::fromUtf8(QByteArray::fromPercentEncoding(name.toByteArray()))
-                              : QString::fromLatin1(name));
-            from = to + 1;
+        const qsizetype blank = line.indexOf(' ');
+        SummedFile file{NamesOfLine(blank < 0 ? line : line.first(blank)), std::nullopt};
+        const qsizetype second = blank < 0 ? -1 : line.indexOf(' ', blank + 1);
+        if (second >= 0) {
+            bool sized = false, timed = false;
+            const FileStamp stamp{line.sliced(blank + 1, second - blank - 1).toLongLong(&sized),
+                                  line.sliced(second + 1).toLongLong(&timed)};
+            if (sized && timed)
+                file.stamp = stamp;
         }
-        out << names;
+        out << file;
     }
     return out;
 }
@@ -134,8 +167,12 @@ std::optional<TickNamesFile> ParseNames(const QByteArray& bytes)
         const QByteArray fingerprint = parts[0].mid(1);
         if (fingerprint.startsWith(EarlierStaleMark) && count == 1)
             continue;
+        if (fingerprint.startsWith(EarlierSummedMark)) {
+            at += count - 1;
+            continue;
+        }
         if (fingerprint.startsWith(SummedMark)) {
-            file.summed << SummedFrom{fingerprint.mid(SummedMark.size()), NameLines(lines, at, count - 1)};
+            file.summed << SummedFrom{fingerprint.mid(SummedMark.size()), SummedLines(lines, at, count - 1)};
             continue;
         }
         file.memories << NamesRecord{fingerprint, NameLines(lines, at, count - 1)};
@@ -163,14 +200,19 @@ std::optional<TickNamesFile> ParsedNames(const QByteArray& bytes)
     return parsed;
 }
 
+void AppendNames(QByteArray& out, const QStringList& names)
+{
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (i > 0)
+            out += '/';
+        out += names.at(i).isEmpty() ? RemovedMark : names.at(i).toUtf8().toPercentEncoding();
+    }
+}
+
 void AppendNameLines(QByteArray& out, const QList<QStringList>& lines)
 {
     for (const QStringList& line : lines) {
-        for (qsizetype i = 0; i < line.size(); ++i) {
-            if (i > 0)
-                out += '/';
-            out += line.at(i).isEmpty() ? RemovedMark : line.at(i).toUtf8().toPercentEncoding();
-        }
+        AppendNames(out, line);
         out += "\r\n";
     }
 }
@@ -184,7 +226,13 @@ void AppendRecord(QByteArray& out, const NamesRecord& record)
 void AppendRecord(QByteArray& out, const SummedFrom& record)
 {
     out += '@' + SummedMark + record.totals + ' ' + QByteArray::number(record.files.size() + 1) + "\r\n";
-    AppendNameLines(out, record.files);
+    for (const SummedFile& file : record.files) {
+        AppendNames(out, file.names);
+        if (file.stamp)
+            out +=
+                ' ' + QByteArray::number(file.stamp->size) + ' ' + QByteArray::number(file.stamp->modified);
+        out += "\r\n";
+    }
 }
 
 // The record of `file` written for the CheckMemory.csv `memory` of `lines`
@@ -236,15 +284,19 @@ void WriteWhereChanged(const QString& path, const std::optional<QByteArray>& onD
         WriteFileOrThrow(path, bytes);
 }
 
-// `record` with each renamed file of `renames` under its new name too.
+// `record` no longer vouching for the files `renames` renames: a command
+// renames a measurement file only as it rewrites it (the in-place edit
+// writes the file anew, with what its name now says), which may change what
+// it sums to. The totals are vouched for again once written with the stamp
+// of the file as rewritten.
 SummedFrom Renamed(SummedFrom record, const FileRenames& renames)
 {
     for (const auto& [from, to] : renames) {
         if (to.isEmpty() || from == to)
             continue;
-        for (QStringList& names : record.files)
-            if (names.contains(from) && !names.contains(to))
-                names << to;
+        for (SummedFile& file : record.files)
+            if (file.names.contains(from))
+                file.stamp.reset();
     }
     return record;
 }
@@ -276,15 +328,22 @@ QList<SummedFrom> SummedRecords(const std::optional<TickNamesFile>& onDisk, cons
 }
 
 // Whether the files ticked now (`ticked`, names) are exactly those `record`
-// was summed from: each on a line of its own, every line's file there.
-bool SummedFromFiles(const SummedFrom& record, const QStringList& ticked)
+// was summed from: each on a line of its own, every line's file there, and
+// each with the stamp the line holds; `stampNow` gives a file's stamp now
+// (the status looked at only once the names agree).
+template <class StampNow>
+bool SummedFromFiles(const SummedFrom& record, const QStringList& ticked, StampNow&& stampNow)
 {
     if (ticked.size() != record.files.size())
         return false;
     QHash<QString, qsizetype> lineOf;
-    for (qsizetype i = 0; i < record.files.size(); ++i)
-        for (const QString& name : record.files.at(i))
+    for (qsizetype i = 0; i < record.files.size(); ++i) {
+        // A file no longer vouched for ends the claim whatever is ticked.
+        if (!record.files.at(i).stamp)
+            return false;
+        for (const QString& name : record.files.at(i).names)
             lineOf.insert(name, i);
+    }
     std::vector<bool> found(std::size_t(record.files.size()), false);
     for (const QString& name : ticked) {
         const auto at = lineOf.constFind(name);
@@ -292,6 +351,9 @@ bool SummedFromFiles(const SummedFrom& record, const QStringList& ticked)
             return false;
         found[std::size_t(*at)] = true;
     }
+    for (const QString& name : ticked)
+        if (stampNow(name) != record.files.at(lineOf.value(name)).stamp)
+            return false;
     return true;
 }
 
@@ -356,19 +418,28 @@ QByteArray TotalsFingerprint(const QByteArray& measData)
     return Fingerprint(TotalLinesOf(measData));
 }
 
-QList<QStringList> TickedFilesOf(const TickMemoryImage& image)
+std::optional<SummedFrom> SummedFromTicks(const QByteArray& totals, const TickMemoryImage& image,
+                                          const FileStamps& stamps)
 {
     const std::vector<std::uint8_t> lines = LineTicks(image.bytes);
-    QList<QStringList> files;
+    SummedFrom summed{totals, {}};
     for (std::size_t i = 1; i < lines.size() && qsizetype(i) <= image.names.size(); ++i)
         if (lines[i] == 1) {
             // A file a command removes was summed all the same.
             QStringList names = image.names.at(qsizetype(i) - 1);
             if (names.contains(QString()))
                 names.removeAll(QString());
-            files << names;
+            SummedFile file{names, std::nullopt};
+            for (const QString& name : names)
+                if (const auto at = stamps.constFind(name); at != stamps.cend()) {
+                    file.stamp = *at;
+                    break;
+                }
+            if (!file.stamp)
+                return std::nullopt;
+            summed.files << file;
         }
-    return files;
+    return summed;
 }
 
 QByteArray TickNamesBytes(const TickMemoryImage& image, const std::optional<QByteArray>& memoryOnDisk,
@@ -532,8 +603,16 @@ bool StoredTotalsBelongToTicks(const QString& historyFolder, const QByteArray& m
     for (qsizetype j = 0; j < files.size(); ++j)
         if (placed.ticks[std::size_t(j) + 1] == 1)
             ticked << NameOf(files.at(j));
+    // Each ticked file's status looked at once, whatever the records.
+    QHash<QString, std::optional<FileStamp>> stampsNow;
+    const auto stampNow = [&](const QString& name) {
+        auto at = stampsNow.find(name);
+        if (at == stampsNow.end())
+            at = stampsNow.insert(name, StampOf(historyFolder + u'/' + name));
+        return *at;
+    };
     return std::any_of(candidates.begin(), candidates.end(),
-                       [&](const SummedFrom* record) { return SummedFromFiles(*record, ticked); });
+                       [&](const SummedFrom* record) { return SummedFromFiles(*record, ticked, stampNow); });
 }
 
 std::optional<NamedTicks> ReadNamedTicks(const QString& historyFolder, QStringList* dropped)

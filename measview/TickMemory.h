@@ -6,7 +6,8 @@
 // line was written for, together with a fingerprint of the CheckMemory.csv
 // bytes those names go with, and what the totals (MeasData.csv lines 3 to 5)
 // were summed from: the fingerprint of the totals and the names of the
-// ticked files they are the sums of. A load puts each tick on the file its
+// ticked files they are the sums of, each with the stamp (size and last
+// write) it had when the content summed was read. A load puts each tick on the file its
 // line was written for, whatever was added, removed or renamed since, and
 // whatever step a command was killed at. The form of CheckMemory.csv does
 // not change:
@@ -24,15 +25,20 @@
 // starts from the ticks on disk at that moment, so that another copy's ticks
 // stay where it put them. Every totals write first notes what the totals are
 // summed from, then writes MeasData.csv: the totals stored are shown only
-// while exactly the files they were summed from are ticked and there
-// (StoredTotalsBelongToTicks), whatever step a command was killed at and
-// whatever was changed by hand. A window writes the memory and totals from
+// while exactly the files they were summed from are ticked and there, each
+// with the stamp it had when it was read (StoredTotalsBelongToTicks),
+// whatever step a command was killed at and whatever was changed by hand.
+// A command that rewrites a ticked file under another name (the in-place
+// edit) first ends the claim of the totals stored on it; one that rewrites
+// it under its own name changes nothing it sums to. A window writes the memory and totals from
 // its list only while the list shows every file the memory ticks; otherwise
 // it lists the history again first (ListAgainIfFilesChanged,
 // measview/MeasViewTab.h).
 #include "platform/AppError.h"
+#include "platform/FileIo.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QSet>
@@ -97,15 +103,30 @@ void AddRenames(TickMemoryImage& image, const FileRenames& renames);
 // lines 3 to 5), as the tick names keep it.
 QByteArray TotalsFingerprint(const QByteArray& measData);
 
-// What totals were summed from: their TotalsFingerprint, and for each
-// ticked measurement file its names (one, or a renamed file's old and new).
+// A measurement file totals were summed from: its names (one, or a renamed
+// file's old and new), and its stamp as it was when the content summed was
+// read (none: the file is no longer vouched for, a command rewrites it).
+struct SummedFile {
+    QStringList names;
+    std::optional<FileStamp> stamp;
+    bool operator==(const SummedFile&) const = default;
+};
+// What totals were summed from: their TotalsFingerprint, and each ticked
+// measurement file.
 struct SummedFrom {
     QByteArray totals;
-    QList<QStringList> files;
+    QList<SummedFile> files;
     bool operator==(const SummedFrom&) const = default;
 };
-// The files `image` ticks, as SummedFrom lists them.
-QList<QStringList> TickedFilesOf(const TickMemoryImage& image);
+// The stamps of a history's measurement files by name (without folder), as
+// they were when their content was read.
+using FileStamps = QHash<QString, FileStamp>;
+// What the totals of fingerprint `totals` over the files `image` ticks are
+// summed from, each file with its stamp of `stamps`. None where a ticked
+// file has none there: its content was not read, so not summed, and such
+// totals are never vouched for.
+std::optional<SummedFrom> SummedFromTicks(const QByteArray& totals, const TickMemoryImage& image,
+                                          const FileStamps& stamps);
 
 // What a tick memory write does with the records of what totals were summed
 // from. Records of other totals than those MeasData.csv holds can no longer
@@ -117,7 +138,9 @@ struct TotalsSources {
     std::optional<QByteArray> stored;
     // The totals about to be written, and what from.
     std::optional<SummedFrom> written;
-    // Files a command renames: the records kept name them under both names.
+    // Files a command renames: it rewrites them, so that the records kept
+    // no longer vouch for them (their stamps are dropped) until totals are
+    // written again with the stamps of the files as rewritten.
     FileRenames renames;
 };
 
@@ -192,13 +215,15 @@ PlacedTicks PlaceTicks(const TickMemoryOnDisk& disk, const QStringList& loaded, 
 //   - No totals stored: nothing to show; true.
 //   - Tick names there: only where they record the totals as summed from
 //     exactly the files ticked now that are in the folder (the tick memory
-//     placed on the folder's listing as a load places it, PlaceTicks). Tick
-//     names without such a record (of an earlier build, or the totals written
-//     by another writer), a tick memory that cannot be read or placed: false.
+//     placed on the folder's listing as a load places it, PlaceTicks), each
+//     with the stamp it has now (one status call per ticked file). Tick
+//     names without such a record (of an earlier build, whose records have
+//     no stamps; or the totals written by another writer), a tick memory
+//     that cannot be read or placed: false.
 //   - No tick names (an older program's data folder): true where there is no
 //     CheckMemory.csv, or its lines fit the files listed (one per row).
-// Reads the tick memory and, where it must, lists the folder; never a
-// measurement file.
+// Reads the tick memory and, where it must, lists the folder and looks at
+// the status of the ticked files; never opens a measurement file.
 bool StoredTotalsBelongToTicks(const QString& historyFolder, const QByteArray& measData);
 
 // What the tick memory of `historyFolder` ticks now, by name, on the files

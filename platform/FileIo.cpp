@@ -161,6 +161,11 @@ QByteArray folderOf(const QByteArray& raw)
     return raw.left(slash);
 }
 
+FileStamp stampOfStatus(const struct stat& st)
+{
+    return {qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec)};
+}
+
 bool statRaw(const QByteArray& raw, struct stat& st, bool follow = true)
 {
     return (follow ? ::stat(raw.constData(), &st) : ::lstat(raw.constData(), &st)) == 0;
@@ -545,12 +550,14 @@ int writeWhole(const QString& path, const Body& body, const Finish& beforeCommit
     return 0;
 }
 
-int writeBytes(const QString& path, const QByteArray& bytes)
+int writeBytes(const QString& path, const QByteArray& bytes, const Finish& beforeCommit = Finish())
 {
     return writeWhole(
         path,
-        [&](int fd, bool halfWay) { return put(fd, bytes.constData(), halfWay ? bytes.size() / 2 : bytes.size()); },
-        Finish(), bytes, QString());
+        [&](int fd, bool halfWay) {
+            return put(fd, bytes.constData(), halfWay ? bytes.size() / 2 : bytes.size());
+        },
+        beforeCommit, bytes, QString());
 }
 
 } // namespace
@@ -636,6 +643,19 @@ int keepTimeAndMode(int fd, const struct stat& st)
 void WriteFileOrThrow(const QString& path, const QByteArray& bytes)
 {
     if (const int err = writeBytes(path, bytes))
+        throw writeError(err, path);
+}
+
+void WriteFileOrThrow(const QString& path, const QByteArray& bytes, FileStamp& written)
+{
+    const int err = writeBytes(path, bytes, [&](int fd) {
+        struct stat st;
+        if (::fstat(fd, &st) != 0)
+            return errno;
+        written = stampOfStatus(st);
+        return 0;
+    });
+    if (err != 0)
         throw writeError(err, path);
 }
 
@@ -1119,6 +1139,18 @@ std::optional<DiskStatus> StatusOf(const QString& path, bool followLinks)
         makedev(sx.stx_dev_major, sx.stx_dev_minor) == st.st_dev)
         status.birth = qint64(sx.stx_btime.tv_sec) * 1000000000 + sx.stx_btime.tv_nsec;
     return status;
+}
+
+std::optional<FileStamp> StampOf(const QString& path)
+{
+    if (path.isEmpty())
+        return std::nullopt;
+    struct stat st;
+    if (TryDiskPathAt(AT_FDCWD, path,
+                      [&st](const QByteArray& raw) { return ::stat(raw.constData(), &st); }) != 0 ||
+        !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return stampOfStatus(st);
 }
 
 bool CanWriteIn(const QString& folder)

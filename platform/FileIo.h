@@ -56,6 +56,19 @@ struct DiskStatus {
 // The status of `path` (links followed, or with `followLinks` false the
 // link itself); nullopt when nothing is there.
 std::optional<DiskStatus> StatusOf(const QString& path, bool followLinks = true);
+// What the status of a file tells of its content without opening it: its
+// size and its last write, in nanoseconds since 1970 (to the nanosecond
+// where the file system keeps the time so finely). A rewrite keeps the same
+// stamp only where it keeps the size and falls in the same tick of the file
+// system's clock as the write before.
+struct FileStamp {
+    qint64 size = 0;
+    qint64 modified = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+// The stamp of the plain file `path` (a link followed), by one status call;
+// none when no plain file is there or its status cannot be had.
+std::optional<FileStamp> StampOf(const QString& path);
 // True when files may be made in the folder `folder`.
 bool CanWriteIn(const QString& folder);
 // Where `path` really lies: absolute, every link on the way resolved; empty
@@ -98,6 +111,10 @@ bool WriteFileAtomic(const QString& path, const QByteArray& bytes);
 // full disk, 70 for a folder or file that may not be written, 76 for a
 // missing folder, 75 for a folder in the file's place.
 void WriteFileOrThrow(const QString& path, const QByteArray& bytes);
+// The same; `written` gets the stamp of the file written, taken of the new
+// file itself before it takes its name: never that of a file another writer
+// put there after.
+void WriteFileOrThrow(const QString& path, const QByteArray& bytes, FileStamp& written);
 // Writes `bytes` as a new file `path`, through the same write path, where
 // nothing of that name is yet: an exclusive create, done at the rename of
 // the written file, so that no other file is ever replaced, even one made

@@ -5,7 +5,9 @@
 // measurement, ticks only on measurements the user ticked (every one of
 // them still there), and MeasData.csv's totals over those alone; before
 // it is loaded, the customer tab shows the totals of the files ticked
-// there, or "----", and a Save writes what it shows.
+// there, or "----", and a Save writes what it shows. The same of the group
+// edit of a ticked measurement, which changes what it sums to in the
+// Pm-corrected view, with the time edit as the control.
 // Delete History and Delete Customer, killed the same way: what was deleted
 // is whole where it was or on no page and in no list, every other history
 // whole on its page, and nothing left under a name of the program's own
@@ -16,6 +18,7 @@
 
 #include "app/DataControl.h"
 #include "customers/UserData.h"
+#include "measview/Corrections.h"
 #include "measview/SecondMeasTab.h"
 #include "platform/AnsiCodec.h"
 #include "platform/NumText.h"
@@ -25,6 +28,9 @@
 #include <QRegularExpression>
 
 #include <csignal>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace MeasTabsTest;
 
@@ -204,6 +210,158 @@ void KillAtEveryStep(const Command& c, const std::function<void(MeasTabsEnv&)>& 
         [&] { c.run(t); }, [&] { check(t); });
 }
 
+// ---- An in-place edit of a ticked measurement ------------------------------
+
+namespace {
+
+const QString kGroupedCustomer = QStringLiteral("P001_日向");
+const QString kAlpha = QStringLiteral("1_Alpha");
+const QString kMakerData = QStringLiteral(HX_FIXTURES "/meastab/data/USER_DATA/C001_見本/MakerData.csv");
+const QString kModule = QStringLiteral(HX_FIXTURES "/meastab/data/MODULE_DATA/Tolvane Solar/TS-250.dat");
+// Alpha's measurements, each of array group 01, in list order; 0107 is
+// measurement 3.
+const int kAlphaNumbers[] = {103, 105, 107, 111};
+
+// P001 with its history Alpha, whose customer's array groups 01 and 02 are
+// of one module (-0.45 %/deg C) rated 7000 W and 2500 W, so that a
+// measurement's Pm-corrected values follow its group. 0103, 0107 and 0111
+// are ticked and the Pm-corrected view is shown, whose totals are stored.
+class GroupedAlpha : public SpelledDataFolder {
+  public:
+    explicit GroupedAlpha(Spelling s) : SpelledDataFolder(s)
+    {
+        put(QStringLiteral("MODULE_DATA/Tolvane Solar/TS-250.dat"), Bytes(kModule));
+        Load();
+    }
+
+    QString alpha() const { return customer(kGroupedCustomer) + u'/' + kAlpha; }
+    // The totals Alpha's MeasData.csv holds (read by its bytes on disk).
+    QStringList storedTotals() const
+    {
+        return TotalTexts(
+            TotalLinesOf(ReadFileBytes(alpha() + QStringLiteral("/MeasData.csv")).value_or(QByteArray())));
+    }
+
+    // P001 laid out anew and chosen, Alpha listed, ticked and shown
+    // Pm-corrected.
+    void arrange()
+    {
+        Global::TabModified = {};
+        goTo(0);
+        std::filesystem::remove_all(
+            (QFile::encodeName(Users()) + '/' + spelledPath(kGroupedCustomer)).toStdString());
+        putCustomer(kGroupedCustomer, QStringLiteral("P001"), QStringLiteral("日向"));
+        put(QStringLiteral("USER_DATA/") + kGroupedCustomer + QStringLiteral("/MakerData.csv"),
+            Bytes(kMakerData));
+        putHistory(kGroupedCustomer, {kAlpha, QStringLiteral("Alpha"), QStringLiteral("memo"), {}});
+        int hour = 9;
+        for (int n : kAlphaNumbers) {
+            MeasRecord r = ReadOut(QStringLiteral("%1-01-01").arg(n, 4, 10, QLatin1Char('0')),
+                                   QStringLiteral("24/05/03"),
+                                   QStringLiteral("%1:00:00").arg(hour++, 2, 10, QLatin1Char('0')),
+                                   QString::number(200 + n % 100));
+            MeasFileWriteOptions options;
+            options.variant = MeasFileVariant::History;
+            const QByteArray bytes = MeasFileBytes(r, options);
+            put(QStringLiteral("USER_DATA/") + kGroupedCustomer + u'/' + kAlpha + u'/' + MeasFileName(r),
+                bytes);
+        }
+        UserListIni(true);
+        ClickCustomer(QStringLiteral("P001"));
+        goTo(1);
+        ASSERT_EQ(Global::MeasFileCount, 4);
+        MeasTabsEnv::tick(*w.form->MfgMeasList, {2, 4, 5});
+        w.form->SSTab3->setCurrentIndex(1);
+        ASSERT_EQ(w.form->SSTab3->currentIndex(), 1);
+        TakeMessages();
+    }
+
+    // The totals the customer tab shows.
+    QStringList shownTotals() const
+    {
+        return {Text(QStringLiteral("LblMeasDataPm")), Text(QStringLiteral("LblMeasDataVoc")),
+                Text(QStringLiteral("LblMeasDataIsc"))};
+    }
+    // The Pm-corrected totals of the files ticked in Alpha now, with the
+    // correction data of P001 as its choice on the customer tab derived it.
+    QStringList pmCorrectedSums() const
+    {
+        return TotalTexts(TotalsOfTickedFiles(alpha(), CorrectionSetOf(Global::ArrayConfiguration)));
+    }
+
+    // As at the next start: P001 chosen on the customer tab, whose totals
+    // of Alpha are the Pm-corrected sums of the files ticked there now, or
+    // "----"; a Save of the page writes them as shown. Counts in `known` the
+    // times they were shown as numbers.
+    void checkShownAndSaved(int& known)
+    {
+        // Nothing is listed at a start: this window's list, of Alpha as it
+        // was before the killed command, writes no totals on the way.
+        UnloadMeasHistory();
+        Global::TabModified = {};
+        goTo(0);
+        UserListIni(true);
+        ClickCustomer(QStringLiteral("P001"));
+        ASSERT_EQ(Text("TxtIn", 11), QStringLiteral("Alpha"));
+        const QStringList shown = shownTotals();
+        if (shown != QStringList(3, QStringLiteral("----"))) {
+            EXPECT_EQ(shown, pmCorrectedSums());
+            ++known;
+        }
+        Type("TxtIn", 12, QStringLiteral("saved at the next start"));
+        Click("CmdBtn", 0);
+        EXPECT_EQ(TakeMessages(), QStringList());
+        EXPECT_EQ(storedTotals(), shown);
+    }
+};
+
+class KilledEdits : public ::testing::TestWithParam<Spelling> {};
+
+} // namespace
+
+// 0107's group edited from 01 to 02 in the list (the group is in its file's
+// name, and its Pm-corrected values change with it), and as the control (in
+// one spelling) its time, which changes nothing a total reads; each killed
+// at every step of
+// its file work: at the next start the customer tab shows the Pm-corrected
+// totals of the files ticked there as they are, or "----", and a Save
+// writes what it shows.
+TEST_P(KilledEdits, TheCustomerTabAndASaveShowTheSumsOfTheFilesAsTheyAreAfterAnInPlaceEdit)
+{
+    GroupedAlpha t(GetParam());
+    // The group edit changes what 0107 sums to, once it is done.
+    t.arrange();
+    ASSERT_FALSE(HasFatalFailure());
+    const QStringList before = t.pmCorrectedSums();
+    EditMeasurement(t, 3, 3, QStringLiteral("2"));
+    ASSERT_EQ(t.TakeMessages(), QStringList());
+    const QStringList after = t.pmCorrectedSums();
+    ASSERT_NE(after, before);
+    ASSERT_EQ(t.storedTotals(), after);
+
+    const struct {
+        const char* what;
+        int column;
+        const char* typed;
+    } edits[] = {{"the group edit", 3, "2"}, {"the time edit", 1, "23:59:00"}};
+    for (const auto& e : edits) {
+        // The control once: names of either spelling are renamed alike.
+        if (e.column == 1 && GetParam() != Spelling::Utf8)
+            continue;
+        int known = 0;
+        KillBeforeEachStep(
+            e.what, [&] { t.arrange(); },
+            [&] { EditMeasurement(t, 3, e.column, QString::fromLatin1(e.typed)); },
+            [&] { t.checkShownAndSaved(known); });
+        // Killed before its first write, the customer tab shows the totals
+        // Alpha had.
+        EXPECT_GT(known, 0) << e.what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Spellings, KilledEdits, ::testing::Values(Spelling::Utf8, Spelling::CodePage932),
+                         SpellingName);
+
 // ---- Deletions -------------------------------------------------------------
 
 using Tree = QMap<QByteArray, QByteArray>;
@@ -281,19 +439,31 @@ class Deletions : public SpelledDataFolder {
         goTo(0);
         TakeMessages();
         pristine = tree();
+        const QByteArray users = QFile::encodeName(Users());
+        for (auto [path, bytes] : pristine.asKeyValueRange()) {
+            struct stat st {};
+            if (bytes != "<folder>" && ::stat((users + '/' + path).constData(), &st) == 0)
+                lastWrites.insert(path, st.st_mtim);
+        }
     }
 
-    // USER_DATA as it was, and C001 chosen with the page shown.
+    // USER_DATA as it was, each file with its last write (as a copy that
+    // keeps it: the totals stored stay those of their files), and C001
+    // chosen with the page shown.
     void arrange()
     {
         const QByteArray users = QFile::encodeName(Users());
         std::filesystem::remove_all(users.toStdString());
         ASSERT_TRUE(QDir().mkpath(Users()));
         for (auto [path, bytes] : pristine.asKeyValueRange()) {
-            if (bytes == "<folder>")
+            if (bytes == "<folder>") {
                 ASSERT_EQ(::mkdir((users + '/' + path).constData(), 0755), 0) << path.constData();
-            else
-                PutRawTestFile(users, path.split('/'), bytes);
+                continue;
+            }
+            PutRawTestFile(users, path.split('/'), bytes);
+            const timespec times[2] = {{0, UTIME_OMIT}, lastWrites.value(path)};
+            ASSERT_EQ(::utimensat(AT_FDCWD, (users + '/' + path).constData(), times, 0), 0)
+                << path.constData();
         }
         Global::TabModified = {};
         UserListIni(true);
@@ -374,6 +544,7 @@ class Deletions : public SpelledDataFolder {
 
     int page;
     Tree pristine;
+    QMap<QByteArray, timespec> lastWrites;
 };
 
 class KilledDeletions : public ::testing::TestWithParam<Spelling> {};

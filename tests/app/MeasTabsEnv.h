@@ -140,11 +140,15 @@ inline const QStringList ReadOutNames = {QStringLiteral("240503_101500_0012-03-0
 
 class MeasTabsEnv : public CustomerTabEnv {
   public:
-    MeasTabsEnv()
+    MeasTabsEnv() : MeasTabsEnv([](const MeasTabsEnv&) {}) {}
+    // With `arrange` laying out more of the data folder before the window
+    // loads (a catalogue, which the load reads).
+    explicit MeasTabsEnv(const std::function<void(const MeasTabsEnv&)>& arrange)
     {
         Write(Kimura());
         Write(Abe());
         writeReadOuts();
+        arrange(*this);
         Load();
     }
     ~MeasTabsEnv() { FileIoFaults::Reset(); }

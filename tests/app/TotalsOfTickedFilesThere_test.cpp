@@ -1,10 +1,14 @@
 // The totals of a history that the customer tab shows, and a Save writes
 // back, are the sums of the measurement files ticked now that are in its
-// folder, or "----": after CheckMemory.csv was changed in a text editor
-// (then read-out files moved in, or the page saved), once every file has
-// gone, and at every step of random runs of the commands that tick, rename,
-// add and remove files, with hand edits of the tick memory and kills (in a
-// child process, as a crash or a power cut ends the program) between them.
+// folder, as those files are, or "----": after CheckMemory.csv was changed
+// in a text editor (then read-out files moved in, or the page saved), once
+// every file has gone, after a ticked file could not be read when the
+// totals were written, after a ticked file was changed by hand, and at
+// every step of random runs of the commands that tick, rename, regroup,
+// add and remove files and switch the view, with hand edits of the tick
+// memory and of ticked files, files that cannot be read for a step, and
+// kills (in a child process, as a crash or a power cut ends the program)
+// between them.
 //
 // The random runs play fixed seeds; HX_SEED=<seed> plays that seed alone,
 // and every failure names its seed.
@@ -18,8 +22,13 @@
 #include "platform/PathText.h"
 #include "support/ChildProcess.h"
 
+#include <QFileDevice>
+
 #include <csignal>
 #include <random>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace MeasTabsTest;
 
@@ -27,6 +36,35 @@ namespace {
 
 const QString West = QStringLiteral("2_West");
 const QStringList NotKnown(3, QStringLiteral("----"));
+const QString kMakerData = QStringLiteral(HX_FIXTURES "/meastab/data/USER_DATA/C001_見本/MakerData.csv");
+const QString kModule = QStringLiteral(HX_FIXTURES "/meastab/data/MODULE_DATA/Tolvane Solar/TS-250.dat");
+
+// K001's array groups 01 and 02 of one catalogued module (-0.45 %/deg C)
+// rated 7000 W and 2500 W: a measurement's Pm-corrected values follow its
+// group.
+void GroupsThatDiffer(const MeasTabsEnv& t)
+{
+    Put(t.Folder(QStringLiteral("K001_Kimura")) + QStringLiteral("/MakerData.csv"), Bytes(kMakerData));
+    Put(t.w.env.dataFolder() + QStringLiteral("/MODULE_DATA/Tolvane Solar/TS-250.dat"), Bytes(kModule));
+}
+
+// The last write of the file `path`, to the nanosecond.
+timespec LastWrite(const QString& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+    return st.st_mtim;
+}
+// Sets it, as an editor's save at that time leaves it.
+void SetLastWrite(const QString& path, const timespec& at)
+{
+    const timespec times[2] = {{0, UTIME_OMIT}, at};
+    EXPECT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0) << path.toStdString();
+}
+
+const QFileDevice::Permissions Everyone = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                          QFileDevice::ReadOther | QFileDevice::WriteOther;
 
 // The totals MeasData.csv's bytes `measData` hold, as the customer tab
 // reads them.
@@ -36,13 +74,13 @@ QStringList StoredTexts(const QByteArray& measData)
 }
 
 // West of K001 holding measurements `numbers` (0021 on, measured on 24/05/03,
-// Pm 180 + the number), listed on the measurement-data tab; no read-out
-// waits.
+// Pm 180 + the number, array group 01), listed on the measurement-data
+// tab; no read-out waits. K001's array groups differ (GroupsThatDiffer).
 struct WestListed : MeasTabsEnv {
     QString west = history(West);
     QString measData = west + QStringLiteral("/MeasData.csv");
 
-    explicit WestListed(const QList<int>& numbers)
+    explicit WestListed(const QList<int>& numbers) : MeasTabsEnv(GroupsThatDiffer)
     {
         for (const QString& name : filesIn(forward()))
             QFile::remove(forward() + u'/' + name);
@@ -92,6 +130,31 @@ struct WestListed : MeasTabsEnv {
     {
         Dialogs().answer(vbYes);
         Click("CmdDataControl", 5);
+    }
+
+    // The totals of the files ticked in West as they are, as measured and
+    // in the Pm-corrected view (with the correction data of K001 as its
+    // last choice derived it).
+    QStringList sums() const { return TotalTexts(TotalsOfTickedFiles(west)); }
+    QStringList pmCorrectedSums() const
+    {
+        return TotalTexts(TotalsOfTickedFiles(west, CorrectionSetOf(Global::ArrayConfiguration)));
+    }
+
+    // Runs `body` in a child process, with the measurement file `path`
+    // unreadable: the program runs as an ordinary user there (root may
+    // read anything), and the file may not be read. It may be read again
+    // after.
+    ChildResult withUnreadable(const QString& path, const std::function<void()>& body)
+    {
+        OpenTreeToEveryone(Users());
+        EXPECT_TRUE(QFile::setPermissions(path, QFileDevice::Permissions()));
+        const ChildResult r = RunInChild({std::nullopt, true}, [&](const auto&) {
+            body();
+            return 0;
+        });
+        EXPECT_TRUE(QFile::setPermissions(path, Everyone));
+        return r;
     }
 
     // CheckMemory.csv as a text editor leaves it, its lines `lines`.
@@ -191,6 +254,104 @@ TEST(TotalsOfTickedFilesThere, AHistoryListedWithoutMeasurementsKeepsNoTotals)
     EXPECT_EQ(t.showCustomerTab(), NotKnown);
 }
 
+// 0021 to 0024 of West, 0022 and 0024 ticked. Then West listed again
+// while 0024 cannot be read (its row is listed empty, so its Pm is summed
+// as none), and 0023 ticked: the totals written leave 0024 out. Once 0024
+// can be read again, the customer tab and a Save show the sums of the
+// files ticked as they are, or "----". The control: 0024 readable
+// throughout, the sums are shown and saved.
+TEST(TotalsOfTickedFilesThere, AFileThatCouldNotBeReadWhenTheTotalsWereWrittenIsNeverVouchedFor)
+{
+    for (const bool unreadable : {true, false}) {
+        SCOPED_TRACE(unreadable ? "0024 unreadable" : "0024 readable");
+        WestListed t({21, 22, 23, 24});
+        MeasTabsEnv::tick(t.measList(), {3, 5});
+        const QString file = HistoryMeasFiles(t.west).at(3);
+        ASSERT_TRUE(file.endsWith(QStringLiteral("_0024-01-01.csv")));
+        const auto listedAndTicked = [&] {
+            t.listAgain();
+            MeasTabsEnv::tick(t.measList(), {4});
+        };
+        if (unreadable) {
+            const ChildResult r = t.withUnreadable(file, listedAndTicked);
+            ASSERT_CHILD_RAN_AS_ORDINARY_USER(r);
+            // What was written is not the sums of the files ticked.
+            ASSERT_NE(StoredTexts(Bytes(t.measData)), t.sums());
+        } else {
+            listedAndTicked();
+        }
+        const QStringList shown = t.showCustomerTab();
+        EXPECT_EQ(shown, unreadable ? NotKnown : t.sums());
+        EXPECT_EQ(t.save(), shown);
+        // Listed again, the sums are stored and shown.
+        t.listAgain();
+        EXPECT_EQ(StoredTexts(Bytes(t.measData)), t.sums());
+        EXPECT_EQ(t.showCustomerTab(), t.sums());
+    }
+}
+
+// 0021 to 0024 of West, 0022 and 0024 ticked and their totals stored; then
+// 0024 changed in an editor: its Pm written anew, the file of the same
+// size saved a second after it was written (an edit of the same size in
+// the same tick of the file system's clock leaves the file's status as it
+// was, and passes unseen), or the file cut short after its first line, its
+// last write kept. The
+// customer tab and a Save show the sums of the files as they are, or
+// "----"; the measurement list, which read 0024 before the edit, stores
+// totals the tab does not show until West is listed again. With no edit,
+// the totals stored.
+TEST(TotalsOfTickedFilesThere, AFileChangedByHandSinceTheTotalsWereWritten)
+{
+    const struct {
+        const char* what;
+        std::function<void(const QString& path)> edit;
+    } cases[] = {
+        {"no edit", {}},
+        {"its Pm changed",
+         [](const QString& path) {
+             const timespec written = LastWrite(path);
+             MeasRecord r = ReadHistoryMeasFile(path);
+             ASSERT_EQ(r.F[15], QStringLiteral("204"));
+             r.F[15] = QStringLiteral("104");
+             MeasFileWriteOptions options;
+             options.variant = MeasFileVariant::History;
+             const QByteArray bytes = MeasFileBytes(r, options);
+             ASSERT_EQ(bytes.size(), Bytes(path).size());
+             Put(path, bytes);
+             SetLastWrite(path, {written.tv_sec + 1, written.tv_nsec});
+         }},
+        {"cut short",
+         [](const QString& path) {
+             const timespec written = LastWrite(path);
+             const QByteArray bytes = Bytes(path);
+             Put(path, bytes.left(bytes.indexOf("\r\n") + 2));
+             SetLastWrite(path, written);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WestListed t({21, 22, 23, 24});
+        MeasTabsEnv::tick(t.measList(), {3, 5});
+        const QStringList stored = StoredTexts(Bytes(t.measData));
+        ASSERT_EQ(stored.first(), QStringLiteral("406.00"));
+        const QString file = HistoryMeasFiles(t.west).at(3);
+        if (c.edit) {
+            c.edit(file);
+            ASSERT_NE(t.sums(), stored);
+            // Ticked again in the list that read the file before the edit:
+            // what it stores is not vouched for as the files' sums.
+            t.measList().setTick(4, true);
+            t.measList().setTick(4, false);
+        }
+        const QStringList shown = t.showCustomerTab();
+        EXPECT_EQ(shown, c.edit ? NotKnown : stored);
+        EXPECT_EQ(t.save(), shown);
+        t.listAgain();
+        EXPECT_EQ(StoredTexts(Bytes(t.measData)), t.sums());
+        EXPECT_EQ(t.showCustomerTab(), t.sums());
+    }
+}
+
 namespace {
 
 // One random run on West: what it did, step by step, for the failure
@@ -203,14 +364,15 @@ class RandomRun : public WestListed {
     void play(int steps)
     {
         for (int step = 0; step < steps && !::testing::Test::HasFailure(); ++step) {
-            const bool killed = playOne();
+            const bool anotherProcess = playOne();
             SCOPED_TRACE(trail.join(QStringLiteral("; ")).toStdString());
             EXPECT_EQ(Dialogs().pending(), 0);
-            if (killed) {
+            if (anotherProcess) {
                 // The next start: the customer tab first, as the program
                 // opens on it.
                 checkCustomerTab();
                 listAgain();
+                listStale = false;
             }
             check();
         }
@@ -254,13 +416,24 @@ class RandomRun : public WestListed {
         return true;
     }
 
-    // Plays one random step; returns whether it ran in a child.
+    // A measurement file of West: one the tick memory ticks where there is
+    // one, else any; none when West holds none.
+    QString someFile()
+    {
+        const QStringList ticked = TickedOnDisk(west);
+        if (!ticked.isEmpty())
+            return west + u'/' + ticked.at(pick(int(ticked.size())));
+        const QStringList all = HistoryMeasFiles(west);
+        return all.isEmpty() ? QString() : all.at(pick(int(all.size())));
+    }
+
+    // Plays one random step; returns whether it ran in another process.
     bool playOne()
     {
         completed = false;
         byHand = false;
         const int count = Global::MeasFileCount;
-        switch (pick(9)) {
+        switch (pick(13)) {
         case 0:
         case 1: { // a tick or an untick of a row, the total row's too
             if (count == 0)
@@ -298,8 +471,10 @@ class RandomRun : public WestListed {
             const bool child = run(QStringLiteral("move in %1").arg(names.join(u' ')),
                                    [this] { Click("CmdDataControl", 5); }, {vbYes});
             // The measurement-data tab lists West anew.
-            if (!child)
+            if (!child) {
                 goTo(1);
+                listStale = false;
+            }
             return child;
         }
         case 5: { // Delete Ticked Data of the measurement-data tab
@@ -308,7 +483,11 @@ class RandomRun : public WestListed {
                 any = any || Global::DisplayTick[std::size_t(r)] == 1;
             if (!any)
                 return playOne();
-            return run(QStringLiteral("Delete Ticked Data"), [this] { Click("CmdDataControl", 0); }, {vbYes});
+            // West is listed again after it.
+            const bool child =
+                run(QStringLiteral("Delete Ticked Data"), [this] { Click("CmdDataControl", 0); }, {vbYes});
+            listStale = listStale && child;
+            return child;
         }
         case 6: { // Delete Ticked Data of the instrument-data tab
             const QStringList names = writeReadOutsNumbered({nextNumber++});
@@ -316,9 +495,71 @@ class RandomRun : public WestListed {
             TakeMessages();
             const bool child = run(QStringLiteral("delete read-out %1").arg(names.first()),
                                    [this] { Click("CmdDataControl", 6); }, {vbYes});
-            if (!child)
+            if (!child) {
                 goTo(1);
+                listStale = false;
+            }
             return child;
+        }
+        case 7: { // a group edit in the list, which renames the file and
+                  // changes its Pm-corrected values
+            if (count == 0)
+                return playOne();
+            const int r = 1 + pick(count);
+            const QString group =
+                Global::MeasRawRecords[std::size_t(r)].F[MeasRecord::Number].mid(5, 2) == QStringLiteral("01")
+                    ? QStringLiteral("2")
+                    : QStringLiteral("1");
+            return run(QStringLiteral("group of row %1 to %2").arg(r).arg(group),
+                       [&] { editMeasurement(r, 3, group); });
+        }
+        case 8: { // the view switched between as measured and Pm-corrected
+            if (count == 0)
+                return playOne();
+            const int view = views().currentIndex() == 1 ? 0 : 1;
+            return run(QStringLiteral("view %1").arg(view), [this, view] { views().setCurrentIndex(view); });
+        }
+        case 9: { // a measurement file (a ticked one where there is one)
+                  // changed in an editor: its Pm, or cut short
+            const QString path = someFile();
+            if (path.isEmpty())
+                return playOne();
+            const bool cut = pick(2) == 0;
+            trail
+                << QStringLiteral("%1 %2 by hand").arg(PathFileName(path), cut ? "cut short" : "Pm changed");
+            const QByteArray bytes = Bytes(path);
+            if (cut) {
+                Put(path, bytes.left(bytes.indexOf("\r\n") + 2));
+            } else {
+                MeasRecord r = ReadHistoryMeasFile(path);
+                r.F[15] = QString::number(r.F[15].toInt() + 1000 + nextMinute++);
+                MeasFileWriteOptions options;
+                options.variant = MeasFileVariant::History;
+                Put(path, MeasFileBytes(r, options));
+            }
+            // Saved a second later than the file was last written: an edit
+            // in the same tick of the file system's clock, of the same
+            // size, passes unseen.
+            SetLastWrite(path, {LastWrite(path).tv_sec + 1 + nextMinute++, 0});
+            byHand = true;
+            listStale = true;
+            return false;
+        }
+        case 10: { // a file that cannot be read while West is listed again
+                   // and a row ticked or unticked
+            const QString path = someFile();
+            if (path.isEmpty())
+                return playOne();
+            trail << QStringLiteral("%1 unreadable while listed").arg(PathFileName(path));
+            const ChildResult child = withUnreadable(path, [this] {
+                listAgain();
+                if (Global::MeasFileCount > 0) {
+                    const int r = 1 + pick(Global::MeasFileCount);
+                    measList().setTick(r + 1, Global::DisplayTick[std::size_t(r)] != 1);
+                }
+            });
+            EXPECT_TRUE(child.exited && child.exitCode == 0) << child.signal << " " << child.exitCode;
+            return true;
         }
         default: { // CheckMemory.csv changed in a text editor
             QStringList lines = memoryLines();
@@ -344,31 +585,43 @@ class RandomRun : public WestListed {
         }
     }
 
+    QTabWidget& views() const { return *w.form->SSTab3; }
+
+    // Whether `texts` are the totals of the files ticked now as they are,
+    // as measured or in the Pm-corrected view.
+    bool sumsOfTheFiles(const QStringList& texts) const
+    {
+        return texts == sums() || texts == pmCorrectedSums();
+    }
+
     // The totals stored, where the one rule shows them, are the sums of
-    // the files ticked now that are there; once a command of the program
-    // ran to its end, they are shown, and are those sums.
+    // the files ticked now as they are; once a command of the program ran
+    // to its end on a list of the files as they are, they are shown, and
+    // are those sums in the view shown.
     void check()
     {
         const QByteArray stored = Bytes(measData);
-        const QByteArray sums = TotalsOfTickedFiles(west);
         const bool shown = StoredTotalsBelongToTicks(west, stored);
         if (shown && StoredTexts(stored) != NotKnown) {
-            EXPECT_EQ(StoredTexts(stored), TotalTexts(sums));
+            EXPECT_TRUE(sumsOfTheFiles(StoredTexts(stored)))
+                << StoredTexts(stored).join(u' ').toStdString() << " against "
+                << sums().join(u' ').toStdString() << " or " << pmCorrectedSums().join(u' ').toStdString();
             ++shownAsNumbers;
         }
-        if (completed && !byHand) {
+        if (completed && !byHand && !listStale) {
             EXPECT_TRUE(shown);
-            EXPECT_EQ(TotalLinesOf(stored), sums);
+            EXPECT_EQ(StoredTexts(stored), views().currentIndex() == 1 ? pmCorrectedSums() : sums());
         }
     }
 
     // The customer tab shows the totals the rule shows, the sums of the
-    // files ticked there, or "----"; a Save writes what it shows.
+    // files ticked there as they are, or "----"; a Save writes what it
+    // shows.
     void checkCustomerTab()
     {
         const QStringList shown = showCustomerTab();
         if (shown != NotKnown) {
-            EXPECT_EQ(shown, TotalTexts(TotalsOfTickedFiles(west)));
+            EXPECT_TRUE(sumsOfTheFiles(shown)) << shown.join(u' ').toStdString();
         }
         EXPECT_EQ(shown,
                   StoredTotalsBelongToTicks(west, Bytes(measData)) ? StoredTexts(Bytes(measData)) : NotKnown);
@@ -378,6 +631,10 @@ class RandomRun : public WestListed {
     std::mt19937 random;
     bool completed = false; // the last step was a command that ran to its end here
     bool byHand = false;    // the last step was a hand edit
+    // A file was changed by hand since West was last listed here: the list
+    // holds what the file held before, and the totals it stores are not
+    // shown.
+    bool listStale = false;
     int nextNumber = 30;    // of the read-outs written
     int nextMinute = 0;     // of the times edited
 };
@@ -385,17 +642,20 @@ class RandomRun : public WestListed {
 } // namespace
 
 // Random runs of a tick, an untick (the total row's too), the all button, a
-// time edit, a move in, Delete Ticked Data on either tab, and hand edits of
-// CheckMemory.csv (a line flipped, added or removed), one command in two
-// killed before a random step of its file work and the program started
-// again: after every step the totals shown and saved are the sums of the
-// files ticked then that are there, or "----".
+// time edit, a group edit, a switch of the view between as measured and
+// Pm-corrected, a move in, Delete Ticked Data on either tab, hand edits of
+// CheckMemory.csv (a line flipped, added or removed) and of ticked
+// measurement files (Pm changed, cut short), and a file that cannot be read
+// while West is listed again and a tick changed; one command in two killed
+// before a random step of its file work and the program started again:
+// after every step the totals shown and saved are the sums of the files
+// ticked then as they are, or "----".
 TEST(TotalsOfTickedFilesThere, RandomCommandsHandEditsAndKills)
 {
     QList<quint32> seeds{1, 2};
     if (qEnvironmentVariableIsSet("HX_SEED"))
         seeds = {quint32(qEnvironmentVariableIntValue("HX_SEED"))};
-    constexpr int Steps = 20;
+    constexpr int Steps = 30;
     for (const quint32 seed : seeds) {
         SCOPED_TRACE(QStringLiteral("seed %1 (HX_SEED=%1 plays it again)").arg(seed).toStdString());
         RandomRun t(seed);

@@ -80,6 +80,7 @@ inline void ResetMeasViewGlobals()
     Global::MeasCorrectionsPending = {};
     Global::MeasFilePaths.clear();
     Global::MeasFileCount = 0;
+    Global::MeasFileStamps.clear();
     Global::MeasHistoryFolder.clear();
     Global::MeasHistoryBeforeChoice.clear();
     Global::DisplayTick.assign(1, 0);

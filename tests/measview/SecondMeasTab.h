@@ -66,6 +66,7 @@ class SecondMeasTab {
         KeptTotal pmCorrectedTotal;
         std::vector<QString> paths;
         std::int32_t count = 0;
+        FileStamps stamps;
         bool renamed = false;
         QString folder;
         FolderIdentity folderId;
@@ -91,6 +92,7 @@ class SecondMeasTab {
         swap(state.pmCorrectedTotal, Global::PmCorrectedTotal);
         swap(state.paths, Global::MeasFilePaths);
         swap(state.count, Global::MeasFileCount);
+        swap(state.stamps, Global::MeasFileStamps);
         swap(state.renamed, Global::MeasFilesRenamed);
         swap(state.folder, Global::MeasHistoryFolder);
         swap(state.folderId, Global::MeasHistoryFolderId);
@@ -137,16 +139,19 @@ inline void EditMeasurementInPlace(int r, int col, const QString& typed)
 }
 
 // MeasData.csv's lines 3 to 5 as the totals of the measurement files the
-// tick memory of history `folder` ticks give them, as measured: the totals
-// stored with those ticks.
-inline QByteArray TotalsOfTickedFiles(const QString& folder)
+// tick memory of history `folder` ticks give them, as measured (or, with
+// `pmCorrected`, in the Pm-corrected view with that correction data): the
+// totals stored with those ticks while that view is shown.
+inline QByteArray TotalsOfTickedFiles(const QString& folder,
+                                      const std::optional<CorrectionSet>& pmCorrected = std::nullopt)
 {
     const QStringList files = HistoryMeasFiles(folder);
     const std::optional<NamedTicks> ticked = ReadNamedTicks(folder);
     std::vector<MeasRecord> records(std::size_t(files.size()) + 1);
     std::vector<std::uint8_t> ticks(records.size(), 0);
     for (qsizetype i = 0; i < files.size(); ++i) {
-        records[std::size_t(i) + 1] = ReadHistoryMeasFile(files.at(i));
+        const MeasRecord measured = ReadHistoryMeasFile(files.at(i));
+        records[std::size_t(i) + 1] = pmCorrected ? PmCorrected(measured, *pmCorrected) : measured;
         ticks[std::size_t(i) + 1] = ticked && ticked->files.contains(PathFileName(files.at(i))) ? 1 : 0;
     }
     TotalOfTicked(records, int(files.size()), ticks, TotalView::Shown);

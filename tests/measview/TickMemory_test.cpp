@@ -260,21 +260,32 @@ TEST(TickMemory, ACheckMemoryNotYetReplacedKeepsItsNames)
 }
 
 // The totals stored are shown only while exactly the files they were summed
-// from are ticked and in the folder. History of files 1 and 2 whose totals
-// were summed from file 1; then file 2 ticked as well, a save of the ticks
-// and totals stopped at each of its steps, and the ticks and files changed
-// by hand or by commands since. The rule reads no measurement file: these
-// are empty.
+// from are ticked and in the folder, each as it was when summed (its size
+// and last write). History of files 1 and 2 whose totals were summed from
+// file 1; then file 2 ticked as well, a save of the ticks and totals
+// stopped at each of its steps, and the ticks and files changed by hand or
+// by commands since. The rule opens no measurement file: these are empty,
+// each last written at a time of its own.
 TEST(TickMemory, TheTotalsStoredAreShownWhileTheFilesTheyWereSummedFromAreTickedAndThere)
 {
     const QTemporaryDir dir;
     const QString h = dir.path();
+    const auto writtenAt = [](int k) { return QDateTime(QDate(2024, 5, 3), QTime(10, 15, k), Qt::UTC); };
+    FileStamps stamps;
+    for (int k : {1, 2, 9})
+        stamps.insert(N(k), FileStamp{0, writtenAt(k).toMSecsSinceEpoch() * 1000000});
+    const auto put = [&](int k, const QByteArray& bytes, const QDateTime& at) {
+        PutTestFile(h + u'/' + N(k), bytes);
+        QFile f(h + u'/' + N(k));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(at, QFileDevice::FileModificationTime));
+    };
     const QByteArray none = "Roof\r\n2024/05/03\r\n\r\n\r\n\r\n";
     const QByteArray one = "Roof\r\n2024/05/03\r\nSEL_OK,251.00\r\nSEL_OK,40.2\r\nSEL_OK,8.125\r\n";
     const QByteArray both = "Roof\r\n2024/05/03\r\nSEL_OK,431.00\r\nSEL_OK,40.1\r\nSEL_OK,16.2\r\n";
     const auto summed = [&](const QByteArray& measData, const TickMemoryImage& image) {
         return TotalsSources{
-            TotalsFingerprint(none), SummedFrom{TotalsFingerprint(measData), TickedFilesOf(image)}, {}};
+            TotalsFingerprint(none), SummedFromTicks(TotalsFingerprint(measData), image, stamps), {}};
     };
     const TickMemoryImage first = TickMemoryFor({false, {N(1)}}, Names({1, 2}));
     const QByteArray firstNames = TickNamesBytes(first, std::nullopt, std::nullopt, summed(one, first));
@@ -284,66 +295,126 @@ TEST(TickMemory, TheTotalsStoredAreShownWhileTheFilesTheyWereSummedFromAreTicked
     TotalsSources next = summed(both, second);
     next.stored = TotalsFingerprint(one);
     const QByteArray secondNames = TickNamesBytes(second, first.bytes, firstNames, next);
-    // File 2 renamed to 9 by the time edit, before and after the rename.
+    // File 2 renamed to 9 by the time edit, which rewrites it, before and
+    // after the rename.
     TickMemoryImage renaming = TickMemoryFor({false, {N(1), N(2), N(9)}}, Names({1, 2}));
     AddRenames(renaming, {{N(2), N(9)}});
     const QByteArray renamingNames = TickNamesBytes(
         renaming, second.bytes, secondNames, {TotalsFingerprint(both), std::nullopt, {{N(2), N(9)}}});
-    // As a build before the records of totals wrote it.
+    // Then the totals written again with the stamp of file 9 as written.
+    const TickMemoryImage renamed = TickMemoryFor({false, {N(1), N(9)}}, Names({1, 9}));
+    TotalsSources again = summed(both, renamed);
+    again.stored = TotalsFingerprint(both);
+    const QByteArray renamedNames = TickNamesBytes(renamed, renaming.bytes, renamingNames, again);
+    // As a build before the records of totals wrote it, and as the build
+    // before their stamps did.
     QByteArray earlier = secondNames;
-    earlier.truncate(earlier.indexOf("@+"));
+    earlier.truncate(earlier.indexOf("@#"));
+    QByteArray unstamped = secondNames;
+    unstamped.replace("@#", "@+");
+    for (int k : {1, 2})
+        unstamped.replace(' ' + QByteArray::number(stamps[N(k)].modified), "")
+            .replace(N(k).toLatin1() + " 0", N(k).toLatin1());
+    ASSERT_FALSE(unstamped.contains(QByteArray::number(stamps[N(1)].modified)));
     const QByteArray flipped = "False\r\nFalse\r\nTrue\r\n";
 
     const struct {
         const char* what;
-        QStringList files;
+        QList<int> files;
         std::optional<QByteArray> memory, names;
         QByteArray measData;
         bool shown;
+        std::function<void()> byHand = {};
     } cases[] = {
-        {"as written", Names({1, 2}), first.bytes, firstNames, one, true},
-        {"no totals stored", Names({1, 2}), first.bytes, firstNames, none, true},
-        {"the names of the next ticks written", Names({1, 2}), first.bytes, secondNames, one, true},
-        {"the next ticks written, not their totals", Names({1, 2}), second.bytes, secondNames, one, false},
-        {"the next ticks and their totals written", Names({1, 2}), second.bytes, secondNames, both, true},
-        {"their totals written, the ticks not", Names({1, 2}), first.bytes, secondNames, both, false},
-        {"a file added, unticked", Names({1, 2, 3}), second.bytes, secondNames, both, true},
-        {"a ticked file deleted", Names({1}), second.bytes, secondNames, both, false},
+        {"as written", {1, 2}, first.bytes, firstNames, one, true},
+        {"no totals stored", {1, 2}, first.bytes, firstNames, none, true},
+        {"the names of the next ticks written", {1, 2}, first.bytes, secondNames, one, true},
+        {"the next ticks written, not their totals", {1, 2}, second.bytes, secondNames, one, false},
+        {"the next ticks and their totals written", {1, 2}, second.bytes, secondNames, both, true},
+        {"their totals written, the ticks not", {1, 2}, first.bytes, secondNames, both, false},
+        {"a file added, unticked", {1, 2, 3}, second.bytes, secondNames, both, true},
+        {"a ticked file deleted", {1}, second.bytes, secondNames, both, false},
         {"every ticked file deleted", {}, second.bytes, secondNames, both, false},
-        {"a ticked file renamed by a command, before", Names({1, 2}), renaming.bytes, renamingNames, both, true},
-        {"a ticked file renamed by a command, after", Names({1, 9}), renaming.bytes, renamingNames, both, true},
-        {"a ticked file renamed by a command, under both names", Names({1, 2, 9}), renaming.bytes,
-         renamingNames, both, false},
-        {"a ticked file renamed by hand", Names({1, 9}), second.bytes, secondNames, both, false},
-        {"lines flipped by hand", Names({1, 2}), flipped, secondNames, both, false},
-        {"lines by hand ticking the files summed", Names({1, 2}), QByteArray("True\r\nTrue\r\nTrue\r\n"),
-         secondNames, both, true},
-        {"lines by hand for more files than there are", Names({1, 2}),
-         QByteArray("False\r\nTrue\r\nTrue\r\nTrue\r\n"), secondNames, both, false},
-        {"no tick memory", Names({1, 2}), std::nullopt, secondNames, both, false},
-        {"tick names of an earlier build", Names({1, 2}), second.bytes, earlier, both, false},
-        {"tick names that are none", Names({1, 2}), second.bytes, QByteArray("True\r\n"), both, false},
-        {"no tick names, lines that fit", Names({1, 2}), flipped, std::nullopt, both, true},
-        {"no tick names, lines that do not fit", Names({1, 2, 3}), flipped, std::nullopt, both, false},
-        {"no tick names, no tick memory", Names({1, 2}), std::nullopt, std::nullopt, both, true},
+        {"a ticked file changed by hand: its size",
+         {1, 2},
+         second.bytes,
+         secondNames,
+         both,
+         false,
+         [&] { put(2, "7", writtenAt(2)); }},
+        {"a ticked file changed by hand: its last write",
+         {1, 2},
+         second.bytes,
+         secondNames,
+         both,
+         false,
+         [&] { put(2, {}, writtenAt(2).addMSecs(1)); }},
+        {"an unticked file changed by hand",
+         {1, 2},
+         first.bytes,
+         firstNames,
+         one,
+         true,
+         [&] { put(2, "7", writtenAt(3)); }},
+        {"a ticked file rewritten by a command, before the rename",
+         {1, 2},
+         renaming.bytes,
+         renamingNames,
+         both,
+         false},
+        {"a ticked file rewritten by a command, after the rename",
+         {1, 9},
+         renaming.bytes,
+         renamingNames,
+         both,
+         false},
+        {"a ticked file rewritten by a command, its totals written again",
+         {1, 9},
+         renamed.bytes,
+         renamedNames,
+         both,
+         true},
+        {"a ticked file renamed by hand", {1, 9}, second.bytes, secondNames, both, false},
+        {"lines flipped by hand", {1, 2}, flipped, secondNames, both, false},
+        {"lines by hand ticking the files summed",
+         {1, 2},
+         QByteArray("True\r\nTrue\r\nTrue\r\n"),
+         secondNames,
+         both,
+         true},
+        {"lines by hand for more files than there are",
+         {1, 2},
+         QByteArray("False\r\nTrue\r\nTrue\r\nTrue\r\n"),
+         secondNames,
+         both,
+         false},
+        {"no tick memory", {1, 2}, std::nullopt, secondNames, both, false},
+        {"tick names of an earlier build", {1, 2}, second.bytes, earlier, both, false},
+        {"tick names of the build before stamps", {1, 2}, second.bytes, unstamped, both, false},
+        {"tick names that are none", {1, 2}, second.bytes, QByteArray("True\r\n"), both, false},
+        {"no tick names, lines that fit", {1, 2}, flipped, std::nullopt, both, true},
+        {"no tick names, lines that do not fit", {1, 2, 3}, flipped, std::nullopt, both, false},
+        {"no tick names, no tick memory", {1, 2}, std::nullopt, std::nullopt, both, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const QString& name : QDir(h).entryList(QDir::Files | QDir::Hidden))
-            QFile::remove(h + u'/' + name);
-        for (const QString& name : c.files)
-            PutTestFile(h + u'/' + name, QByteArray());
+        QDir(h).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(h));
+        for (int k : c.files)
+            put(k, QByteArray(), writtenAt(k));
         for (const auto& [name, bytes] :
              {std::pair{TickMemoryFileName, c.memory}, {TickNamesFileName, c.names}})
             if (bytes)
                 PutTestFile(h + u'/' + name, *bytes);
+        if (c.byHand)
+            c.byHand();
         EXPECT_EQ(StoredTotalsBelongToTicks(h, c.measData), c.shown);
     }
     // Only the records of the totals stored and of those written are kept.
-    TotalsSources again = summed(both, second);
+    again = summed(both, second);
     again.stored = TotalsFingerprint(both);
     const QByteArray kept = TickNamesBytes(first, second.bytes, secondNames, again);
-    EXPECT_EQ(kept.count("@+"), 1);
+    EXPECT_EQ(kept.count("@#"), 1);
     // Written again as it stands, nothing changes.
     EXPECT_EQ(TickNamesBytes(second, second.bytes, secondNames, again), secondNames);
     // Another view's totals of the same ticks, then the first view's again,
@@ -357,6 +428,12 @@ TEST(TickMemory, TheTotalsStoredAreShownWhileTheFilesTheyWereSummedFromAreTicked
     TotalsSources back = again;
     back.stored = TotalsFingerprint(pmCorrected);
     EXPECT_EQ(TickNamesBytes(second, second.bytes, switched, back), switched);
+    // Totals over a ticked file that could not be read (no stamp) are
+    // summed from nothing that can be vouched for.
+    FileStamps without = stamps;
+    without.remove(N(2));
+    EXPECT_FALSE(SummedFromTicks(TotalsFingerprint(both), second, without));
+    EXPECT_TRUE(SummedFromTicks(TotalsFingerprint(one), first, without));
 }
 
 TEST(TickMemory, TheTickNamesAreKeptByListingsAndBackedUp)

@@ -159,14 +159,23 @@ QStringList Check(const QString& root, const Files& old, const Files& whole, con
         if (!run.returned)
             fail(QStringLiteral("the saver gave up without a report"));
         if (after != whole) {
+            // A file that holds bytes the run itself wrote whole there was
+            // written: bytes that say when files were written (the stamps
+            // the tick names keep) differ from run to run.
+            QMultiHash<QString, QByteArray> wroteHere;
+            for (auto it = run.wrote.begin(); it != run.wrote.end(); ++it)
+                wroteHere.insert(Relative(root, it.key()), it.value());
             QStringList differ;
             for (auto it = whole.begin(); it != whole.end(); ++it)
-                if (after.value(it.key()) != it.value())
+                if (after.value(it.key()) != it.value() &&
+                    !wroteHere.values(it.key()).contains(after.value(it.key()).sha))
                     differ << it.key();
             for (auto it = after.begin(); it != after.end(); ++it)
                 if (!whole.contains(it.key()))
                     differ << it.key();
-            fail(QStringLiteral("completed without a report but did not write it all: ") + differ.join(u", "));
+            if (!differ.isEmpty())
+                fail(QStringLiteral("completed without a report but did not write it all: ") +
+                     differ.join(u", "));
         }
         return problems;
     }

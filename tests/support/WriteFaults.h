@@ -7,7 +7,9 @@
 // every run it checks that
 //   - the run either completed (no error box) or reported its failure (an
 //     "ERROR No:" box), and a run that completed left exactly the files of
-//     the whole run;
+//     the whole run, but where a file holds bytes the run wrote whole there
+//     itself (a file that notes when others were written, such as the tick
+//     names, differs from run to run);
 //   - every file below the saver's folder holds its old bytes, its new
 //     bytes, or bytes the saver wrote whole in that run; a file moved by a
 //     rename of the run is followed to its new place; nothing is lost,
