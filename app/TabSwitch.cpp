@@ -232,11 +232,16 @@ void FrmMain::EnterCustomerTab()
         return;
     }
     // The customer chosen before, read again from its folder: the row
-    // CurUserRow, wherever the list's current row went meanwhile.
+    // listed from the folder the tab shows, wherever the list's current row
+    // went meanwhile, never another customer's row at its old place (a
+    // customer no longer listed is named by the next command on it). A
+    // customer being made (no folder yet) keeps the row CurUserRow.
     if (Global::CurUserRow > 0 && MfgUserList) {
-        if (Global::CurUserRow < MfgUserList->Rows())
+        const QString& key = Global::LoadedCustomerKey;
+        if (key.isEmpty() && Global::CurUserRow < MfgUserList->Rows())
             MfgUserList->setRow(Global::CurUserRow);
-        MfgUserList_Click();
+        if (key.isEmpty() || FindUserRowByFolder(key))
+            MfgUserList_Click();
     }
     TabGridHook();
     ShowImportItem(*this, false);

@@ -465,6 +465,8 @@ void CmdDelete_Click()
         const bool shown = FindUserRowByFolder(key);
         if (shown)
             MfgUserList_Click();
+        else
+            Global::CurUserRow = 0; // no row is this customer's: none is chosen
         if (renumberFailure)
             ShowErrorReport(QStringLiteral("CmdDelete_Click"), *renumberFailure);
         else if (removed)

@@ -5,6 +5,7 @@
 // with the refusals of the STC view, and the report hand-over.
 #include "MeasTabWindow.h"
 #include "customers/CustomerList.h"
+#include "customers/HistoryPages.h"
 #include "support/TestFiles.h"
 
 #include "common/Global.h"
@@ -86,7 +87,9 @@ TEST(MeasTabCustomer, EnteringTheTabShowsTheCustomerAndHistoryOfTheCustomerTab)
         t.form->MfgUserList->setRow(c.customer + 1);
         emit t.form->MfgUserList->Click();
         ASSERT_EQ(Global::CurUserIndex, c.customer);
+        // The page turned to, as the page buttons turn it.
         Global::HistoryPage = c.page;
+        MeasDataPageChange();
         t.dialogs().log.clear();
         t.form->SSTab->setCurrentIndex(1);
         auto* histories = t.control<QComboBox>("CmbHistorySel", 0);
