@@ -5,10 +5,10 @@
 #include "platform/DiskNames.h"
 #include "support/ChildProcess.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TreeFiles.h"
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -49,19 +49,11 @@ QString Root(const Saver& s)
 Files Snapshot(const QString& root)
 {
     Files files;
-    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile f(path);
-        FileState state;
-        if (f.open(QIODevice::ReadOnly)) {
-            const QByteArray bytes = f.readAll();
-            state = {Sha(bytes), bytes.size()};
-        } else {
-            state = {QByteArrayLiteral("<unreadable>"), -1};
-        }
-        files.insert(path.mid(root.size() + 1), state);
-    }
+    ForEachFileBelow(root, TreeEntries::FilesAndOther, [&](const QString& relative, const QByteArrayView* bytes) {
+        files.insert(relative, bytes ? FileState{QCryptographicHash::hash(*bytes, QCryptographicHash::Sha1),
+                                                 bytes->size()}
+                                     : FileState{QByteArrayLiteral("<unreadable>"), -1});
+    });
     return files;
 }
 
@@ -460,6 +452,9 @@ void CheckKilledWrites(const Saver& s)
     QStringList problems;
     int kills = 0;
     int leftBehind = 0;
+    // The backups are copied here, one after the other.
+    const QTemporaryDir copies;
+    const QString copy = copies.path() + QStringLiteral("/copy");
     // Every step of the run in turn: what a kill leaves depends on where
     // the writer stood.
     for (int n = 1; n <= int(w.record.log.size()); ++n) {
@@ -487,13 +482,13 @@ void CheckKilledWrites(const Saver& s)
         // A backup made now holds none of what the kill left (nothing,
         // where the kill came before the folder was made).
         if (QFileInfo(Root(s)).isDir()) {
-            const QTemporaryDir copies;
-            const QString copy = copies.path() + QStringLiteral("/copy");
             CopyTreePlainly(
                 Root(s), copy, [&](const AppError& e) { problems << what + QStringLiteral(": ") + e.description; },
                 {});
             for (const QString& stray : known.strays(Snapshot(copy)))
                 problems << what + QStringLiteral(": a backup holds ") + stray;
+            if (!RemoveTestTree(copy))
+                problems << what + QStringLiteral(": the backup's copy could not be removed");
         }
 
         // Nor does the folder, once listed again or looked into where the
