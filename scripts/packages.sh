@@ -18,7 +18,8 @@ HELIODEX_RUN_PACKAGES=(
 )
 
 # Testing it: GoogleTest, Google Benchmark, Qt's window-system interface for
-# the close tests, clang for the fuzz targets, a real printer for the
+# the close tests, clang for the fuzz targets, lld to link the test
+# executables in a fraction of the default linker's time, a real printer for the
 # print tests (CUPS with a CUPS-PDF queue, poppler-utils to read its PDFs),
 # and a window manager that frames windows (openbox, run on Xvfb) with the X
 # protocol library (libxcb1-dev) that reads where the X server has a window,
@@ -27,7 +28,7 @@ HELIODEX_RUN_PACKAGES=(
 HELIODEX_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-private-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
   cups cups-client printer-driver-cups-pdf poppler-utils
   openbox libxcb1-dev
 )

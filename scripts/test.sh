@@ -44,6 +44,10 @@ if command -v clang++ >/dev/null 2>&1; then
   CC=clang CXX=clang++ cmake -S . -B "$FUZZ" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DHELIODEX_FUZZ=ON -DHELIODEX_TESTS=ON -DHELIODEX_BENCH=OFF
   cmake --build "$FUZZ" -j "$JOBS" --target heliodex_fuzzers
+  # The targets fuzz side by side, each on a processor of its own for its
+  # 30 s; their reports follow one another once all have ended.
+  pids=()
+  names=()
   for f in "$FUZZ"/tests/fuzz/fuzz_*; do
     [ -f "$f" ] && [ -x "$f" ] || continue
     name=$(basename "$f")
@@ -52,7 +56,21 @@ if command -v clang++ >/dev/null 2>&1; then
     [ -d "tests/fuzz/corpus/$name" ] && corpus+=("tests/fuzz/corpus/$name")
     echo "Fuzzing $name for 30 s"
     "$f" -max_total_time=30 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-      "${corpus[@]}" 2>&1 | tail -n 12
+      "${corpus[@]}" >"$FUZZ/$name.log" 2>&1 &
+    pids+=($!)
+    names+=("$name")
   done
+  failed=0
+  for i in "${!pids[@]}"; do
+    status=0
+    wait "${pids[$i]}" || status=$?
+    echo "Fuzzing ${names[$i]}:"
+    tail -n 12 "$FUZZ/${names[$i]}.log"
+    if [ "$status" -ne 0 ]; then
+      echo "Fuzzing ${names[$i]} failed (exit $status)"
+      failed=1
+    fi
+  done
+  [ "$failed" -eq 0 ] || exit 1
 fi
 echo "All tests passed."

@@ -54,11 +54,18 @@ TEST_F(MessWindowTest, ShowsItsTextForOneSecondThenClosesItself)
     // Centred over its owner.
     EXPECT_LE((w->frameGeometry().center() - owner.frameGeometry().center()).manhattanLength(), 2);
 
-    msUntilClosed();
+    // Its own timer closes it at its first tick, a second after the show:
+    // counted on the timer, since a busy machine stretches the wall clock
+    // of the wait (never shortens it).
+    ASSERT_TRUE(w->TimClose->isActive());
+    EXPECT_EQ(w->TimClose->interval(), 1000);
+    int ticks = 0;
+    QObject::connect(w->TimClose, &QTimer::timeout, [&ticks] { ++ticks; });
+    msUntilClosed(60000);
     const qint64 shown = t.elapsed();
     EXPECT_FALSE(FrmMessWindow::IsLoaded());
+    EXPECT_EQ(ticks, 1);
     EXPECT_GE(shown, 950);
-    EXPECT_LT(shown, 2000);
 }
 
 TEST_F(MessWindowTest, IsExactly1000TwipsWiderThanItsLabel)

@@ -4,6 +4,7 @@
 #include "customers/support/CustomerTabEnv.h"
 
 #include "common/FrmMessWindow.h"
+#include "support/SweepShares.h"
 
 #include <QFile>
 #include <QFocusEvent>
@@ -45,9 +46,13 @@ void TypeAndSave(CustomerTabEnv& e, const QString& code, const QString& name, co
     e.Click("CmdBtn", 0);
 }
 
+// The boxes in shares that run side by side, each box in a main window of
+// its own.
+using CustomerMessageBoxes = SweepShares<::testing::Test, 4>;
+
 } // namespace
 
-TEST(CustomerMessages, EveryBoxHasItsTextIconButtonsAndDefault)
+TEST_P(CustomerMessageBoxes, EveryBoxHasItsTextIconButtonsAndDefault)
 {
     EnsureApp();
     TestEnv::loadUiText(); // the texts the window loads, for the table
@@ -175,7 +180,10 @@ TEST(CustomerMessages, EveryBoxHasItsTextIconButtonsAndDefault)
          0, "ERROR No:62 Input past end of file: %1/UserData.csv", 0, vbOKOnly, 0, "UserListIni"},
     };
 
-    for (const Box& b : boxes) {
+    for (int i = 0; i < boxes.size(); ++i) {
+        if (!share().takes(i))
+            continue;
+        const Box& b = boxes[i];
         SCOPED_TRACE(b.what);
         CustomerTabEnv e;
         e.Write(Kimura());
@@ -194,6 +202,7 @@ TEST(CustomerMessages, EveryBoxHasItsTextIconButtonsAndDefault)
         QFile::setPermissions(e.Folder("K001_Kimura") + "/z.csv", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 }
+INSTANTIATE_SWEEP_SHARES(CustomerMessageBoxes);
 
 TEST(CustomerMessages, SaveOkOnlyAfterASaveThatWentThrough)
 {

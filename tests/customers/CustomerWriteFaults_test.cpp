@@ -6,6 +6,7 @@
 #include "customers/support/CustomerTabEnv.h"
 
 #include "customers/UserData.h"
+#include "support/SweepShares.h"
 
 #include <QTemporaryDir>
 
@@ -95,7 +96,8 @@ class CustomerWriteFaultsTest : public ::testing::Test {
         return out;
     }
 
-    void Run(const Saver& s)
+    // Every step of the saver's writes failed in turn (those of `share`).
+    void Run(const Saver& s, SweepShare share = {})
     {
         SCOPED_TRACE(s.what);
         Restart();
@@ -112,6 +114,8 @@ class CustomerWriteFaultsTest : public ::testing::Test {
         ASSERT_TRUE(QFileInfo::exists(t.Folder(s.newKey)));
 
         for (int n = 1; n <= steps; ++n) {
+            if (!share.takes(n - 1))
+                continue;
             SCOPED_TRACE(testing::Message() << "step " << n << " of " << steps << " fails");
             Restart();
             s.arrange(t);
@@ -154,13 +158,17 @@ class CustomerWriteFaultsTest : public ::testing::Test {
             }
         }
         RecordProperty(s.what, steps);
-        std::cout << "[ harness  ] " << s.what << ": " << steps << " failure points\n";
+        std::cout << "[ harness  ] " << s.what << share.suffix().toStdString() << ": " << steps
+                  << " failure points\n";
     }
 };
 
+// The saves, whose steps are many, in shares that run side by side.
+using CustomerSaveWriteFaults = SweepShares<CustomerWriteFaultsTest, 2>;
+
 } // namespace
 
-TEST_F(CustomerWriteFaultsTest, SaveInPlace)
+TEST_P(CustomerSaveWriteFaults, SaveInPlace)
 {
     Run({"save in place",
          [](CustomerTabEnv& e) {
@@ -172,10 +180,11 @@ TEST_F(CustomerWriteFaultsTest, SaveInPlace)
              e.Type("TxtIn", 11, "West wing");
          },
          [](CustomerTabEnv& e) { e.Click("CmdBtn", 0); }, QStringLiteral("K001_Kimura"), true,
-         QStringLiteral("2_West"), QStringLiteral("2_West wing")});
+         QStringLiteral("2_West"), QStringLiteral("2_West wing")},
+        share());
 }
 
-TEST_F(CustomerWriteFaultsTest, SaveUnderANewKey)
+TEST_P(CustomerSaveWriteFaults, SaveUnderANewKey)
 {
     Run({"save under a new code and name",
          [](CustomerTabEnv& e) {
@@ -183,10 +192,11 @@ TEST_F(CustomerWriteFaultsTest, SaveUnderANewKey)
              e.Type("TxtIn", 1, "Kimura Ltd");
              e.Type("TxtIn", 12, "moved memo");
          },
-         [](CustomerTabEnv& e) { e.Click("CmdBtn", 0); }, QStringLiteral("K002_Kimura Ltd")});
+         [](CustomerTabEnv& e) { e.Click("CmdBtn", 0); }, QStringLiteral("K002_Kimura Ltd")},
+        share());
 }
 
-TEST_F(CustomerWriteFaultsTest, FirstSaveOfANewCustomer)
+TEST_P(CustomerSaveWriteFaults, FirstSaveOfANewCustomer)
 {
     Run({"first save of a new customer",
          [](CustomerTabEnv& e) {
@@ -195,8 +205,11 @@ TEST_F(CustomerWriteFaultsTest, FirstSaveOfANewCustomer)
              e.Type("TxtIn", 1, "New");
              e.Type("TxtIn", 11, "Carport");
          },
-         [](CustomerTabEnv& e) { e.Click("CmdBtn", 0); }, QStringLiteral("N9_New")});
+         [](CustomerTabEnv& e) { e.Click("CmdBtn", 0); }, QStringLiteral("N9_New")},
+        share());
 }
+
+INSTANTIATE_SWEEP_SHARES(CustomerSaveWriteFaults);
 
 TEST_F(CustomerWriteFaultsTest, PictureRegistrationAndRemoval)
 {

@@ -33,11 +33,33 @@ class LeftOverFiles : public ::testing::Test {
     void choose() { t.ClickCustomer(QStringLiteral("H001")); }
     void save() { t.Click("CmdBtn", 0); }
     void openDocuments() { t.Click("CmdBtn", 11); }
+
+    // The marker is written where the documents folder is made.
+    Saver markerWrite(const char* name, const std::function<void()>& command)
+    {
+        return {name, documents, [&] { QDir(documents).removeRecursively(); },
+                [command] {
+                    command();
+                    return true;
+                },
+                command};
+    }
 };
+
+// The history listed again (0) or saved (1) after the kill.
+class LeftOverPictures : public LeftOverFiles, public ::testing::WithParamInterface<int> {
+  public:
+    static std::string Name(const ::testing::TestParamInfo<int>& info)
+    {
+        return info.param == 0 ? "Listed" : "Saved";
+    }
+};
+
+using LeftOverMarkersOfTheSave = SweepShares<LeftOverFiles, 3>;
 
 } // namespace
 
-TEST_F(LeftOverFiles, APictureCopyKilledHalfWayIsGoneOnceTheHistoryIsListedOrSaved)
+TEST_P(LeftOverPictures, APictureCopyKilledHalfWayIsGoneOnceTheHistoryIs)
 {
     // Each run is the history's first picture, copied anew.
     const auto noPicture = [&] {
@@ -46,39 +68,32 @@ TEST_F(LeftOverFiles, APictureCopyKilledHalfWayIsGoneOnceTheHistoryIsListedOrSav
         choose();
         t.TakeMessages();
     };
-    const Saver registerPicture{"Register Picture", pictures, noPicture, [&] {
-                                    t.Dialogs().answerText(source);
-                                    t.Click("CmdPicReg", 0);
-                                    return true;
-                                }};
-    for (const auto& [what, next] :
-         {std::pair<const char*, std::function<void()>>{"listed", [&] { choose(); }},
-          {"saved", [&] { save(); }}}) {
-        Saver s = registerPicture;
-        s.name += QStringLiteral(", then the history ") + QLatin1String(what);
-        s.next = [&] {
-            next();
-            t.TakeMessages();
-        };
-        CheckKilledWrites(s);
-    }
+    const bool listed = GetParam() == 0;
+    Saver s{"Register Picture", pictures, noPicture, [&] {
+                t.Dialogs().answerText(source);
+                t.Click("CmdPicReg", 0);
+                return true;
+            }};
+    s.name += QStringLiteral(", then the history ") + QLatin1String(listed ? "listed" : "saved");
+    s.next = [&] {
+        if (listed)
+            choose();
+        else
+            save();
+        t.TakeMessages();
+    };
+    CheckKilledWrites(s);
     EXPECT_TRUE(QFileInfo::exists(usersOwn));
 }
+INSTANTIATE_TEST_SUITE_P(Next, LeftOverPictures, ::testing::Range(0, 2), LeftOverPictures::Name);
 
-TEST_F(LeftOverFiles, AMarkerWriteKilledHalfWayIsGoneAtTheNextSaveOrOpening)
+TEST_F(LeftOverFiles, AMarkerWriteKilledHalfWayIsGoneAtTheNextOpening)
 {
-    // The marker is written where the documents folder is made.
-    const auto noDocuments = [&] { QDir(documents).removeRecursively(); };
-    CheckKilledWrites({"Open Documents", documents, noDocuments,
-                       [&] {
-                           openDocuments();
-                           return true;
-                       },
-                       [&] { openDocuments(); }});
-    CheckKilledWrites({"Save", documents, noDocuments,
-                       [&] {
-                           save();
-                           return true;
-                       },
-                       [&] { save(); }});
+    CheckKilledWrites(markerWrite("Open Documents", [&] { openDocuments(); }));
 }
+
+TEST_P(LeftOverMarkersOfTheSave, AMarkerWriteKilledHalfWayIsGoneAtTheNextSave)
+{
+    CheckKilledWrites(markerWrite("Save", [&] { save(); }), share());
+}
+INSTANTIATE_SWEEP_SHARES(LeftOverMarkersOfTheSave);

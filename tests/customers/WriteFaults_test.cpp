@@ -68,25 +68,34 @@ class CustomerWriteFaults : public ::testing::Test {
     TestEnv env;
 };
 
+// The long sweeps, each in shares that run side by side.
+using CustomerSaveFaults = SweepShares<CustomerWriteFaults, 3>;
+using CustomerSaveKills = SweepShares<CustomerWriteFaults, 6>;
+using CustomerReadFaults = SweepShares<CustomerWriteFaults, 3>;
+
 } // namespace
 
-TEST_F(CustomerWriteFaults, UserDataSave)
+TEST_P(CustomerSaveFaults, UserDataSave)
 {
-    CheckWriteFaults(Save());
+    CheckWriteFaults(Save(), share());
 }
+INSTANTIATE_SWEEP_SHARES(CustomerSaveFaults);
 
 // A save killed at any step of its writes leaves nothing that the next
 // listing keeps or a backup takes.
-TEST_F(CustomerWriteFaults, UserDataSaveKilled)
+TEST_P(CustomerSaveKills, UserDataSaveKilled)
 {
-    CheckKilledWrites(Save());
+    CheckKilledWrites(Save(), share());
 }
+INSTANTIATE_SWEEP_SHARES(CustomerSaveKills);
 
-TEST_F(CustomerWriteFaults, UserDataReadMovingOlderPictures)
+TEST_P(CustomerReadFaults, UserDataReadMovingOlderPictures)
 {
     CheckWriteFaults({"UserDataRead (older pictures moved)", env.dataFolder(), [&] { InstallCustomer(); },
-                      [&] { return UserDataRead(Key()); }});
+                      [&] { return UserDataRead(Key()); }},
+                     share());
 }
+INSTANTIATE_SWEEP_SHARES(CustomerReadFaults);
 
 TEST_F(CustomerWriteFaults, PicCopySizeDown)
 {

@@ -14,6 +14,7 @@
 #include "ForwardTestSupport.h"
 
 #include "common/FrmMessWindow.h"
+#include "support/TreeFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,14 +32,14 @@ namespace {
 
 using Files = QMap<QString, QByteArray>;
 
+// The files of `folder` (which holds no folders) with their bytes; read
+// thousands of times, straight through the system calls.
 Files Snapshot(const QString& folder)
 {
     Files out;
-    const QDir dir(folder);
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
-        QFile f(dir.filePath(name));
-        out.insert(name, f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>"));
-    }
+    ForEachFileBelow(folder, TreeEntries::Files, [&](const QString& name, const QByteArrayView* bytes) {
+        out.insert(name, bytes ? bytes->toByteArray() : QByteArray("<unreadable>"));
+    });
     return out;
 }
 
@@ -142,8 +143,8 @@ class ReadOutFaults : public ::testing::Test {
 
     void clearData() const
     {
-        QDir(Global::DataFolder + QStringLiteral("/FORWARD_DATA")).removeRecursively();
-        QDir(Global::DataFolder + QStringLiteral("/BACKUP_DATA")).removeRecursively();
+        ASSERT_TRUE(RemoveTestTree(Global::DataFolder + QStringLiteral("/FORWARD_DATA")));
+        ASSERT_TRUE(RemoveTestTree(Global::DataFolder + QStringLiteral("/BACKUP_DATA")));
     }
 
     struct Row {

@@ -363,6 +363,10 @@ Saver DateEdit(EditWindow& t)
             }};
 }
 
+// Each run of the edit lays its history out and chooses it again: the
+// failure points in shares that run side by side.
+using MeasListEditWriteFaults = SweepShares<::testing::Test, 2>;
+
 } // namespace
 
 TEST(MeasListEdit, AnEditFailingHalfWayLeavesFilesViewsAndListAsTheyWere)
@@ -392,11 +396,12 @@ TEST(MeasListEdit, AnEditFailingHalfWayLeavesFilesViewsAndListAsTheyWere)
     EXPECT_FALSE(t.grid()->isEnabled());
 }
 
-TEST(MeasListEdit, EveryWriteOfTheEditSurvivesAFaultAndAFullDisk)
+TEST_P(MeasListEditWriteFaults, EveryWriteOfTheEditSurvivesAFaultAndAFullDisk)
 {
     EditWindow t;
-    CheckWriteFaults(DateEdit(t));
+    CheckWriteFaults(DateEdit(t), share());
 }
+INSTANTIATE_SWEEP_SHARES(MeasListEditWriteFaults);
 
 TEST(MeasListEdit, APositionTheFileCannotHoldIsRefusedNamingItAndNothingIsWritten)
 {

@@ -1,5 +1,6 @@
 #include "platform/AppError.h"
 #include "platform/NumText.h"
+#include "support/SweepShares.h"
 
 #include <gtest/gtest.h>
 
@@ -149,11 +150,15 @@ std::string PrinterStr(double v)
     return out + "0." + std::string(std::size_t(-exp - 1), '0') + digits;
 }
 
+// The random cases in shares that run side by side: every share draws
+// every case, and checks its own.
+using NumTextShortCuts = SweepShares<::testing::Test, 4>;
+
 } // namespace
 
 // Str, StrValue and Val take short cuts for common numbers; they must give what the
 // decimal printer and the correctly rounding reader give, halves and all.
-TEST(NumText, ShortCutsAgreeWithThePrinterAndTheReader)
+TEST_P(NumTextShortCuts, ShortCutsAgreeWithThePrinterAndTheReader)
 {
     std::mt19937_64 random(20240603);
     std::uniform_real_distribution<double> mantissa(1.0, 10.0);
@@ -170,6 +175,8 @@ TEST(NumText, ShortCutsAgreeWithThePrinterAndTheReader)
                                  mantissa(random) * std::pow(10.0, exponent(random)),
                                  double(digits(random)) / 1e5,
                                  double(digits(random)) + 0.5};
+        if (!share().takes(n))
+            continue;
         for (double v : values) {
             ASSERT_EQ(Str(v).toStdString(), PrinterStr(v)) << std::hexfloat << v;
             ASSERT_EQ(StrValue(v), Val(Str(v))) << std::hexfloat << v;
@@ -180,7 +187,7 @@ TEST(NumText, ShortCutsAgreeWithThePrinterAndTheReader)
     // The doubles nearest either side of a half at the fifteenth digit, of
     // every magnitude the short cut takes: the product's rounding error
     // decides on which side they lie.
-    for (int k = -7; k <= 14; ++k)
+    for (int k = -7; k <= 14 && share().takes(0); ++k)
         for (long long m : {100000000000000LL, 123456789012345LL, 500000000000000LL, 999999999999998LL}) {
             const double half = (double(m) + 0.5) * std::pow(10.0, double(k - 14));
             for (double v : {half, std::nextafter(half, 0.0), std::nextafter(half, 1e300),
@@ -191,20 +198,26 @@ TEST(NumText, ShortCutsAgreeWithThePrinterAndTheReader)
             }
         }
     // Exact halves at the fifteenth digit go to the printer.
-    EXPECT_EQ(Str(0.5000000000000005).toStdString(), PrinterStr(0.5000000000000005));
-    EXPECT_EQ(Str(100000000000000.5).toStdString(), PrinterStr(100000000000000.5));
-    EXPECT_EQ(Str(100000000000001.5).toStdString(), PrinterStr(100000000000001.5));
-    for (double v : {0.0, -0.0, 1e15, 1e300, -2.5e-7, 0.5000000000000005, 1.0 / 0.0})
-        EXPECT_EQ(StrValue(v), Val(Str(v))) << v;
+    if (share().takes(0)) {
+        EXPECT_EQ(Str(0.5000000000000005).toStdString(), PrinterStr(0.5000000000000005));
+        EXPECT_EQ(Str(100000000000000.5).toStdString(), PrinterStr(100000000000000.5));
+        EXPECT_EQ(Str(100000000000001.5).toStdString(), PrinterStr(100000000000001.5));
+        for (double v : {0.0, -0.0, 1e15, 1e300, -2.5e-7, 0.5000000000000005, 1.0 / 0.0})
+            EXPECT_EQ(StrValue(v), Val(Str(v))) << v;
+    }
 
     for (int n = 0; n < 200000; ++n) {
         char text[64];
         const int decimals = int(digits(random) % 12);
         std::snprintf(text, sizeof text, "%s%.*f", n % 3 ? "" : "-", decimals,
                       double(digits(random) % 100000000000LL) / std::pow(10.0, double(digits(random) % 9)));
+        if (!share().takes(n))
+            continue;
         ASSERT_EQ(Val(QString::fromLatin1(text)), std::strtod(text, nullptr)) << text;
         ASSERT_EQ(ValAscii(text, qsizetype(std::strlen(text))), std::strtod(text, nullptr)) << text;
     }
+    if (!share().takes(0))
+        return;
     for (const char* text :
          {"123456789012345678", "0.1234567890123456789", "9007199254740993", "1.5e3", "2 5"})
         EXPECT_EQ(Val(QString::fromLatin1(text)),
@@ -214,3 +227,4 @@ TEST(NumText, ShortCutsAgreeWithThePrinterAndTheReader)
     for (const char* text : {"123456789012345678", "1.5e3", "2 5", " -&HFF", "&O17", "12,5", "", "--", "-.5D2"})
         EXPECT_EQ(ValAscii(text, qsizetype(std::strlen(text))), Val(QString::fromLatin1(text))) << text;
 }
+INSTANTIATE_SWEEP_SHARES(NumTextShortCuts);

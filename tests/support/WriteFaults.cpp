@@ -5,10 +5,10 @@
 #include "platform/DiskNames.h"
 #include "support/ChildProcess.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TreeFiles.h"
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -49,19 +49,11 @@ QString Root(const Saver& s)
 Files Snapshot(const QString& root)
 {
     Files files;
-    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile f(path);
-        FileState state;
-        if (f.open(QIODevice::ReadOnly)) {
-            const QByteArray bytes = f.readAll();
-            state = {Sha(bytes), bytes.size()};
-        } else {
-            state = {QByteArrayLiteral("<unreadable>"), -1};
-        }
-        files.insert(path.mid(root.size() + 1), state);
-    }
+    ForEachFileBelow(root, TreeEntries::FilesAndOther, [&](const QString& relative, const QByteArrayView* bytes) {
+        files.insert(relative, bytes ? FileState{QCryptographicHash::hash(*bytes, QCryptographicHash::Sha1),
+                                                 bytes->size()}
+                                     : FileState{QByteArrayLiteral("<unreadable>"), -1});
+    });
     return files;
 }
 
@@ -307,7 +299,7 @@ void Keep(const Saver& s, const QStringList& lines)
 
 } // namespace
 
-WriteFaultSummary FailEveryWriteStep(const Saver& s)
+WriteFaultSummary FailEveryWriteStep(const Saver& s, SweepShare share)
 {
     WriteFaultSummary sum;
     const WholeRun w = RunWhole(s);
@@ -316,6 +308,8 @@ WriteFaultSummary FailEveryWriteStep(const Saver& s)
     if (w.record.steps == 0)
         sum.problems << QStringLiteral("the whole run wrote nothing");
     for (int n = 1; n <= w.record.steps; ++n) {
+        if (!share.takes(n - 1))
+            continue;
         s.arrange();
         const Files old = Snapshot(Root(s));
         FileIoFaults::FailAt(n);
@@ -341,7 +335,7 @@ WriteFaultSummary FailEveryWriteStep(const Saver& s)
     return sum;
 }
 
-WriteFaultSummary RunOnFullDisk(const Saver& s)
+WriteFaultSummary RunOnFullDisk(const Saver& s, SweepShare share)
 {
     WriteFaultSummary sum;
     const WholeRun w = RunWhole(s);
@@ -355,7 +349,15 @@ WriteFaultSummary RunOnFullDisk(const Saver& s)
             limits.insert(size - 1);
     }
     limits.insert(largest);
+    // A limit below the largest file fails the saver part of the way: a
+    // share with one of them proves something, and so does the first share,
+    // which holds the limit 0 (the only one where every file is empty).
+    bool failingLimit = false;
+    int point = -1;
     for (qint64 limit : limits) {
+        if (!share.takes(++point))
+            continue;
+        failingLimit = failingLimit || limit < largest;
         Files old;
         ChildResult child;
         // A forked child that hung (SIGALRM) is tried again from the start:
@@ -389,22 +391,23 @@ WriteFaultSummary RunOnFullDisk(const Saver& s)
         sum.reports << r.errorBoxes;
         sum.problems << Check(Root(s), old, w.whole, Snapshot(Root(s)), r, what);
     }
-    if (sum.reported == 0)
+    if (sum.reported == 0 && (share.part == 0 || failingLimit))
         sum.problems << QStringLiteral("no file-size limit made the saver fail");
     return sum;
 }
 
-void CheckWriteFaults(const Saver& s)
+void CheckWriteFaults(const Saver& s, SweepShare share)
 {
-    const WriteFaultSummary steps = FailEveryWriteStep(s);
-    const WriteFaultSummary disk = RunOnFullDisk(s);
+    const WriteFaultSummary steps = FailEveryWriteStep(s, share);
+    const WriteFaultSummary disk = RunOnFullDisk(s, share);
+    const QString name = s.name + share.suffix();
     const QStringList lines{
-        QStringLiteral("[write faults] %1: %2 failure points tried ").arg(s.name).arg(steps.points) +
+        QStringLiteral("[write faults] %1: %2 failure points tried ").arg(name).arg(steps.points) +
             Outcome(steps),
-        QStringLiteral("[full disk] %1: %2 file-size limits tried ").arg(s.name).arg(disk.points) + Outcome(disk)};
+        QStringLiteral("[full disk] %1: %2 file-size limits tried ").arg(name).arg(disk.points) + Outcome(disk)};
     for (const QString& line : lines)
         Print(line);
-    Keep(s, lines);
+    Keep({name, s.folder, {}, {}}, lines);
     for (const QString& p : steps.problems + disk.problems)
         ADD_FAILURE() << s.name.toStdString() << ": " << p.toStdString();
 }
@@ -463,15 +466,29 @@ struct KilledRunFiles {
 
 } // namespace
 
-void CheckKilledWrites(const Saver& s)
+void CheckKilledWrites(const Saver& s, SweepShare share)
 {
     const WholeRun w = RunWhole(s);
     QStringList problems;
     int kills = 0;
     int leftBehind = 0;
+    // A kill half-way through a whole-file write below the folder leaves its
+    // temporary file there. Where the run has no such write, the first
+    // share says that no kill left one.
+    const auto wholeFileWrite = [&](const FileIoFaults::StepRecord& step) {
+        return step.step == Step::Write && step.other.isEmpty() &&
+               Relative(Root(s), step.path) != QStringLiteral("\x01outside");
+    };
+    bool killedInAWrite =
+        share.part == 0 && std::none_of(w.record.log.begin(), w.record.log.end(), wholeFileWrite);
+    // The backups are copied here, one after the other.
+    const QTemporaryDir copies;
+    const QString copy = copies.path() + QStringLiteral("/copy");
     // Every step of the run in turn: what a kill leaves depends on where
     // the writer stood.
     for (int n = 1; n <= int(w.record.log.size()); ++n) {
+        if (!share.takes(n - 1))
+            continue;
         s.arrange();
         const KilledRunFiles known(Root(s), Snapshot(Root(s)), w);
         const ChildResult child = RunInChild({}, [&](const auto&) {
@@ -480,6 +497,7 @@ void CheckKilledWrites(const Saver& s)
             return 0;
         });
         const FileIoFaults::StepRecord& step = w.record.log.at(n - 1);
+        killedInAWrite = killedInAWrite || wholeFileWrite(step);
         const QString what = QStringLiteral("killed at step %1 (%2 %3)")
                                  .arg(n)
                                  .arg(FileIoFaults::StepName(step.step), Relative(Root(s), step.path));
@@ -496,13 +514,13 @@ void CheckKilledWrites(const Saver& s)
         // A backup made now holds none of what the kill left (nothing,
         // where the kill came before the folder was made).
         if (QFileInfo(Root(s)).isDir()) {
-            const QTemporaryDir copies;
-            const QString copy = copies.path() + QStringLiteral("/copy");
             CopyTreePlainly(
                 Root(s), copy, [&](const AppError& e) { problems << what + QStringLiteral(": ") + e.description; },
                 {});
             for (const QString& stray : known.strays(Snapshot(copy)))
                 problems << what + QStringLiteral(": a backup holds ") + stray;
+            if (!RemoveTestTree(copy))
+                problems << what + QStringLiteral(": the backup's copy could not be removed");
         }
 
         // Nor does the folder, once listed again or looked into where the
@@ -520,16 +538,17 @@ void CheckKilledWrites(const Saver& s)
                 problems << what + QStringLiteral(": damaged ") + Describe(it.key(), it.value());
         }
     }
-    if (leftBehind == 0)
+    if (leftBehind == 0 && (share.parts == 1 || killedInAWrite))
         problems << QStringLiteral("no kill left a temporary file behind");
+    const QString name = s.name + share.suffix();
     const QString line = QStringLiteral("[killed writes] %1: %2 steps killed, %3 left a temporary file, ")
-                             .arg(s.name)
+                             .arg(name)
                              .arg(kills)
                              .arg(leftBehind) +
                          (problems.isEmpty() ? QStringLiteral("none survived the next listing or went into a backup")
                                              : QStringLiteral("%1 PROBLEMS").arg(problems.size()));
     Print(line);
-    Keep({s.name + QStringLiteral(" killed"), s.folder, {}, {}}, {line});
+    Keep({name + QStringLiteral(" killed"), s.folder, {}, {}}, {line});
     for (const QString& p : problems)
         ADD_FAILURE() << s.name.toStdString() << ": " << p.toStdString();
 }

@@ -24,6 +24,7 @@
 // "[full disk] <name>: ...", and keeps them in the build folder
 // (write-faults/<name>.txt) for scripts/test.sh to show.
 #include "platform/FileIo.h"
+#include "support/SweepShares.h"
 
 #include <QString>
 #include <QStringList>
@@ -52,14 +53,14 @@ struct WriteFaultSummary {
     QStringList reports;  // the error boxes of the runs that reported, in order
 };
 
-// Fails each step the whole run takes, one run per step.
-WriteFaultSummary FailEveryWriteStep(const Saver& saver);
+// Fails each step the whole run takes (of the share), one run per step.
+WriteFaultSummary FailEveryWriteStep(const Saver& saver, SweepShare share = {});
 // Runs the saver in a child process under file-size limits from 0 bytes up
-// to the size of the largest file it writes.
-WriteFaultSummary RunOnFullDisk(const Saver& saver);
+// to the size of the largest file it writes (of the share).
+WriteFaultSummary RunOnFullDisk(const Saver& saver, SweepShare share = {});
 // Both passes, printing and keeping their summary lines; every problem is
 // a test failure.
-void CheckWriteFaults(const Saver& saver);
+void CheckWriteFaults(const Saver& saver, SweepShare share = {});
 
 // Kills the saver in a child process at every step of its run in turn
 // (write, flush, rename, folder, move, remove; FileIoFaults::KillAt: a
@@ -74,8 +75,10 @@ void CheckWriteFaults(const Saver& saver);
 // It prints "[killed writes] <name>: ..." (kept as CheckWriteFaults keeps
 // its lines), with how many kills left a temporary file behind; a saver
 // none of whose kills did so is a failure too (the check would prove
-// nothing).
-void CheckKilledWrites(const Saver& saver);
+// nothing), and so is a share of the steps none of whose kills did so
+// though one came half-way through a whole-file write (the first share,
+// where the run has no such write).
+void CheckKilledWrites(const Saver& saver, SweepShare share = {});
 
 // The number (from 1) of the first step of the whole run of `saver` of kind
 // `step` whose path ends with `pathEnd`; 0 when it takes none. For tests
