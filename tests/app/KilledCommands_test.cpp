@@ -24,6 +24,7 @@
 #include "platform/NumText.h"
 #include "platform/PathText.h"
 #include "support/ChildProcess.h"
+#include "support/SweepShares.h"
 
 #include <QRegularExpression>
 
@@ -118,11 +119,12 @@ void CheckWest(MeasTabsEnv& t)
 }
 
 // Runs `run` whole once, to learn the steps of its file work, then once
-// killed before each of them in a child process; `arrange` lays the disk
-// and the windows out before every run, and `check` looks at what a kill
-// left.
+// killed before each of them (those of `share`) in a child process;
+// `arrange` lays the disk and the windows out before every run, and `check`
+// looks at what a kill left.
 void KillBeforeEachStep(const char* name, const std::function<void()>& arrange,
-                        const std::function<void()>& run, const std::function<void()>& check)
+                        const std::function<void()>& run, const std::function<void()>& check,
+                        SweepShare share)
 {
     arrange();
     FileIoFaults::FailAt(0);
@@ -132,6 +134,8 @@ void KillBeforeEachStep(const char* name, const std::function<void()>& arrange,
     ASSERT_GT(steps.size(), 2);
 
     for (int n = 1; n <= int(steps.size()); ++n) {
+        if (!share.takes(n - 1))
+            continue;
         const FileIoFaults::StepRecord& step = steps.at(n - 1);
         SCOPED_TRACE(QStringLiteral("%1 killed at step %2 (%3 %4)")
                          .arg(QLatin1String(name))
@@ -198,7 +202,8 @@ void CheckTotalsShownAndSaved(MeasTabsEnv& t, int& known)
     EXPECT_EQ(TotalTexts(TotalLinesOf(Bytes(west + QStringLiteral("/MeasData.csv")))), shown);
 }
 
-void KillAtEveryStep(const Command& c, const std::function<void(MeasTabsEnv&)>& check = CheckWest)
+void KillAtEveryStep(const Command& c, SweepShare share,
+                     const std::function<void(MeasTabsEnv&)>& check = CheckWest)
 {
     MeasTabsEnv t;
     KillBeforeEachStep(
@@ -207,8 +212,30 @@ void KillAtEveryStep(const Command& c, const std::function<void(MeasTabsEnv&)>& 
             ListAndTick(t);
             c.arrange(t);
         },
-        [&] { c.run(t); }, [&] { check(t); });
+        [&] { c.run(t); }, [&] { check(t); }, share);
 }
+
+// A sweep in either spelling, as shares of `Parts` each: the tests are named
+// ".../Utf8_1of4" and so on.
+template <int Parts> class SpelledShares : public ::testing::TestWithParam<std::tuple<Spelling, int>> {
+  public:
+    static constexpr int Count = Parts;
+    static std::string Name(const ::testing::TestParamInfo<std::tuple<Spelling, int>>& info)
+    {
+        return SpellingName({std::get<0>(info.param), info.index}) + '_' +
+               std::to_string(std::get<1>(info.param) + 1) + "of" + std::to_string(Parts);
+    }
+
+  protected:
+    Spelling spelling() const { return std::get<0>(GetParam()); }
+    SweepShare share() const { return {std::get<1>(GetParam()), Parts}; }
+};
+
+#define INSTANTIATE_SPELLED_SHARES(Suite)                                                                    \
+    INSTANTIATE_TEST_SUITE_P(Shares, Suite,                                                                  \
+                             ::testing::Combine(::testing::Values(Spelling::Utf8, Spelling::CodePage932),    \
+                                                ::testing::Range(0, Suite::Count)),                          \
+                             Suite::Name)
 
 // ---- An in-place edit of a ticked measurement ------------------------------
 
@@ -315,7 +342,7 @@ class GroupedAlpha : public SpelledDataFolder {
     }
 };
 
-class KilledEdits : public ::testing::TestWithParam<Spelling> {};
+using KilledEdits = SpelledShares<4>;
 
 } // namespace
 
@@ -328,7 +355,7 @@ class KilledEdits : public ::testing::TestWithParam<Spelling> {};
 // writes what it shows.
 TEST_P(KilledEdits, TheCustomerTabAndASaveShowTheSumsOfTheFilesAsTheyAreAfterAnInPlaceEdit)
 {
-    GroupedAlpha t(GetParam());
+    GroupedAlpha t(spelling());
     // The group edit changes what 0107 sums to, once it is done.
     t.arrange();
     ASSERT_FALSE(HasFatalFailure());
@@ -346,21 +373,22 @@ TEST_P(KilledEdits, TheCustomerTabAndASaveShowTheSumsOfTheFilesAsTheyAreAfterAnI
     } edits[] = {{"the group edit", 3, "2"}, {"the time edit", 1, "23:59:00"}};
     for (const auto& e : edits) {
         // The control once: names of either spelling are renamed alike.
-        if (e.column == 1 && GetParam() != Spelling::Utf8)
+        if (e.column == 1 && spelling() != Spelling::Utf8)
             continue;
         int known = 0;
         KillBeforeEachStep(
             e.what, [&] { t.arrange(); },
             [&] { EditMeasurement(t, 3, e.column, QString::fromLatin1(e.typed)); },
-            [&] { t.checkShownAndSaved(known); });
+            [&] { t.checkShownAndSaved(known); }, share());
         // Killed before its first write, the customer tab shows the totals
         // Alpha had.
-        EXPECT_GT(known, 0) << e.what;
+        if (share().takes(0)) {
+            EXPECT_GT(known, 0) << e.what;
+        }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Spellings, KilledEdits, ::testing::Values(Spelling::Utf8, Spelling::CodePage932),
-                         SpellingName);
+INSTANTIATE_SPELLED_SHARES(KilledEdits);
 
 // ---- Deletions -------------------------------------------------------------
 
@@ -547,21 +575,24 @@ class Deletions : public SpelledDataFolder {
     QMap<QByteArray, timespec> lastWrites;
 };
 
-class KilledDeletions : public ::testing::TestWithParam<Spelling> {};
+using KilledDeletions = SpelledShares<3>;
+
+using KilledCommands = SweepShares<::testing::Test, 4>;
 
 } // namespace
 
-TEST(KilledCommands, TheTimeEditOfATickedMeasurement)
+TEST_P(KilledCommands, TheTimeEditOfATickedMeasurement)
 {
     // 0022 measured last of all: its file's name sorts after every other.
     KillAtEveryStep({"the time edit", [](MeasTabsEnv&) {},
-                     [](MeasTabsEnv& t) { t.editMeasurement(2, 1, QStringLiteral("23:59:00")); }});
+                     [](MeasTabsEnv& t) { t.editMeasurement(2, 1, QStringLiteral("23:59:00")); }},
+                    share());
 }
 
 // A tick, an untick and the time edit of a ticked measurement, killed at
 // every step: the customer tab never shows totals of ticks that were not
 // stored.
-TEST(KilledCommands, TheCustomerTabShowsOnlyTotalsOfTheTicksStored)
+TEST_P(KilledCommands, TheCustomerTabShowsOnlyTotalsOfTheTicksStored)
 {
     const Command commands[] = {
         {"a tick", [](MeasTabsEnv&) {}, [](MeasTabsEnv& t) { t.measList().setTick(2, true); }},
@@ -571,9 +602,11 @@ TEST(KilledCommands, TheCustomerTabShowsOnlyTotalsOfTheTicksStored)
     };
     for (const Command& c : commands) {
         int known = 0;
-        KillAtEveryStep(c, [&](MeasTabsEnv& t) { CheckCustomerTabTotals(t, known); });
+        KillAtEveryStep(c, share(), [&](MeasTabsEnv& t) { CheckCustomerTabTotals(t, known); });
         // Killed before its first write, each shows the totals it had.
-        EXPECT_GT(known, 0) << c.name;
+        if (share().takes(0)) {
+            EXPECT_GT(known, 0) << c.name;
+        }
     }
 }
 
@@ -597,7 +630,7 @@ void DeleteTicked(MeasTabsEnv& t)
 
 } // namespace
 
-TEST(KilledCommands, AMoveOfReadOutFilesIntoTheHistory)
+TEST_P(KilledCommands, AMoveOfReadOutFilesIntoTheHistory)
 {
     int known = 0;
     // Two read-out files: one sorts between West's measurements, one after
@@ -613,30 +646,39 @@ TEST(KilledCommands, AMoveOfReadOutFilesIntoTheHistory)
                          t.Dialogs().answer(vbYes);
                          t.Click("CmdDataControl", 5);
                      }},
-                    [&](MeasTabsEnv& t) { CheckTotalsThenWest(t, known); });
+                    share(), [&](MeasTabsEnv& t) { CheckTotalsThenWest(t, known); });
     // Killed before its first write, the customer tab shows the totals West had.
-    EXPECT_GT(known, 0);
+    if (share().takes(0)) {
+        EXPECT_GT(known, 0);
+    }
 }
 
-TEST(KilledCommands, DeleteTickedData)
+TEST_P(KilledCommands, DeleteTickedData)
 {
     int known = 0;
-    KillAtEveryStep({"Delete Ticked Data", [](MeasTabsEnv&) {}, DeleteTicked},
+    KillAtEveryStep({"Delete Ticked Data", [](MeasTabsEnv&) {}, DeleteTicked}, share(),
                     [&](MeasTabsEnv& t) { CheckTotalsThenWest(t, known); });
-    EXPECT_GT(known, 0);
+    if (share().takes(0)) {
+        EXPECT_GT(known, 0);
+    }
 }
 
 // Every measurement of West ticked and deleted, killed at every step: at
 // the next start the customer tab shows the totals of the files ticked
 // there now, or "----", never those of files gone; a Save writes what it
 // shows.
-TEST(KilledCommands, DeleteTickedDataOfEveryMeasurement)
+TEST_P(KilledCommands, DeleteTickedDataOfEveryMeasurement)
 {
     int known = 0;
     KillAtEveryStep({"Delete Ticked Data of every measurement",
-                     [](MeasTabsEnv& t) { MeasTabsEnv::tick(t.measList(), {2, 4, 7}); }, DeleteTicked},
-                    [&](MeasTabsEnv& t) { CheckTotalsShownAndSaved(t, known); });
-    EXPECT_GT(known, 0);
+                     [](MeasTabsEnv& t) {
+                         MeasTabsEnv::tick(t.measList(), {2, 4, 7});
+                     },
+                     DeleteTicked},
+                    share(), [&](MeasTabsEnv& t) { CheckTotalsShownAndSaved(t, known); });
+    if (share().takes(0)) {
+        EXPECT_GT(known, 0);
+    }
 }
 
 // Another copy of the program moved 0027 into West and ticked it: Delete
@@ -644,7 +686,7 @@ TEST(KilledCommands, DeleteTickedDataOfEveryMeasurement)
 // then, and killed at every step, the customer tab shows at the next start
 // the totals of the files ticked there now, or "----"; a Save writes what
 // it shows.
-TEST(KilledCommands, DeleteTickedDataOnceTheListWasShownAgain)
+TEST_P(KilledCommands, DeleteTickedDataOnceTheListWasShownAgain)
 {
     int known = 0;
     KillAtEveryStep({"Delete Ticked Data once the list was shown again",
@@ -663,13 +705,15 @@ TEST(KilledCommands, DeleteTickedDataOnceTheListWasShownAgain)
                          ASSERT_EQ(TickedInList().size(), 4);
                      },
                      DeleteTicked},
-                    [&](MeasTabsEnv& t) { CheckTotalsShownAndSaved(t, known); });
-    EXPECT_GT(known, 0);
+                    share(), [&](MeasTabsEnv& t) { CheckTotalsShownAndSaved(t, known); });
+    if (share().takes(0)) {
+        EXPECT_GT(known, 0);
+    }
 }
 
 TEST_P(KilledDeletions, DeleteHistoryLeavesItWholeOrGoneAndEveryOtherHistoryWholeOnItsPage)
 {
-    Deletions t(GetParam());
+    Deletions t(spelling());
     const QByteArray deleted = t.spelled(kDeleted);
     ASSERT_TRUE(FoldersIn(t.pristine, t.spelledPath(kChosen)).value(deleted).contains(".heliodex-ticks"))
         << "ticked by the program";
@@ -687,23 +731,27 @@ TEST_P(KilledDeletions, DeleteHistoryLeavesItWholeOrGoneAndEveryOtherHistoryWhol
             t.Click("CmdBtn", 0);
             EXPECT_EQ(t.TakeMessages(), QStringList());
             EXPECT_EQ(LineOf(t.customer(kChosen) + "/UserData.csv", 6), "03-2222");
-        });
+        },
+        share());
 }
 
 TEST_P(KilledDeletions, DeleteHistoryRenumberingHistoriesOfOneNumberLeavesEachWholeOnAPageOfItsOwn)
 {
-    Deletions t(GetParam(), QList<SpelledHistory>(std::begin(kOneNumber), std::end(kOneNumber)), 5);
+    Deletions t(spelling(), QList<SpelledHistory>(std::begin(kOneNumber), std::end(kOneNumber)), 5);
     t.arrange();
     ASSERT_EQ(t.Text("TxtIn", 11), "Damson");
     const QString copy = QStringLiteral("1_Berry - Copy");
     KillBeforeEachStep(
         "Delete History", [&] { t.arrange(); }, [&] { t.deleteShown(); },
-        [&] { t.expectWholeOnPages(t.spelled("3_Damson"), {t.spelled(copy), "Documents"}, {copy}); });
+        [&] {
+            t.expectWholeOnPages(t.spelled("3_Damson"), {t.spelled(copy), "Documents"}, {copy});
+        },
+        share());
 }
 
 TEST_P(KilledDeletions, DeleteCustomerLeavesItWholeOrGone)
 {
-    Deletions t(GetParam());
+    Deletions t(spelling());
     const Tree other = t.subtree(kOther);
     const Tree chosen = t.subtree(kChosen);
     KillBeforeEachStep(
@@ -721,8 +769,9 @@ TEST_P(KilledDeletions, DeleteCustomerLeavesItWholeOrGone)
             EXPECT_EQ(t.subtree(kOther), other);
             EXPECT_EQ(t.subtree(kChosen), t.RowOf("C001") > 0 ? chosen : Tree());
             EXPECT_GT(t.RowOf("C002"), 0);
-        });
+        },
+        share());
 }
 
-INSTANTIATE_TEST_SUITE_P(Spellings, KilledDeletions, ::testing::Values(Spelling::Utf8, Spelling::CodePage932),
-                         SpellingName);
+INSTANTIATE_SPELLED_SHARES(KilledDeletions);
+INSTANTIATE_SWEEP_SHARES(KilledCommands);

@@ -463,39 +463,43 @@ void RunSet(RandomFolders& t, const QList<SetFolder>& set, std::mt19937& rng)
 
 } // namespace
 
-TEST(RandomHistoryFolders, EveryHistoryKeepsAPageOfItsOwnAndEveryCopyStaysACopy)
+namespace {
+// Each spelling's seeds are a test of their own, run side by side.
+class RandomHistoryFolders : public ::testing::TestWithParam<Spelling> {};
+} // namespace
+
+TEST_P(RandomHistoryFolders, EveryHistoryKeepsAPageOfItsOwnAndEveryCopyStaysACopy)
 {
     // An even seed lays its set out in UTF-8 names, an odd one in code page
     // 932 bytes: each seed replays in its own spelling.
     const QByteArray given = qgetenv("HELIODEX_SEED");
     const quint32 first = given.isEmpty() ? 66 : given.toUInt();
-    for (const Spelling spelling : {Spelling::Utf8, Spelling::CodePage932}) {
-        RandomFolders t(spelling);
-        const quint32 parity = spelling == Spelling::Utf8 ? 0 : 1;
-        quint32 seed = first % 2 == parity ? first : first + 1;
-        for (int n = 0; n < kSetsPerSpelling; ++n, seed += 2) {
-            SCOPED_TRACE(QStringLiteral("seed %1 (%2): replay with HELIODEX_SEED=%1")
-                             .arg(seed)
-                             .arg(spelling == Spelling::Utf8 ? "UTF-8" : "code page 932")
-                             .toStdString());
-            std::mt19937 rng(seed);
-            const QList<SetFolder> set = RandomSet(rng);
-            if (Locked(set).isEmpty()) {
+    const Spelling spelling = GetParam();
+    RandomFolders t(spelling);
+    const quint32 parity = spelling == Spelling::Utf8 ? 0 : 1;
+    quint32 seed = first % 2 == parity ? first : first + 1;
+    for (int n = 0; n < kSetsPerSpelling; ++n, seed += 2) {
+        SCOPED_TRACE(QStringLiteral("seed %1 (%2): replay with HELIODEX_SEED=%1")
+                         .arg(seed)
+                         .arg(spelling == Spelling::Utf8 ? "UTF-8" : "code page 932")
+                         .toStdString());
+        std::mt19937 rng(seed);
+        const QList<SetFolder> set = RandomSet(rng);
+        if (Locked(set).isEmpty()) {
+            RunSet(t, set, rng);
+        } else {
+            // A folder root may read all the same: run as an ordinary user.
+            OpenTreeToEveryone(t.w.env.dataFolder());
+            const ChildResult r = RunInChild({std::nullopt, true}, [&](const auto&) {
                 RunSet(t, set, rng);
-            } else {
-                // A folder root may read all the same: run as an ordinary user.
-                OpenTreeToEveryone(t.w.env.dataFolder());
-                const ChildResult r = RunInChild({std::nullopt, true}, [&](const auto&) {
-                    RunSet(t, set, rng);
-                    return ::testing::Test::HasFailure() ? 1 : 0;
-                });
-                t.locked.clear();
-                EXPECT_TRUE(r.exited && (r.exitCode == 0 || r.exitCode == ChildCannotBeOrdinaryUser))
-                    << "failed as shown above (signal " << r.signal << ", exit " << r.exitCode << ")";
-            }
-            if (::testing::Test::HasFailure())
-                return; // the seed of the first set that failed is the one to replay
+                return ::testing::Test::HasFailure() ? 1 : 0;
+            });
+            t.locked.clear();
+            EXPECT_TRUE(r.exited && (r.exitCode == 0 || r.exitCode == ChildCannotBeOrdinaryUser))
+                << "failed as shown above (signal " << r.signal << ", exit " << r.exitCode << ")";
         }
+        if (::testing::Test::HasFailure())
+            return; // the seed of the first set that failed is the one to replay
     }
 }
 
@@ -742,25 +746,27 @@ void TabsMovesAndDeletes(TabsAndDeletes& t, const QList<SetFolder>& set, std::mt
 
 } // namespace
 
-TEST(RandomHistoryFolders, TabsAndMovesFileIntoTheHistoryShownAndDeletesDeleteWhatWasShown)
+TEST_P(RandomHistoryFolders, TabsAndMovesFileIntoTheHistoryShownAndDeletesDeleteWhatWasShown)
 {
     // Fixed seeds; HELIODEX_SEED=<seed> plays that one alone (an even seed
     // in UTF-8 names, an odd one in code page 932 bytes).
     QList<quint32> seeds{1, 2, 3, 4};
     if (const QByteArray given = qgetenv("HELIODEX_SEED"); !given.isEmpty())
         seeds = {given.toUInt()};
-    for (const Spelling spelling : {Spelling::Utf8, Spelling::CodePage932}) {
-        TabsAndDeletes t(spelling);
-        for (const quint32 seed : seeds) {
-            if (seed % 2 != (spelling == Spelling::Utf8 ? 0u : 1u))
-                continue;
-            SCOPED_TRACE(QStringLiteral("seed %1: replay with HELIODEX_SEED=%1").arg(seed).toStdString());
-            std::mt19937 rng(seed);
-            const QList<SetFolder> set = RandomSet(rng);
-            t.pristine.clear();
-            TabsMovesAndDeletes(t, set, rng);
-            if (::testing::Test::HasFailure())
-                return;
-        }
+    const Spelling spelling = GetParam();
+    TabsAndDeletes t(spelling);
+    for (const quint32 seed : seeds) {
+        if (seed % 2 != (spelling == Spelling::Utf8 ? 0u : 1u))
+            continue;
+        SCOPED_TRACE(QStringLiteral("seed %1: replay with HELIODEX_SEED=%1").arg(seed).toStdString());
+        std::mt19937 rng(seed);
+        const QList<SetFolder> set = RandomSet(rng);
+        t.pristine.clear();
+        TabsMovesAndDeletes(t, set, rng);
+        if (::testing::Test::HasFailure())
+            return;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Spellings, RandomHistoryFolders,
+                         ::testing::Values(Spelling::Utf8, Spelling::CodePage932), SpellingName);

@@ -650,20 +650,37 @@ class RandomRun : public WestListed {
 // before a random step of its file work and the program started again:
 // after every step the totals shown and saved are the sums of the files
 // ticked then as they are, or "----".
-TEST(TotalsOfTickedFilesThere, RandomCommandsHandEditsAndKills)
-{
-    QList<quint32> seeds{1, 2};
-    if (qEnvironmentVariableIsSet("HX_SEED"))
-        seeds = {quint32(qEnvironmentVariableIntValue("HX_SEED"))};
-    constexpr int Steps = 30;
-    for (const quint32 seed : seeds) {
-        SCOPED_TRACE(QStringLiteral("seed %1 (HX_SEED=%1 plays it again)").arg(seed).toStdString());
-        RandomRun t(seed);
-        t.play(Steps);
-        if (HasFailure())
-            return;
-        // Not a run where nothing was ever shown or killed.
-        EXPECT_GT(t.shownAsNumbers, 0);
-        EXPECT_GT(t.kills, 0) << t.trail.join(QStringLiteral("; ")).toStdString();
+//
+// One test per seed, side by side: the fixed seeds, or HX_SEED alone.
+namespace {
+class RandomTotals : public ::testing::TestWithParam<quint32> {
+  public:
+    static std::vector<quint32> Seeds()
+    {
+        if (qEnvironmentVariableIsSet("HX_SEED"))
+            return {quint32(qEnvironmentVariableIntValue("HX_SEED"))};
+        return {1, 2};
     }
+    static std::string Name(const ::testing::TestParamInfo<quint32>& info)
+    {
+        return "seed" + std::to_string(info.param);
+    }
+};
+} // namespace
+
+TEST_P(RandomTotals, RandomCommandsHandEditsAndKills)
+{
+    constexpr int Steps = 30;
+    const quint32 seed = GetParam();
+    SCOPED_TRACE(QStringLiteral("seed %1 (HX_SEED=%1 plays it again)").arg(seed).toStdString());
+    RandomRun t(seed);
+    t.play(Steps);
+    if (HasFailure())
+        return;
+    // Not a run where nothing was ever shown or killed.
+    EXPECT_GT(t.shownAsNumbers, 0);
+    EXPECT_GT(t.kills, 0) << t.trail.join(QStringLiteral("; ")).toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(TotalsOfTickedFilesThere, RandomTotals, ::testing::ValuesIn(RandomTotals::Seeds()),
+                         RandomTotals::Name);
