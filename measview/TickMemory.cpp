@@ -12,6 +12,7 @@
 #include <QMutex>
 
 #include <algorithm>
+#include <charconv>
 #include <optional>
 
 namespace {
@@ -98,26 +99,42 @@ std::vector<std::uint8_t> LineTicks(const QByteArray& memory)
 // The names lines of a record, from `at` on. A name without "%" is read as
 // it stands (percent-encoding leaves ASCII letters, digits and "-._~"
 // alone): the names of a history's 800 files are read at every choice.
-QStringList NamesOfLine(QByteArrayView line)
+// Calls `name` with the bytes of each name of the names line `line` (none
+// empty), the RemovedMark among them.
+template <class Name>
+void ForEachNameIn(QByteArrayView line, Name&& name)
 {
-    QStringList names;
     for (qsizetype from = 0; from <= line.size();) {
         qsizetype to = line.indexOf('/', from);
         if (to < 0)
             to = line.size();
-        const QByteArrayView name = line.sliced(from, to - from);
-        if (name == RemovedMark)
-            names << QString();
-        else if (!name.isEmpty())
-            names << (name.contains('%')
-                          ? QString::fromUtf8(QByteArray::fromPercentEncoding(name.toByteArray()))
-                          : QString::fromLatin1(name));
+        if (to > from)
+            name(line.sliced(from, to - from));
         from = to + 1;
     }
+}
+
+// The name the bytes `name` (no RemovedMark) of a names line stand for.
+void DecodeName(QByteArrayView name, QString& into)
+{
+    if (name.contains('%'))
+        into = QString::fromUtf8(QByteArray::fromPercentEncoding(name.toByteArray()));
+    else
+        into = QLatin1String(name); // reuses the room `into` has
+}
+
+QStringList NamesOfLine(QByteArrayView line)
+{
+    QStringList names;
+    ForEachNameIn(line, [&names](QByteArrayView name) {
+        names << QString();
+        if (name != RemovedMark)
+            DecodeName(name, names.last());
+    });
     return names;
 }
 
-QList<QStringList> NameLines(const QList<QByteArray>& lines, qsizetype& at, qsizetype count)
+QList<QStringList> NameLines(const QList<QByteArrayView>& lines, qsizetype at, qsizetype count)
 {
     QList<QStringList> out;
     out.reserve(count);
@@ -126,57 +143,149 @@ QList<QStringList> NameLines(const QList<QByteArray>& lines, qsizetype& at, qsiz
     return out;
 }
 
+// The two fields of the stamp of a file line of a record of totals, as
+// written: size, then last write.
+struct StampFields {
+    QByteArrayView size;
+    QByteArrayView modified;
+};
+
+// The stamp fields of the file line `line` of a record of totals, where it
+// has them; `line` is cut to its names.
+std::optional<StampFields> CutStamp(QByteArrayView& line)
+{
+    const qsizetype blank = line.indexOf(' ');
+    if (blank < 0)
+        return std::nullopt;
+    const QByteArrayView stamp = line.sliced(blank + 1);
+    line.truncate(blank);
+    const qsizetype second = stamp.indexOf(' ');
+    if (second < 0)
+        return std::nullopt;
+    return StampFields{stamp.first(second), stamp.sliced(second + 1)};
+}
+
+// The stamp `fields` say; none where they are no numbers.
+std::optional<FileStamp> StampIn(const std::optional<StampFields>& fields)
+{
+    if (!fields)
+        return std::nullopt;
+    bool sized = false, timed = false;
+    const FileStamp read{fields->size.toLongLong(&sized), fields->modified.toLongLong(&timed)};
+    if (!sized || !timed)
+        return std::nullopt;
+    return read;
+}
+
+// Whether `fields` hold the stamp `now`: compared as written first (the
+// program writes each number as QByteArray::number does), read as numbers
+// only where the bytes differ (a hand edit may write a number otherwise).
+bool HoldsStamp(const StampFields& fields, const std::optional<FileStamp>& now)
+{
+    if (!now)
+        return false;
+    const auto writtenAs = [](QByteArrayView field, qint64 value) {
+        char digits[24];
+        const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
+        return field == QByteArrayView(digits, end.ptr - digits);
+    };
+    if (writtenAs(fields.size, now->size) && writtenAs(fields.modified, now->modified))
+        return true;
+    return StampIn(fields) == now;
+}
+
 // The file lines of a record of totals, from `at` on: names, then the
 // stamp where the line has one (a percent-encoded name holds no blank).
-QList<SummedFile> SummedLines(const QList<QByteArray>& lines, qsizetype& at, qsizetype count)
+QList<SummedFile> SummedLines(const QList<QByteArrayView>& lines, qsizetype at, qsizetype count)
 {
     QList<SummedFile> out;
     out.reserve(count);
     for (qsizetype i = 0; i < count; ++i) {
-        const QByteArrayView line = lines.at(at++);
-        const qsizetype blank = line.indexOf(' ');
-        SummedFile file{NamesOfLine(blank < 0 ? line : line.first(blank)), std::nullopt};
-        const qsizetype second = blank < 0 ? -1 : line.indexOf(' ', blank + 1);
-        if (second >= 0) {
-            bool sized = false, timed = false;
-            const FileStamp stamp{line.sliced(blank + 1, second - blank - 1).toLongLong(&sized),
-                                  line.sliced(second + 1).toLongLong(&timed)};
-            if (sized && timed)
-                file.stamp = stamp;
-        }
-        out << file;
+        QByteArrayView line = lines.at(at++);
+        const std::optional<FileStamp> stamp = StampIn(CutStamp(line));
+        out << SummedFile{NamesOfLine(line), stamp};
     }
     return out;
+}
+
+// Where the records of a tick names file lie among its lines (views into
+// its bytes), no name read yet: a reader that needs one or two records
+// decodes those alone. The totals of every history of a customer are judged
+// at each read of the customer, each history's tick names with records of
+// some hundred files.
+struct RecordPlace {
+    QByteArrayView fingerprint; // without the mark of a record of totals
+    qsizetype first = 0;        // its first line of names
+    qsizetype count = 0;        // its lines of names
+};
+struct NamesLayout {
+    QList<QByteArrayView> lines;
+    QList<RecordPlace> memories;
+    QList<RecordPlace> summed;
+};
+
+// The layout of the tick names `bytes` (which must outlive it); none when
+// they are no tick names.
+std::optional<NamesLayout> LayoutOf(const QByteArray& bytes)
+{
+    NamesLayout layout;
+    layout.lines.reserve(bytes.count('\n') + 1);
+    AnsiCodec::forEachLine(bytes, [&layout](QByteArrayView line) {
+        layout.lines.append(line);
+        return true;
+    });
+    const QList<QByteArrayView>& lines = layout.lines;
+    if (lines.isEmpty() || lines.first() != QByteArrayView(NamesHeading))
+        return std::nullopt;
+    qsizetype at = 1;
+    while (at < lines.size()) {
+        // "@" <fingerprint> " " <count>, one blank only.
+        const QByteArrayView head = lines.at(at++);
+        const qsizetype blank = head.indexOf(' ');
+        bool counted = false;
+        const qsizetype count = blank >= 0 && head.indexOf(' ', blank + 1) < 0 && head.startsWith('@')
+                                    ? head.sliced(blank + 1).toLongLong(&counted)
+                                    : 0;
+        if (!counted || count < 1 || count - 1 > lines.size() - at)
+            return std::nullopt;
+        const QByteArrayView fingerprint = head.first(blank).sliced(1);
+        const qsizetype first = at;
+        at += count - 1;
+        if (fingerprint.startsWith(EarlierStaleMark) && count == 1)
+            continue;
+        if (fingerprint.startsWith(EarlierSummedMark))
+            continue;
+        if (fingerprint.startsWith(SummedMark))
+            layout.summed << RecordPlace{fingerprint.sliced(SummedMark.size()), first, count - 1};
+        else
+            layout.memories << RecordPlace{fingerprint, first, count - 1};
+    }
+    return layout;
+}
+
+NamesRecord MemoryRecord(const NamesLayout& layout, const RecordPlace& place)
+{
+    return NamesRecord{place.fingerprint.toByteArray(), NameLines(layout.lines, place.first, place.count)};
+}
+
+SummedFrom SummedRecord(const NamesLayout& layout, const RecordPlace& place)
+{
+    return SummedFrom{place.fingerprint.toByteArray(), SummedLines(layout.lines, place.first, place.count)};
 }
 
 // The records of a tick names file; none when it is not one.
 std::optional<TickNamesFile> ParseNames(const QByteArray& bytes)
 {
-    const QList<QByteArray> lines = AnsiCodec::splitLineBytes(bytes);
-    if (lines.isEmpty() || lines.first() != NamesHeading)
+    const std::optional<NamesLayout> layout = LayoutOf(bytes);
+    if (!layout)
         return std::nullopt;
     TickNamesFile file;
-    qsizetype at = 1;
-    while (at < lines.size()) {
-        const QByteArray& head = lines.at(at++);
-        const QList<QByteArray> parts = head.split(' ');
-        bool counted = false;
-        const qsizetype count = parts.size() == 2 && head.startsWith('@') ? parts[1].toLongLong(&counted) : 0;
-        if (!counted || count < 1 || count - 1 > lines.size() - at)
-            return std::nullopt;
-        const QByteArray fingerprint = parts[0].mid(1);
-        if (fingerprint.startsWith(EarlierStaleMark) && count == 1)
-            continue;
-        if (fingerprint.startsWith(EarlierSummedMark)) {
-            at += count - 1;
-            continue;
-        }
-        if (fingerprint.startsWith(SummedMark)) {
-            file.summed << SummedFrom{fingerprint.mid(SummedMark.size()), SummedLines(lines, at, count - 1)};
-            continue;
-        }
-        file.memories << NamesRecord{fingerprint, NameLines(lines, at, count - 1)};
-    }
+    file.memories.reserve(layout->memories.size());
+    for (const RecordPlace& place : layout->memories)
+        file.memories << MemoryRecord(*layout, place);
+    file.summed.reserve(layout->summed.size());
+    for (const RecordPlace& place : layout->summed)
+        file.summed << SummedRecord(*layout, place);
     return file;
 }
 
@@ -235,17 +344,34 @@ void AppendRecord(QByteArray& out, const SummedFrom& record)
     }
 }
 
+// The index of the record of `records` written for the CheckMemory.csv
+// `memory` of `lines` lines, the newest where several are; -1 where none is.
+template <class Record, class LinesOf>
+qsizetype RecordIndexIn(const QList<Record>& records, const QByteArray& memory, std::size_t lines,
+                        LinesOf&& linesOf)
+{
+    const QByteArray fingerprint = Fingerprint(memory);
+    for (qsizetype i = records.size() - 1; i >= 0; --i)
+        if (records.at(i).fingerprint == fingerprint && std::size_t(linesOf(records.at(i))) + 1 == lines)
+            return i;
+    return -1;
+}
+
 // The record of `file` written for the CheckMemory.csv `memory` of `lines`
 // lines, the newest where several are.
 std::optional<NamesRecord> RecordIn(const TickNamesFile& file, const QByteArray& memory, std::size_t lines)
 {
-    const QByteArray fingerprint = Fingerprint(memory);
-    for (qsizetype i = file.memories.size() - 1; i >= 0; --i) {
-        const NamesRecord& r = file.memories.at(i);
-        if (r.fingerprint == fingerprint && std::size_t(r.names.size()) + 1 == lines)
-            return r;
-    }
-    return std::nullopt;
+    const qsizetype i = RecordIndexIn(file.memories, memory, lines,
+                                      [](const NamesRecord& r) { return r.names.size(); });
+    return i < 0 ? std::nullopt : std::optional<NamesRecord>(file.memories.at(i));
+}
+
+// The same of the layout `layout`, that record alone decoded.
+std::optional<NamesRecord> RecordIn(const NamesLayout& layout, const QByteArray& memory, std::size_t lines)
+{
+    const qsizetype i =
+        RecordIndexIn(layout.memories, memory, lines, [](const RecordPlace& r) { return r.count; });
+    return i < 0 ? std::nullopt : std::optional<NamesRecord>(MemoryRecord(layout, layout.memories.at(i)));
 }
 
 QString MemoryPath(const QString& folder)
@@ -327,32 +453,47 @@ QList<SummedFrom> SummedRecords(const std::optional<TickNamesFile>& onDisk, cons
     return kept;
 }
 
-// Whether the files ticked now (`ticked`, names) are exactly those `record`
-// was summed from: each on a line of its own, every line's file there, and
-// each with the stamp the line holds; `stampNow` gives a file's stamp now
-// (the status looked at only once the names agree).
+// Whether the files ticked now (`ticked`, names) are exactly those the
+// record of totals at `place` was summed from: each on a line of its own,
+// every line's file there, and each with the stamp the line holds; a file
+// no longer vouched for (no stamp) ends the claim whatever is ticked.
+// `tickedAt` gives each ticked name its place in `ticked`; `stampNow(i)` the
+// stamp of the ticked file i now (the status looked at only once the names
+// agree). The record is read off its lines, its names decoded into one
+// string in turn.
 template <class StampNow>
-bool SummedFromFiles(const SummedFrom& record, const QStringList& ticked, StampNow&& stampNow)
+bool SummedFromFiles(const NamesLayout& layout, const RecordPlace& place, const QList<QStringView>& ticked,
+                     const QHash<QStringView, qsizetype>& tickedAt, StampNow&& stampNow)
 {
-    if (ticked.size() != record.files.size())
+    if (ticked.size() != place.count)
         return false;
-    QHash<QString, qsizetype> lineOf;
-    for (qsizetype i = 0; i < record.files.size(); ++i) {
-        // A file no longer vouched for ends the claim whatever is ticked.
-        if (!record.files.at(i).stamp)
+    // The line of each ticked file: the last that names it.
+    std::vector<qsizetype> lineOf(std::size_t(ticked.size()), -1);
+    std::vector<StampFields> stamps;
+    stamps.reserve(std::size_t(place.count));
+    QString name;
+    for (qsizetype i = 0; i < place.count; ++i) {
+        QByteArrayView line = layout.lines.at(place.first + i);
+        const std::optional<StampFields> stamp = CutStamp(line);
+        if (!stamp)
             return false;
-        for (const QString& name : record.files.at(i).names)
-            lineOf.insert(name, i);
+        stamps.push_back(*stamp);
+        ForEachNameIn(line, [&](QByteArrayView bytes) {
+            if (bytes == RemovedMark)
+                return;
+            DecodeName(bytes, name);
+            if (const auto at = tickedAt.constFind(QStringView(name)); at != tickedAt.cend())
+                lineOf[std::size_t(*at)] = i;
+        });
     }
-    std::vector<bool> found(std::size_t(record.files.size()), false);
-    for (const QString& name : ticked) {
-        const auto at = lineOf.constFind(name);
-        if (at == lineOf.cend() || found[std::size_t(*at)])
+    std::vector<bool> found(std::size_t(place.count), false);
+    for (const qsizetype line : lineOf) {
+        if (line < 0 || found[std::size_t(line)])
             return false;
-        found[std::size_t(*at)] = true;
+        found[std::size_t(line)] = true;
     }
-    for (const QString& name : ticked)
-        if (stampNow(name) != record.files.at(lineOf.value(name)).stamp)
+    for (qsizetype i = 0; i < ticked.size(); ++i)
+        if (!HoldsStamp(stamps[std::size_t(lineOf[std::size_t(i)])], stampNow(i)))
             return false;
     return true;
 }
@@ -486,9 +627,11 @@ TickMemoryOnDisk ReadTickMemoryOnDisk(const QString& historyFolder)
 namespace {
 
 // PlaceTicks with the tick names there or not (`namesThere`), as parsed
-// (`names`: none when they are no tick names).
+// (`names`: none when they are no tick names; RecordIn finds the record of
+// the memory in them).
+template <class Names>
 PlacedTicks PlaceTicksWith(const std::optional<QByteArray>& memory, bool namesThere,
-                           const std::optional<TickNamesFile>& names, const QStringList& loaded,
+                           const std::optional<Names>& names, const QStringList& loaded,
                            const QStringList& beyond)
 {
     PlacedTicks placed;
@@ -501,7 +644,8 @@ PlacedTicks PlaceTicksWith(const std::optional<QByteArray>& memory, bool namesTh
     if (names)
         if (const std::optional<NamesRecord> record = RecordIn(*names, *memory, lines.size())) {
             // Each ticked file's name, with the ticked line it is of.
-            QHash<QString, qsizetype> ticked;
+            QHash<QStringView, qsizetype> ticked;
+            ticked.reserve(record->names.size());
             QList<const QStringList*> tickedLines;
             for (std::size_t i = 1; i < lines.size(); ++i)
                 if (lines[i] == 1) {
@@ -513,12 +657,12 @@ PlacedTicks PlaceTicksWith(const std::optional<QByteArray>& memory, bool namesTh
             placed.ticks[0] = lines.front();
             std::vector<bool> listed(std::size_t(tickedLines.size()), false);
             for (qsizetype j = 0; j < loaded.size(); ++j)
-                if (const auto at = ticked.constFind(NameOf(loaded.at(j))); at != ticked.cend()) {
+                if (const auto at = ticked.constFind(NameIn(loaded.at(j))); at != ticked.cend()) {
                     placed.ticks[std::size_t(j) + 1] = 1;
                     listed[std::size_t(*at)] = true;
                 }
             for (const QString& file : beyond)
-                if (const auto at = ticked.constFind(NameOf(file)); at != ticked.cend()) {
+                if (const auto at = ticked.constFind(NameIn(file)); at != ticked.cend()) {
                     placed.dropped << NameOf(file);
                     listed[std::size_t(*at)] = true;
                 }
@@ -584,14 +728,15 @@ bool StoredTotalsBelongToTicks(const QString& historyFolder, const QByteArray& m
         const QStringList files = HistoryMeasFiles(historyFolder, &beyond, false);
         return beyond.isEmpty() && LineTicks(*disk.memory).size() == std::size_t(files.size()) + 1;
     }
-    const std::optional<TickNamesFile> names = ParsedNames(*disk.names);
+    // Only the records of these totals and of this tick memory are decoded.
+    const std::optional<NamesLayout> names = LayoutOf(*disk.names);
     if (!names)
         return false;
     const QByteArray fingerprint = Fingerprint(totals);
-    QList<const SummedFrom*> candidates;
-    for (const SummedFrom& record : names->summed)
-        if (record.totals == fingerprint)
-            candidates << &record;
+    QList<const RecordPlace*> candidates;
+    for (const RecordPlace& place : names->summed)
+        if (place.fingerprint == fingerprint)
+            candidates << &place;
     if (candidates.isEmpty())
         return false;
     // The files ticked now that are in the folder, as a load ticks them.
@@ -599,20 +744,31 @@ bool StoredTotalsBelongToTicks(const QString& historyFolder, const QByteArray& m
     const PlacedTicks placed = PlaceTicksWith(disk.memory, true, names, files, beyond);
     if (placed.cleared == TicksCleared::MemoryChanged)
         return false;
-    QStringList ticked;
+    QList<QStringView> ticked;
+    QHash<QStringView, qsizetype> tickedAt;
+    ticked.reserve(files.size());
+    tickedAt.reserve(files.size());
     for (qsizetype j = 0; j < files.size(); ++j)
-        if (placed.ticks[std::size_t(j) + 1] == 1)
-            ticked << NameOf(files.at(j));
+        if (placed.ticks[std::size_t(j) + 1] == 1) {
+            tickedAt.insert(NameIn(files.at(j)), ticked.size());
+            ticked << NameIn(files.at(j));
+        }
     // Each ticked file's status looked at once, whatever the records.
-    QHash<QString, std::optional<FileStamp>> stampsNow;
-    const auto stampNow = [&](const QString& name) {
-        auto at = stampsNow.find(name);
-        if (at == stampsNow.end())
-            at = stampsNow.insert(name, StampOf(historyFolder + u'/' + name));
-        return *at;
+    std::vector<std::optional<std::optional<FileStamp>>> stampsNow(std::size_t(ticked.size()));
+    QString path = historyFolder + u'/';
+    const qsizetype folderLength = path.size();
+    const auto stampNow = [&](qsizetype i) {
+        std::optional<std::optional<FileStamp>>& stamp = stampsNow[std::size_t(i)];
+        if (!stamp) {
+            path.truncate(folderLength);
+            path += ticked.at(i);
+            stamp = StampOf(path);
+        }
+        return *stamp;
     };
-    return std::any_of(candidates.begin(), candidates.end(),
-                       [&](const SummedFrom* record) { return SummedFromFiles(*record, ticked, stampNow); });
+    return std::any_of(candidates.begin(), candidates.end(), [&](const RecordPlace* place) {
+        return SummedFromFiles(*names, *place, ticked, tickedAt, stampNow);
+    });
 }
 
 std::optional<NamedTicks> ReadNamedTicks(const QString& historyFolder, QStringList* dropped)
