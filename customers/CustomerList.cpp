@@ -18,6 +18,7 @@
 #include <array>
 #include <limits>
 #include <numeric>
+#include <optional>
 
 namespace {
 
@@ -32,8 +33,7 @@ const QString ListFormat = QStringLiteral("^          |                        |
 
 void NoteError(CustomerScan& scan, const AppError& error)
 {
-    if (scan.problems++ == 0)
-        scan.firstError = error;
+    scan.errors << error;
 }
 
 // Names the customer's own file `path` when something is there that cannot
@@ -200,9 +200,8 @@ void UserListIni(bool visible)
 
             const QString userData = Global::DataFolder + QStringLiteral("/USER_DATA");
             CustomerScan scan = ScanCustomerFolders(userData);
-            failure = scan.firstError;
-            if (failure && scan.problems > 1)
-                failure->description += QStringLiteral(" (+%1)").arg(scan.problems - 1);
+            if (!scan.errors.isEmpty())
+                failure = OneReport(scan.errors);
             leftOut = scan.namesLeftOut;
             const int count = int(scan.items.size());
             // The rows come in the sorted order: the same as the grid sorting

@@ -14,7 +14,6 @@
 #include <QString>
 #include <QStringView>
 
-#include <optional>
 #include <vector>
 
 class FlexGrid;
@@ -31,16 +30,14 @@ struct CustomerScan {
     // The listed customers in folder order (names sorted without regard to
     // case), at most Customer::UserListCapacity.
     std::vector<UserListItem> items;
-    // The first thing that went wrong (a 1025th customer: 9; a UserData.csv
-    // of fewer than ten lines: 62 naming it, the customer listed all the
-    // same with the missing lines empty; a UserData.csv, or a folder, that
-    // may not be read: 70 naming it, the customer left out; a UserData.csv
-    // or MakerData.csv that is no plain file, a pipe, a socket, a folder or
-    // a link to a device: 75 naming it, the customer left out); the
-    // customers found are listed either way. `problems` counts every such
-    // thing.
-    std::optional<AppError> firstError;
-    int problems = 0;
+    // Everything that went wrong, in folder order (a 1025th customer: 9; a
+    // UserData.csv of fewer than ten lines: 62 naming it, the customer
+    // listed all the same with the missing lines empty; a UserData.csv, or
+    // a folder, that may not be read: 70 naming it, the customer left out;
+    // a UserData.csv or MakerData.csv that is no plain file, a pipe, a
+    // socket, a folder or a link to a device: 75 naming it, the customer
+    // left out); the customers found are listed either way.
+    QList<AppError> errors;
     // The names in the folder left out of the list, reported once the list
     // is shown.
     NamesLeftOut namesLeftOut;
@@ -70,8 +67,8 @@ std::vector<int> ListOrder(const std::vector<UserListItem>& items, int column, i
 // the customers, enables the save, delete, sort, array and documents
 // buttons when there is any (else disables them), and leaves the grid at
 // row 1, column 1, shown when `visible`. No row is highlighted. A scan that
-// went wrong is reported (titled "UserListIni") after the list is shown:
-// its first error, and "(+N)" for the N more.
+// went wrong is reported (titled "UserListIni") after the list is shown, in
+// one box naming every error (OneReport): each customer left out is named.
 void UserListIni(bool visible);
 // The grid's comparison of data rows `row1` and `row2` by the grid's
 // current column.

@@ -288,10 +288,12 @@ LoadedHistory LoadHistory(const QString& historyFolder, const ArrayConfiguration
         if (stamps[i])
             h.stamps.insert(PathFileName(h.paths.at(qsizetype(i))), *stamps[i]);
     if (!unread.empty()) {
-        const QString& first = h.paths.at(unread.front() - 1);
-        h.unreadable = FileError(ReadFailureNumber(first), first);
-        if (unread.size() > 1)
-            h.unreadable->description += QStringLiteral(" (+%1)").arg(unread.size() - 1);
+        QList<AppError> errors;
+        for (const int i : unread) {
+            const QString& path = h.paths.at(i - 1);
+            errors << FileError(ReadFailureNumber(path), path);
+        }
+        h.unreadable = OneReport(errors);
     }
     // Each tick on the file its line was written for; a tick memory that
     // cannot be read ticks nothing, and is left for when it can.

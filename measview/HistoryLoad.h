@@ -115,10 +115,10 @@ struct LoadedHistory {
     QStringList paths;
     std::vector<std::uint8_t> ticks; // entries 0 to paths.size()
     CorrectionFlags flags;
-    // What the list cannot show: the first measurement file that could not
-    // be read (its row shows what an empty file's does) as the classic
-    // error naming it, "(+N)" for N more; or the history folder, when it
-    // could not be listed. For the report once the list is made.
+    // What the list cannot show: the measurement files that could not be
+    // read (their rows show what an empty file's does), each named in one
+    // report (OneReport); or the history folder, when it could not be
+    // listed. For the report once the list is made.
     std::optional<AppError> unreadable;
     // Ticks of the tick memory that could not be placed were cleared (why,
     // and the files named where known): the user is to be told.

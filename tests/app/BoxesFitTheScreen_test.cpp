@@ -290,6 +290,25 @@ TEST_P(BoxesFitTheScreen, FilesChangedOutsideTheWindowAreNamedTenAtATime)
     ExpectOnTheScreen(t.real->shown);
 }
 
+TEST_P(BoxesFitTheScreen, CustomersWhoseRecordsAreNoFilesAreNamedTenAtATime)
+{
+    OnTheTargetScreen t(code());
+    // Thirty customers whose UserData.csv is a folder.
+    for (int k = 0; k < 30; ++k) {
+        const QString file =
+            t.Write({QStringLiteral("B%1").arg(k, 3, 10, QChar(u'0')), "Baba", "baba", "Farm", "200-0002", "Gifu",
+                     "058-1", "2024/01/02", {}, "5"}) +
+            QStringLiteral("/UserData.csv");
+        ASSERT_TRUE(QFile::remove(file));
+        ASSERT_TRUE(QDir().mkpath(file));
+    }
+    t.TakeMessages();
+    t.real->shown.clear();
+    UserListIni(true);
+    ExpectNamesCounted(t.TakeMessages(), {QStringLiteral("ERROR No:75"), t.Folder(QStringLiteral("B0")), 30});
+    ExpectOnTheScreen(t.real->shown);
+}
+
 TEST_P(BoxesFitTheScreen, ABoxOfAnyTextStaysOnTheScreenWithItsButtons)
 {
     TestEnv env;

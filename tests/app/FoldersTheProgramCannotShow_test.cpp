@@ -292,6 +292,45 @@ TEST(CustomerRecordsNotPlainFiles, TheCustomerIsNamedWheneverTheListIsReadAndNot
         }
 }
 
+TEST(CustomerRecordsNotPlainFiles, SeveralCustomersAreEachNamedInOneBox)
+{
+    // Before, the box named the first of them and counted the others.
+    CustomerTabEnv t;
+    t.Write(Abe());
+    const struct {
+        const char* code;
+        const char* file;
+        const char* what;
+    } customers[] = {
+        {"B001", "UserData.csv", "a pipe"},
+        {"B002", "UserData.csv", "a folder"},
+        {"B003", "MakerData.csv", "a pipe"},
+        {"B004", "MakerData.csv", "a folder"},
+        {"B005", "UserData.csv", "a link to a device"},
+    };
+    std::vector<std::unique_ptr<NamedPipe>> pipes;
+    QStringList named;
+    for (const auto& k : customers) {
+        CustomerSpec spec = Kimura();
+        spec.code = QString::fromLatin1(k.code);
+        spec.histories.clear();
+        const QString path = t.Write(spec) + u'/' + QString::fromLatin1(k.file);
+        pipes.push_back(PutInPlace(path, k.what));
+        named << "Path/File access error: " + path;
+    }
+    const QString box = "UserListIni|ERROR No:75 " + named.join("\r\n");
+
+    t.Load();
+    EXPECT_EQ(Boxes(t.Dialogs()), QStringList{box});
+    EXPECT_EQ(t.Column(0), QStringList{"A100"}) << "the others are listed";
+    t.TakeMessages();
+    UserListIni(true);
+    EXPECT_EQ(Boxes(t.Dialogs()), QStringList{box});
+    for (const auto& pipe : pipes)
+        if (pipe)
+            EXPECT_FALSE(pipe->waited()) << "a read waited on a pipe";
+}
+
 TEST(UnreadableHistories, TheMeasurementTabsNameItAndNothingIsMovedIntoIt)
 {
     // Run as an ordinary user: root may read anything.

@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -379,7 +380,7 @@ TEST(CustomerFoldersNotReadable, AreNamedWhenTheListOrThePageIsMade)
         {"a customer folder", {b}, [] { UserListIni(true); }, {"A001", "C003"},
          {"UserListIni|ERROR No:70 Permission denied: " + b}},
         {"two customer folders", {b, c}, [] { UserListIni(true); }, {"A001"},
-         {"UserListIni|ERROR No:70 Permission denied: " + b + " (+1)"}},
+         {"UserListIni|ERROR No:70 Permission denied: " + b, "Permission denied: " + c}},
         {"a customer's UserData.csv", {c + "/UserData.csv"}, [] { UserListIni(true); }, {"A001", "B002"},
          {"UserListIni|ERROR No:70 Permission denied: " + c + "/UserData.csv"}},
         {"a history folder, whose page is turned to", {a + "/2_West"},
@@ -404,7 +405,8 @@ TEST(CustomerFoldersNotReadable, AreNamedWhenTheListOrThePageIsMade)
         ASSERT_CHILD_RAN_AS_ORDINARY_USER(r);
         const QStringList sent = QString::fromUtf8(r.output).split('\t');
         ASSERT_EQ(sent.size(), 2);
-        EXPECT_EQ(sent[0].split('\n', Qt::SkipEmptyParts), k.boxes);
+        // One line each, a box of several lines too.
+        EXPECT_EQ(sent[0].split(QRegularExpression("\r?\n"), Qt::SkipEmptyParts), k.boxes);
         EXPECT_EQ(sent[1].split(','), k.listed);
     }
 }

@@ -121,8 +121,8 @@ TEST_F(CustomerTabTest, DamagedFoldersAreReportedOnceAndTheOtherCustomersStayLis
 {
     t.Write(Five[0]);
     t.Write(Five[1]);
-    // A UserData.csv of three lines and one of none: reported naming the
-    // first, listed with empty fields.
+    // A UserData.csv of three lines and one of none: both named in one
+    // report, listed with empty fields.
     QDir().mkpath(t.Folder("S9_short"));
     WriteLinesAtomic(t.Folder("S9_short") + "/UserData.csv", {"S9", "short", "reading"});
     WriteLinesAtomic(t.Folder("S9_short") + "/MakerData.csv", {""});
@@ -133,7 +133,8 @@ TEST_F(CustomerTabTest, DamagedFoldersAreReportedOnceAndTheOtherCustomersStayLis
     EXPECT_EQ(t.Column(0), (QStringList{"", "a100", "C300", "S9"}));
     ASSERT_EQ(t.Dialogs().log.size(), 1);
     EXPECT_EQ(t.Dialogs().log[0].message.text,
-              "ERROR No:62 Input past end of file: " + t.Folder("S8_empty") + "/UserData.csv (+1)");
+              "ERROR No:62 Input past end of file: " + t.Folder("S8_empty") +
+                  "/UserData.csv\r\nInput past end of file: " + t.Folder("S9_short") + "/UserData.csv");
     EXPECT_EQ(t.Dialogs().log[0].message.title, "UserListIni");
     EXPECT_EQ(t.Dialogs().log[0].message.icon, 0);
 }

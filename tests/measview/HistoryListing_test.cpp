@@ -68,7 +68,7 @@ TEST(HistoryListing, WhatMayNotBeReadIsNamedWhenTheListIsMade)
     } cases[] = {
         {"a measurement file", {third}, "CmbHistorySel_Click|ERROR No:70 Permission denied: " + third, 10},
         {"two measurement files", {fifth, third},
-         "CmbHistorySel_Click|ERROR No:70 Permission denied: " + third + " (+1)", 10},
+         "CmbHistorySel_Click|ERROR No:70 Permission denied: " + third + "\r\nPermission denied: " + fifth, 10},
         {"the history folder", {history}, "CmbHistorySel_Click|ERROR No:70 Permission denied: " + history, 1},
     };
     for (const auto& c : cases) {
