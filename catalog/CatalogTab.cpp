@@ -611,6 +611,11 @@ bool CmdModuleReg_Click(int index)
         // what it has seen.
         WriteFileOrThrow(path, bytes);
         shown.file = SeenAs(path, bytes);
+        // The model file as this window wrote it stops no delete of the
+        // maker.
+        if (SeenTree& seen = Global::ShownMakerTrees[std::size_t(side)];
+            seen.taken && path.startsWith(folder + u'/'))
+            TakeIntoSeenTree(seen, folder, path.mid(folder.size() + 1));
         if (side == ModuleSide)
             Global::ModuleCatalog[std::size_t(maker)].Models[std::size_t(model)] = ParseModuleModel(bytes, code);
         else

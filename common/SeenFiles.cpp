@@ -123,11 +123,11 @@ QString FullPath(const QString& folder, const QString& relative)
 }
 
 // The entries of `folder`/`relative` as a listing that removes nothing
-// gives them: the temporary file of a write still running is no entry, and
-// stays where it is.
+// gives them, each plain file with its status: the temporary file of a
+// write still running is no entry, and stays where it is.
 QList<DiskEntry> EntriesOf(const QString& folder, const QString& relative)
 {
-    return ListFolder(FullPath(folder, relative), false, LeftOvers::Keep).entries;
+    return ListFolder(FullPath(folder, relative), false, LeftOvers::Keep, true).entries;
 }
 
 // A folder that can be looked into: a real one whose name a path reaches.
@@ -142,24 +142,35 @@ void AddBelow(SeenTree& tree, const QString& folder, const QString& relative)
         const QString r = Below(relative, e.name);
         const bool descends = Descends(e);
         tree.entries.insert(r, descends ? FolderIdentityOf(FullPath(folder, r)) : FolderIdentity{});
+        if (e.state)
+            tree.files.insert(r, *e.state);
         if (descends)
             AddBelow(tree, folder, r);
     }
 }
 
+enum class Seen { AsSeen, CameIn, Changed };
+
 // Whether the entry `relative` is what the tree saw under its name: a name
-// seen, and for a folder the entry of the disk seen, where that was known.
-bool AsSeen(const SeenTree& tree, const QString& folder, const QString& relative, bool isFolder)
+// seen, for a folder the entry of the disk seen, where that was known, and
+// for a file seen with its status (`state` now, none when no plain file is
+// there) that same status.
+Seen AsSeen(const SeenTree& tree, const QString& folder, const QString& relative, bool isFolder,
+            const std::optional<FileState>& state)
 {
     const auto it = tree.entries.constFind(relative);
     if (!tree.taken || it == tree.entries.cend())
-        return false;
-    if (!isFolder || !it->known)
-        return true;
-    return FolderIdentityOf(FullPath(folder, relative)) == *it;
+        return Seen::CameIn;
+    if (isFolder)
+        return !it->known || FolderIdentityOf(FullPath(folder, relative)) == *it ? Seen::AsSeen
+                                                                                 : Seen::CameIn;
+    if (it->known)
+        return Seen::CameIn; // a folder was seen under the name
+    const auto file = tree.files.constFind(relative);
+    return file == tree.files.cend() || state == *file ? Seen::AsSeen : Seen::Changed;
 }
 
-void CameInBelow(const SeenTree& tree, const QString& folder, const QString& relative, QStringList& came)
+void CameInBelow(const SeenTree& tree, const QString& folder, const QString& relative, NotAsShown& came)
 {
     // Named in the order a user sees the folder's entries.
     QList<DiskEntry> entries = EntriesOf(folder, relative);
@@ -168,10 +179,13 @@ void CameInBelow(const SeenTree& tree, const QString& folder, const QString& rel
     for (const DiskEntry& e : entries) {
         const QString r = Below(relative, e.name);
         const bool descends = Descends(e);
-        if (!AsSeen(tree, folder, r, descends))
-            came << FullPath(folder, r);
-        else if (descends)
+        const Seen seen = AsSeen(tree, folder, r, descends, e.state);
+        if (seen != Seen::AsSeen) {
+            came.paths << FullPath(folder, r);
+            came.changed = came.changed || seen == Seen::Changed;
+        } else if (descends) {
             CameInBelow(tree, folder, r, came);
+        }
     }
 }
 
@@ -190,48 +204,81 @@ SeenTree SeenTreeOf(const QString& folder)
 void TakeIntoSeenTree(SeenTree& tree, const QString& folder, const QString& relative)
 {
     // The folders on the way are those this window wrote into: what else
-    // came into them is still named by its own name.
+    // came into them is still named by its own name. The file written is
+    // seen as its status tells it now.
     QString r;
     for (const QString& name : relative.split(u'/', Qt::SkipEmptyParts)) {
         r = Below(r, name);
-        tree.entries.insert(r, FolderIdentityOf(FullPath(folder, r)));
+        const FolderIdentity identity = FolderIdentityOf(FullPath(folder, r));
+        tree.entries.insert(r, identity);
+        tree.files.remove(r);
+        if (!identity.known)
+            if (const std::optional<FileState> state = FileStateOf(FullPath(folder, r)))
+                tree.files.insert(r, *state);
     }
 }
 
-void RenameInSeenTree(SeenTree& tree, const QString& from, const QString& to)
+namespace {
+
+// The entries of `seen` below `from` put below `to`.
+template <typename Value>
+void RenameBelow(QHash<QString, Value>& seen, const QString& from, const QString& to)
 {
     const QString before = from + u'/';
-    QHash<QString, FolderIdentity> moved;
-    for (auto it = tree.entries.begin(); it != tree.entries.end();) {
+    QHash<QString, Value> moved;
+    for (auto it = seen.begin(); it != seen.end();) {
         if (it.key() == from || it.key().startsWith(before)) {
             moved.insert(to + it.key().mid(from.size()), it.value());
-            it = tree.entries.erase(it);
+            it = seen.erase(it);
         } else {
             ++it;
         }
     }
-    tree.entries.insert(moved);
+    seen.insert(moved);
 }
 
-QStringList CameInSince(const SeenTree& tree, const QString& folder, const QString& below)
+} // namespace
+
+void RenameInSeenTree(SeenTree& tree, const QString& from, const QString& to)
 {
-    QStringList came;
-    if (!below.isEmpty() &&
-        !AsSeen(tree, folder, below, KindOf(FullPath(folder, below), false) == DiskKind::Folder))
-        return {FullPath(folder, below)};
+    // A rename keeps a file's status: its files are still as seen.
+    RenameBelow(tree.entries, from, to);
+    RenameBelow(tree.files, from, to);
+}
+
+NotAsShown CameInSince(const SeenTree& tree, const QString& folder, const QString& below)
+{
+    NotAsShown came;
+    if (!below.isEmpty()) {
+        const QString path = FullPath(folder, below);
+        const bool isFolder = KindOf(path, false) == DiskKind::Folder;
+        if (const Seen seen =
+                AsSeen(tree, folder, below, isFolder, isFolder ? std::nullopt : FileStateOf(path));
+            seen != Seen::AsSeen)
+            return {{path}, seen == Seen::Changed};
+    }
     CameInBelow(tree, folder, below, came);
     return came;
 }
 
-void TellCameIn(const QStringList& paths, QWidget* owner)
+void TellCameIn(const NotAsShown& came, QWidget* owner)
 {
-    if (paths.isEmpty())
+    if (came.isEmpty())
         return;
-    const QString text = UiTextOr(
-        UiCameInSinceShown,
-        QStringLiteral("These files or folders came in since the program showed what they are in (from "
-                       "another copy of the program or by hand), so nothing has been deleted. Please "
-                       "choose it again to see what it holds now, then delete it again if you still "
-                       "want to:"));
-    MsgBox(text + QStringLiteral("\r\n\r\n") + NameLines(paths), vbOKOnly | vbExclamation, QString(), owner);
+    const QString text =
+        came.changed
+            ? UiTextOr(
+                  UiChangedSinceShown,
+                  QStringLiteral("These files or folders came in or were changed since the program showed "
+                                 "what they are in (by another copy of the program or by hand), so nothing "
+                                 "has been deleted. Please choose it again to see what it holds now, then "
+                                 "delete it again if you still want to:"))
+            : UiTextOr(
+                  UiCameInSinceShown,
+                  QStringLiteral("These files or folders came in since the program showed what they are in "
+                                 "(from another copy of the program or by hand), so nothing has been "
+                                 "deleted. Please choose it again to see what it holds now, then delete it "
+                                 "again if you still want to:"));
+    MsgBox(text + QStringLiteral("\r\n\r\n") + NameLines(came.paths), vbOKOnly | vbExclamation, QString(),
+           owner);
 }

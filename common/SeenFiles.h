@@ -10,6 +10,7 @@
 // A window that writes a file itself takes what it wrote as seen, so that
 // several saves in a row are never taken for another's change.
 #include "platform/Dialogs.h"
+#include "platform/DiskNames.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -91,13 +92,16 @@ void CheckFoldersAsSeen(const QList<SeenFolder>& folders, const LookAgain& again
 
 // What a window showed of a folder and of everything in it, for a command
 // that deletes the folder whole: a delete deletes only what was there when
-// the user was shown it. The path of every entry below the folder, and for
-// a folder which entry of the disk it was; a file is told by its name (its
-// content may be rewritten by a save, and is deleted with the folder).
+// the user was shown it. The path of every entry below the folder, for a
+// folder which entry of the disk it was, and for a plain file what its
+// status told of it (which file it was, its size and last write): a file
+// rewritten since, by another copy of the program or by hand, is not what
+// was shown.
 struct SeenTree {
     bool taken = false;                     // false: nothing was seen, so nothing is as seen
     FolderIdentity root;                    // the folder itself
     QHash<QString, FolderIdentity> entries; // by path below the folder ("/" between names)
+    QHash<QString, FileState> files;        // the plain files of `entries`, by the same path
 };
 
 // Everything below the folder `folder` as the disk holds it now. The
@@ -110,19 +114,28 @@ void TakeIntoSeenTree(SeenTree& tree, const QString& folder, const QString& rela
 // The entries seen below `from` are seen below `to` (a folder this window
 // renamed).
 void RenameInSeenTree(SeenTree& tree, const QString& from, const QString& to);
+
+// What the folder `folder` holds now that `tree` did not see there.
+struct NotAsShown {
+    QStringList paths;    // full paths in listing order, each only once
+    bool changed = false; // some of them are files rewritten since they were seen
+    bool isEmpty() const { return paths.isEmpty(); }
+};
 // What the folder `folder` holds now below its entry `below` (the whole
 // folder when empty) that `tree` did not see there: an entry under a name
-// not seen, or a folder that is another entry of the disk than the one
-// seen under its name (moved in, or made anew). Full paths in listing
-// order, each only once: a folder that came in is named, not what it holds.
-// Everything there counts when nothing was seen.
-QStringList CameInSince(const SeenTree& tree, const QString& folder, const QString& below = QString());
+// not seen, a folder that is another entry of the disk than the one seen
+// under its name (moved in, or made anew), or a file whose status differs
+// from the one seen (rewritten, or another file put in its place). A folder
+// that came in is named, not what it holds. Everything there counts when
+// nothing was seen.
+NotAsShown CameInSince(const SeenTree& tree, const QString& folder, const QString& below = QString());
 
-// UI text telling that files or folders came in since they were shown, and
-// that nothing was deleted.
+// UI texts telling that files or folders came in, or came in or were
+// changed, since they were shown, and that nothing was deleted.
 inline constexpr int UiCameInSinceShown = 883;
-// Tells the user in one box (exclamation, OK) that `paths` came in since
-// this window showed their folder and that nothing was deleted (UI text
-// UiCameInSinceShown, then the paths as NameLines gives them). Nothing
-// when `paths` is empty.
-void TellCameIn(const QStringList& paths, QWidget* owner = nullptr);
+inline constexpr int UiChangedSinceShown = 885;
+// Tells the user in one box (exclamation, OK) what of a folder is not as
+// this window showed it and that nothing was deleted (UI text
+// UiCameInSinceShown, or UiChangedSinceShown where a file changed, then
+// the paths as NameLines gives them). Nothing when nothing is named.
+void TellCameIn(const NotAsShown& came, QWidget* owner = nullptr);

@@ -166,12 +166,14 @@ bool makerModelsAsShown(int side, int maker, const QString& folder)
 // True when the maker folder `folder` holds only what the user was shown of
 // maker `maker`: no model file the catalogue does not show, and nothing
 // else that came in since the maker was chosen (a picture, a document, a
-// folder: ShownMakerTrees); otherwise those are named and false is given.
+// folder: ShownMakerTrees), and no file rewritten since (a model another
+// copy of the program registered again); otherwise those are named and
+// false is given.
 bool makerAsShown(int side, int maker, const QString& folder)
 {
     if (!makerModelsAsShown(side, maker, folder))
         return false;
-    const QStringList came = CameInSince(Global::ShownMakerTrees[std::size_t(side)], folder);
+    const NotAsShown came = CameInSince(Global::ShownMakerTrees[std::size_t(side)], folder);
     TellCameIn(came);
     return came.isEmpty();
 }

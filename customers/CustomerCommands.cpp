@@ -592,7 +592,7 @@ bool NothingCameInSinceShown(const QString& below)
     const QString& key = Global::LoadedCustomerKey;
     if (key.isEmpty())
         return true;
-    const QStringList came = CameInSince(Global::LoadedCustomerTree, UserDataFolder(key), below);
+    const NotAsShown came = CameInSince(Global::LoadedCustomerTree, UserDataFolder(key), below);
     TellCameIn(came, CustomerUi::Owner());
     return came.isEmpty();
 }

@@ -21,9 +21,10 @@ void TakeBackShownCustomer();
 // True when the folder of the customer the tab shows (or its entry `below`,
 // a history folder) holds nothing that came in since the tab showed it (a
 // history brought in, a measurement another copy of the program moved in,
-// a picture, a document: LoadedCustomerTree); otherwise those are named in
-// one box and false is given: a delete then deletes nothing. True for a
-// customer not saved yet.
+// a picture, a document: LoadedCustomerTree) and no file rewritten since
+// (another copy's save, a hand edit); otherwise those are named in one box
+// and false is given: a delete then deletes nothing. True for a customer
+// not saved yet.
 bool NothingCameInSinceShown(const QString& below = QString());
 
 // The `CmdBtn` buttons of the customer and catalogue tabs.

@@ -101,9 +101,12 @@ bool LeftOversRemovableIn(const QString& folder, int dirFd);
 // test seam); false when anything stays.
 bool RemoveLeftOverFolderAt(int dirFd, const QByteArray& name, const QString& shown);
 
+// The state of a file as its status `st` tells it.
+FileState FileStateOfStatus(const struct stat& st);
+
 // Every entry of the open folder `dirFd` (the descriptor stays open),
 // `shownFolder` naming it in the listing; with LeftOvers::Remove, the
 // temporary files of killed writes, and the folders of deletions cut short
 // (platform/TemporaryNames.h), go where LeftOversRemovableIn allows.
 FolderListing ListFolderAt(int dirFd, const QString& shownFolder, bool withTargets = true,
-                           LeftOvers leftOvers = LeftOvers::Remove);
+                           LeftOvers leftOvers = LeftOvers::Remove, bool withFileStates = false);

@@ -368,7 +368,14 @@ bool IsLink(const QString& path)
     return ::lstat(DiskPath(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-FolderListing ListFolderAt(int dirFd, const QString& shownFolder, bool withTargets, LeftOvers leftOvers)
+FileState FileStateOfStatus(const struct stat& st)
+{
+    return {quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size),
+            qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec)};
+}
+
+FolderListing ListFolderAt(int dirFd, const QString& shownFolder, bool withTargets, LeftOvers leftOvers,
+                           bool withFileStates)
 {
     FolderListing listing;
     listing.folder = shownFolder;
@@ -425,10 +432,18 @@ FolderListing ListFolderAt(int dirFd, const QString& shownFolder, bool withTarge
             if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
                 entry.kind = kindOfMode(st.st_mode);
                 entry.link = S_ISLNK(st.st_mode);
+                if (withFileStates && S_ISREG(st.st_mode))
+                    entry.state = FileStateOfStatus(st);
             }
             break;
         }
         default: break;
+        }
+        // Relative to the folder open here: no path is walked again.
+        if (withFileStates && entry.kind == DiskKind::File && !entry.state) {
+            struct stat st;
+            if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+                entry.state = FileStateOfStatus(st);
         }
         entry.target = entry.kind;
         if (entry.link && withTargets) {
@@ -459,11 +474,11 @@ FolderListing ListFolderAt(int dirFd, const QString& shownFolder, bool withTarge
     return listing;
 }
 
-FolderListing ListFolder(const QString& folder, bool withTargets, LeftOvers leftOvers)
+FolderListing ListFolder(const QString& folder, bool withTargets, LeftOvers leftOvers, bool withFileStates)
 {
     const int fd = ::open(DiskPath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const int openFailure = fd < 0 ? listingFailure(errno) : 0;
-    FolderListing listing = ListFolderAt(fd, folder, withTargets, leftOvers);
+    FolderListing listing = ListFolderAt(fd, folder, withTargets, leftOvers, withFileStates);
     if (fd >= 0)
         ::close(fd);
     else

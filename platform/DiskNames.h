@@ -66,6 +66,20 @@ struct DiskLookUp {
 };
 DiskLookUp LookUp(const QString& path, bool followLinks = true);
 
+// What the status of a plain file tells of which entry of the disk it is
+// and of its content, without opening it: its device and inode (a rename
+// keeps them, a copy or a file made anew under the name has others), its
+// size and its last write in nanoseconds since 1970. A rewrite in place
+// keeps all four only where it keeps the size and falls in the same tick of
+// the file system's clock as the write before.
+struct FileState {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modified = 0;
+    bool operator==(const FileState&) const = default;
+};
+
 struct DiskEntry {
     QString name;      // as shown (for a name not shown: ExactName::shown())
     ExactName exact;   // as on disk
@@ -75,6 +89,9 @@ struct DiskEntry {
     DiskKind kind = DiskKind::Other;
     bool link = false;
     DiskKind target = DiskKind::Other;
+    // A plain file's status, where the listing was asked for it (one status
+    // call per file, relative to the folder listed); none otherwise.
+    std::optional<FileState> state{};
     bool isFile() const { return target == DiskKind::File; } // links to files count
     bool isRealFolder() const { return kind == DiskKind::Folder; }
 };
@@ -112,8 +129,10 @@ struct FolderListing {
 enum class LeftOvers { Remove, Keep };
 // Every entry of `folder`, in the order the system gives them (sort them
 // before showing). With `withTargets`, links are followed to tell what
-// they lead to; otherwise `target` is the entry's own kind.
-FolderListing ListFolder(const QString& folder, bool withTargets = true, LeftOvers leftOvers = LeftOvers::Remove);
+// they lead to; otherwise `target` is the entry's own kind. With
+// `withFileStates`, each plain file (no link) carries its `state`.
+FolderListing ListFolder(const QString& folder, bool withTargets = true,
+                         LeftOvers leftOvers = LeftOvers::Remove, bool withFileStates = false);
 // Removes from `folder` the temporary files that killed writes left there,
 // as a listing of it does (only there below the data folder, and only
 // files a write that can no longer be running named), for the folders the

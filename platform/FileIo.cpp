@@ -1141,16 +1141,36 @@ std::optional<DiskStatus> StatusOf(const QString& path, bool followLinks)
     return status;
 }
 
+namespace {
+
+// The status of the plain file `path` (a link followed, or with `follow`
+// false none), by one status call; false when no plain file is there.
+bool plainFileStatus(const QString& path, bool follow, struct stat& st)
+{
+    return !path.isEmpty() &&
+           TryDiskPathAt(AT_FDCWD, path,
+                         [&st, follow](const QByteArray& raw) {
+                             return follow ? ::stat(raw.constData(), &st) : ::lstat(raw.constData(), &st);
+                         }) == 0 &&
+           S_ISREG(st.st_mode);
+}
+
+} // namespace
+
 std::optional<FileStamp> StampOf(const QString& path)
 {
-    if (path.isEmpty())
-        return std::nullopt;
     struct stat st;
-    if (TryDiskPathAt(AT_FDCWD, path,
-                      [&st](const QByteArray& raw) { return ::stat(raw.constData(), &st); }) != 0 ||
-        !S_ISREG(st.st_mode))
+    if (!plainFileStatus(path, true, st))
         return std::nullopt;
     return stampOfStatus(st);
+}
+
+std::optional<FileState> FileStateOf(const QString& path)
+{
+    struct stat st;
+    if (!plainFileStatus(path, false, st))
+        return std::nullopt;
+    return FileStateOfStatus(st);
 }
 
 bool CanWriteIn(const QString& folder)

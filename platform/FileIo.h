@@ -69,6 +69,9 @@ struct FileStamp {
 // The stamp of the plain file `path` (a link followed), by one status call;
 // none when no plain file is there or its status cannot be had.
 std::optional<FileStamp> StampOf(const QString& path);
+// The state of the plain file `path` itself (a link is none), by one
+// status call; none when no plain file is there or its status cannot be had.
+std::optional<FileState> FileStateOf(const QString& path);
 // True when files may be made in the folder `folder`.
 bool CanWriteIn(const QString& folder);
 // Where `path` really lies: absolute, every link on the way resolved; empty

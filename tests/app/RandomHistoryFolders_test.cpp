@@ -713,8 +713,10 @@ void TabsMovesAndDeletes(TabsAndDeletes& t, const QList<SetFolder>& set, std::mt
             t.Click(history ? QStringLiteral("CmdDelete") : QStringLiteral("CmdBtn_1"));
             const QStringList boxes = t.TakeMessages();
             EXPECT_FALSE(boxes.isEmpty()) << what.toStdString();
+            // What came in named, with the MeasData.csv the move rewrote
+            // where the box names changed files.
             if (!boxes.isEmpty()) {
-                EXPECT_TRUE(boxes.last().startsWith(Ui(883)))
+                EXPECT_TRUE(boxes.last().startsWith(Ui(883)) || boxes.last().startsWith(Ui(885)))
                     << what.toStdString() << ": " << boxes.join('|').toStdString();
             }
             chosen = t.shownEntry();

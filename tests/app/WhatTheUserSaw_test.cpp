@@ -12,6 +12,9 @@
 #include "instrument/DataControl.h"
 #include "measview/MeasViewTab.h"
 
+#include <chrono>
+#include <filesystem>
+
 using namespace MeasTabsTest;
 
 namespace {
@@ -82,6 +85,11 @@ class Shown : public SpelledDataFolder {
 QString CameInBox(const QStringList& paths)
 {
     return Ui(883) + QStringLiteral("\r\n\r\n") + paths.join(QStringLiteral("\r\n"));
+}
+// The same box where some of `paths` are files rewritten since.
+QString ChangedSinceBox(const QStringList& paths)
+{
+    return Ui(885) + QStringLiteral("\r\n\r\n") + paths.join(QStringLiteral("\r\n"));
 }
 
 class WhatTheUserSaw : public ::testing::TestWithParam<Spelling> {};
@@ -200,8 +208,8 @@ TEST_P(WhatTheUserSaw, AHistoryWhoseFolderWentIsListedNowhereAndReceivesNothing)
 // Delete Customer after a history was copied into its folder, or read-out
 // data moved into one of its histories by another copy of the program:
 // before it is pressed, during its first or its second question. Nothing
-// is deleted and the box names what came in; with nothing changed, the
-// customer goes.
+// is deleted and the box names what came in (and the MeasData.csv the
+// move rewrote); with nothing changed, the customer goes.
 TEST_P(WhatTheUserSaw, DeleteCustomerDeletesNothingThatCameInSinceItWasShown)
 {
     enum When { NothingChanges, Before, FirstQuestion, SecondQuestion };
@@ -232,13 +240,16 @@ TEST_P(WhatTheUserSaw, DeleteCustomerDeletesNothingThatCameInSinceItWasShown)
                 EXPECT_TRUE(t.subtree(kKey).isEmpty());
                 continue;
             }
-            const QStringList came = moved ? QStringList{t.history(kBerry.folder) + u'/' + kRead12,
-                                                         t.history(kBerry.folder) + u'/' + kRead13}
-                                           : QStringList{t.history(apple.folder)};
+            // The move rewrites Berry's MeasData.csv with the date as well.
+            const QStringList came =
+                moved ? QStringList{t.history(kBerry.folder) + u'/' + kRead12,
+                                    t.history(kBerry.folder) + u'/' + kRead13,
+                                    t.history(kBerry.folder) + QStringLiteral("/MeasData.csv")}
+                      : QStringList{t.history(apple.folder)};
             QStringList asked;
             if (when != Before)
                 asked = {Ui(517), Ui(518)};
-            EXPECT_EQ(boxes, asked + QStringList{CameInBox(came)});
+            EXPECT_EQ(boxes, asked + QStringList{moved ? ChangedSinceBox(came) : CameInBox(came)});
             // Nothing went: the customer's histories, and what came in.
             QStringList folders = {"1_屋根", "2_Berry"};
             if (!moved)
@@ -305,7 +316,8 @@ TEST_P(WhatTheUserSaw, DeleteHistoryDeletesNothingThatCameInSinceThePageWasShown
             EXPECT_EQ(LineOf(t.customer(kKey) + "/UserData.csv", 6), "03-2222") << "the edit saved";
             break;
         default:
-            EXPECT_EQ(boxes, asked + QStringList{CameInBox({roof + kRead12, roof + kRead13})});
+            EXPECT_EQ(boxes, asked + QStringList{ChangedSinceBox(
+                                         {roof + kRead12, roof + kRead13, roof + "MeasData.csv"})});
         }
         EXPECT_EQ(t.histories(), expected);
         EXPECT_EQ(PageFolders(), (QStringList{"1_屋根", "2_Berry"}));
@@ -335,6 +347,100 @@ TEST_P(WhatTheUserSaw, ThisWindowsOwnPicturesAndDocumentsStopNoDelete)
         const QStringList asked = customer ? QStringList{Ui(517), Ui(518)} : QStringList{Ui(553), Ui(554)};
         EXPECT_EQ(t.TakeMessages(), asked + QStringList{Ui(UiDataDeleted)});
         EXPECT_FALSE(t.histories().contains(t.spelled(kRoof.folder)));
+    }
+}
+
+// A file of the shown customer rewritten under its own name since it was
+// shown: saved again by another copy of the program (a new file put in its
+// place, of another size), or edited in place by hand (the same file, the
+// same size, a later last write); before the delete is pressed or during
+// its question. Nothing is deleted, the box names the file, and every byte
+// stays. This window's own save, before the delete or on its save
+// question, stops nothing.
+TEST_P(WhatTheUserSaw, DeleteCustomerAndDeleteHistoryDeleteNothingRewrittenSinceShown)
+{
+    enum How { AnotherCopysSave, HandEditInPlace, OwnSave };
+    enum When { Before, FirstQuestion };
+    struct Case {
+        const char* what;
+        bool customer;
+        QString file; // below the customer folder
+        How how;
+        When when;
+    };
+    const Case cases[] = {
+        {"customer, 屋根's MeasData.csv saved by another copy during the question", true,
+         "1_屋根/MeasData.csv", AnotherCopysSave, FirstQuestion},
+        {"customer, Berry's MeasData.csv edited by hand before", true, "2_Berry/MeasData.csv",
+         HandEditInPlace, Before},
+        {"customer, UserData.csv edited by hand during the question", true, "UserData.csv", HandEditInPlace,
+         FirstQuestion},
+        {"history, 屋根's MeasData.csv edited by hand during the question", false, "1_屋根/MeasData.csv",
+         HandEditInPlace, FirstQuestion},
+        {"history, 屋根's picture saved again by another copy before", false, "1_屋根/Pictures/site.jpg",
+         AnotherCopysSave, Before},
+        {"history, a measurement of 屋根 edited by hand during the question", false, "1_屋根/" + kA,
+         HandEditInPlace, FirstQuestion},
+        {"customer, this window's save before", true, "", OwnSave, Before},
+        {"history, this window's save before", false, "", OwnSave, Before},
+        {"history, this window's save on its save question", false, "", OwnSave, FirstQuestion},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Shown t(GetParam());
+        const QString path = t.customer(kKey) + u'/' + c.file;
+        QMap<QByteArray, QByteArray> expected;
+        const auto change = [&] {
+            const QByteArray before = ReadFileBytes(path).value_or(QByteArray());
+            ASSERT_FALSE(before.isEmpty());
+            if (c.how == AnotherCopysSave) {
+                WriteFileOrThrow(path, before + "memo of the other copy\r\n");
+            } else {
+                // The same length, another byte, and a last write that no
+                // clock tick can take for the one shown.
+                QByteArray edited = before;
+                edited[edited.size() - 1] = edited.back() == 'x' ? 'y' : 'x';
+                t.put("USER_DATA/" + kKey + u'/' + c.file, edited);
+                const std::filesystem::path raw = (QFile::encodeName(t.w.env.dataFolder()) + '/' +
+                                                   t.spelledPath("USER_DATA/" + kKey + u'/' + c.file))
+                                                      .toStdString();
+                std::filesystem::last_write_time(raw, std::filesystem::last_write_time(raw) +
+                                                          std::chrono::seconds(2));
+            }
+            expected = t.subtree(kKey);
+        };
+        if (c.how == OwnSave) {
+            t.Type("TxtIn", 6, "03-2222");
+            if (c.when == Before) {
+                t.Click("CmdBtn", 0);
+                ASSERT_EQ(t.TakeMessages(), QStringList());
+            }
+        } else if (c.when == Before) {
+            change();
+        } else {
+            t.Dialogs().whileNextMessageShown = change;
+        }
+        for (int k = 0; k < 3; ++k)
+            t.Dialogs().answer(vbYes);
+        if (c.customer)
+            t.Click("CmdBtn", 1);
+        else
+            t.Click("CmdDelete");
+        const QStringList boxes = t.TakeMessages();
+        const QStringList asked = c.customer ? QStringList{Ui(517), Ui(518)} : QStringList{Ui(553), Ui(554)};
+        if (c.how == OwnSave) {
+            const QStringList saveQuestion = c.when == FirstQuestion ? QStringList{Ui(578)} : QStringList();
+            EXPECT_EQ(boxes, saveQuestion + asked + QStringList{Ui(UiDataDeleted)});
+            if (c.customer)
+                EXPECT_TRUE(t.subtree(kKey).isEmpty());
+            else
+                EXPECT_EQ(PageFolders(), QStringList{"1_Berry"});
+            continue;
+        }
+        const QStringList shownFirst = c.when == Before ? QStringList() : asked;
+        EXPECT_EQ(boxes, shownFirst + QStringList{ChangedSinceBox({path})});
+        EXPECT_EQ(t.subtree(kKey), expected) << "every byte kept";
+        EXPECT_EQ(PageFolders(), (QStringList{"1_屋根", "2_Berry"}));
     }
 }
 

@@ -175,8 +175,8 @@ TEST(CatalogLooksAgain, DeleteModelDeletesNothingThatChangedOrWentDuringItsQuest
 
 TEST(CatalogLooksAgain, DeleteMakerDeletesNothingWhenItsFolderChangedDuringItsQuestions)
 {
-    enum Change { None, ModelRegistered, FolderReplaced, DocumentPutIn };
-    for (const Change change : {None, ModelRegistered, FolderReplaced, DocumentPutIn}) {
+    enum Change { None, ModelRegistered, FolderReplaced, DocumentPutIn, ModelRegisteredAgain };
+    for (const Change change : {None, ModelRegistered, FolderReplaced, DocumentPutIn, ModelRegisteredAgain}) {
         SCOPED_TRACE(change);
         CatalogWindow t;
         ScriptedDialogs& d = t.dialogs();
@@ -197,13 +197,16 @@ TEST(CatalogLooksAgain, DeleteMakerDeletesNothingWhenItsFolderChangedDuringItsQu
                 }
                 if (change == DocumentPutIn)
                     PutTestFile(document, "\r\n");
+                if (change == ModelRegisteredAgain)
+                    Rewrite(ModuleFile(Alpha, As250), ModelBytes("AS-250", "301"));
             };
         };
         for (int k = 0; k < 3; ++k)
             d.answer(vbYes);
         CatalogCommand_Click(4);
         const QString last[] = {ui(525), ui(871) + QStringLiteral("\r\n\r\n") + registered,
-                                GoneBox(76, folder), ui(883) + QStringLiteral("\r\n\r\n") + document};
+                                GoneBox(76, folder), ui(883) + QStringLiteral("\r\n\r\n") + document,
+                                ui(885) + QStringLiteral("\r\n\r\n") + ModuleFile(Alpha, As250)};
         EXPECT_EQ(d.messages(), (QStringList{ui(523), ui(524), last[change]}));
         if (change == None) {
             EXPECT_FALSE(QFileInfo::exists(folder));
@@ -218,6 +221,8 @@ TEST(CatalogLooksAgain, DeleteMakerDeletesNothingWhenItsFolderChangedDuringItsQu
             before.insert(QStringLiteral("MODULE_DATA/Alpha Solar/AS-NEW.dat"), NewModelBytes(M));
         if (change == DocumentPutIn)
             before.insert(QStringLiteral("MODULE_DATA/Alpha Solar/price list.txt"), "\r\n");
+        if (change == ModelRegisteredAgain)
+            before.insert(QStringLiteral("MODULE_DATA/Alpha Solar/AS-250.dat"), ModelBytes("AS-250", "301"));
         EXPECT_EQ(FilesAsIfInPlace(), before) << "every file as it was";
     }
 }
@@ -228,7 +233,7 @@ TEST(CatalogLooksAgain, DeleteMakerDeletesNothingWhenItsFolderChangedDuringItsQu
 // Maker then deletes what the user sees. A maker chosen before a picture
 // and a document came into its folder deletes nothing and names them;
 // what this window put there itself (a model picture, the documents
-// folder) stops nothing.
+// folder, a model registered again) stops nothing.
 TEST(CatalogLooksAgain, ChoosingTheMakerAgainShowsItsFolderAsItIsAndDeleteMakerDeletesThat)
 {
     CatalogWindow t;
@@ -273,6 +278,8 @@ TEST(CatalogLooksAgain, ChoosingTheMakerAgainShowsItsFolderAsItIsAndDeleteMakerD
     MakePicture(picture, 40, 30);
     d.answerText(picture);
     ModelPictureRegister(2);
+    t.type(17, QStringLiteral("301"));
+    ASSERT_TRUE(CmdModuleReg_Click(0));
     Global::ShellOpenOverride = [](const QString&) {};
     CatalogCommand_Click(17);
     Global::ShellOpenOverride = nullptr;
