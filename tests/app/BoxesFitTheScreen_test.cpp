@@ -274,7 +274,7 @@ TEST_P(BoxesFitTheScreen, TickedFilesGoneAreNamedTenAtATime)
 TEST_P(BoxesFitTheScreen, FilesChangedOutsideTheWindowAreNamedTenAtATime)
 {
     OnTheTargetScreen t(code());
-    const CustomerSpec h = Hayashi(30);
+    const CustomerOnDisk h = Hayashi(30);
     const QString c = t.Write(h);
     UserListIni(true);
     t.ClickCustomer(QStringLiteral("H001"));

@@ -107,7 +107,7 @@ TEST(DataControlMove, TheCustomerTheFilesWentToIsShownAgainWhenTwoShareItsNumber
 {
     MeasTabsEnv t;
     // Kato shares Kimura's control number and is listed before her.
-    CustomerSpec kato{"K001", "Kato", "kato", "Shed", "111-2222", "Kobe", "078-1", "2024/02/03", {}, "3"};
+    CustomerOnDisk kato{"K001", "Kato", "kato", "Shed", "111-2222", "Kobe", "078-1", "2024/02/03", {}, "3"};
     kato.histories = {{1, "Shed", "2024/03/05", "", {}}};
     t.Write(kato);
     UserListIni(true);

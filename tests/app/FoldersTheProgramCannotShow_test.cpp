@@ -139,9 +139,9 @@ TEST(UnreadableHistories, ThePageIsNamedEveryTimeItIsShownAndNoWriterThereTouche
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
         CustomerTabEnv t;
-        CustomerSpec spec = Kimura();
-        spec.histories.clear();
-        const QString c = t.Write(spec);
+        CustomerOnDisk customer = Kimura();
+        customer.histories.clear();
+        const QString c = t.Write(customer);
         for (const QString& folder : k.folders)
             CustomerTabEnv::WriteHistory(c, {folder.section(u'_', 0, 0).toInt(),
                                              folder.section(u'_', 1),
@@ -311,10 +311,10 @@ TEST(CustomerRecordsNotPlainFiles, SeveralCustomersAreEachNamedInOneBox)
     std::vector<std::unique_ptr<NamedPipe>> pipes;
     QStringList named;
     for (const auto& k : customers) {
-        CustomerSpec spec = Kimura();
-        spec.code = QString::fromLatin1(k.code);
-        spec.histories.clear();
-        const QString path = t.Write(spec) + u'/' + QString::fromLatin1(k.file);
+        CustomerOnDisk customer = Kimura();
+        customer.code = QString::fromLatin1(k.code);
+        customer.histories.clear();
+        const QString path = t.Write(customer) + u'/' + QString::fromLatin1(k.file);
         pipes.push_back(PutInPlace(path, k.what));
         named << "Path/File access error: " + path;
     }

@@ -28,16 +28,16 @@ namespace MeasTabsTest {
 
 using namespace CustomerTabTest;
 
-inline CustomerSpec Kimura()
+inline CustomerOnDisk Kimura()
 {
-    CustomerSpec c{"K001", "Kimura", "kimura", "Roof", "123-4567", "Osaka", "06-1", "2024/02/02", {}, "12.5"};
+    CustomerOnDisk c{"K001", "Kimura", "kimura", "Roof", "123-4567", "Osaka", "06-1", "2024/02/02", {}, "12.5"};
     c.histories = {{1, "East", "2024/03/01", "first memo", {"Alpha"}},
                    {2, "West", "2024/03/02", "second memo", {"Bravo"}},
                    {3, "North_roof", "2024/03/03", "", {}}};
     return c;
 }
 
-inline CustomerSpec Abe()
+inline CustomerOnDisk Abe()
 {
     return {"A100", "Abe", "abe", "Site 2", "500-0001", "Gifu", "058-1", "2024/01/15", {}, "20"};
 }

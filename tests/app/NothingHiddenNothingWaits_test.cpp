@@ -20,9 +20,9 @@ using namespace MeasTabsTest;
 namespace {
 
 // The history folders of C001 Chiba, each named after its own history.
-CustomerSpec Chiba(const QStringList& folders)
+CustomerOnDisk Chiba(const QStringList& folders)
 {
-    CustomerSpec c{"C001", "Chiba", "chiba", "Field", "260-0001", "Chiba", "043-1", "2024/01/10", {}, "7"};
+    CustomerOnDisk c{"C001", "Chiba", "chiba", "Field", "260-0001", "Chiba", "043-1", "2024/01/10", {}, "7"};
     for (const QString& folder : folders)
         c.histories.append(
             {folder.section(u'_', 0, 0).toInt(), folder.section(u'_', 1), "2024/03/01", "", {}});

@@ -364,7 +364,7 @@ TEST(CustomerFoldersNotReadable, AreNamedWhenTheListOrThePageIsMade)
     // a word, and a history folder showed as an empty page.
     using namespace CustomerTabTest;
     CustomerTabEnv t;
-    CustomerSpec aoki{"A001", "Aoki", "aoki", "Roof", "100-0001", "Tokyo", "03-1", "2024/01/01", {}, "4"};
+    CustomerOnDisk aoki{"A001", "Aoki", "aoki", "Roof", "100-0001", "Tokyo", "03-1", "2024/01/01", {}, "4"};
     aoki.histories = {{1, "East", "2024/03/01", "first", {"Alpha"}}, {2, "West", "2024/03/02", "second", {"Bravo"}}};
     const QString a = t.Write(aoki);
     const QString b = t.Write({"B002", "Baba", "baba", "Farm", "200-0002", "Gifu", "058-1", "2024/01/02", {}, "5"});
@@ -491,7 +491,7 @@ TEST(PicturesThatCannotBeShown, CostOnlyTheirFrameAreNamedOnceAndKeepTheirRefere
                              (page == 0 ? ", chosen" : ", reached by Next >"));
                 // Names of either spelling go.
                 std::filesystem::remove_all(QFile::encodeName(t.Users()).toStdString());
-                CustomerSpec c{"H001", "林業",  "りんぎょう", "山林", "399-0001",
+                CustomerOnDisk c{"H001", "林業",  "りんぎょう", "山林", "399-0001",
                                "長野", "026-1", "2024/01/01", {},     "12"};
                 c.histories = {{1, "東棟", "2024/03/01", "竣工時のI-Vカーブ測定", {"東建設", "西電気"}},
                                {2,

@@ -15,9 +15,9 @@ using namespace CustomerTabTest;
 
 namespace {
 
-CustomerSpec Kimura()
+CustomerOnDisk Kimura()
 {
-    CustomerSpec c{"K001", "Kimura", "kimura", "Roof", "123-4567", "Osaka", "06-1", "2024/02/02", {}, "12.5"};
+    CustomerOnDisk c{"K001", "Kimura", "kimura", "Roof", "123-4567", "Osaka", "06-1", "2024/02/02", {}, "12.5"};
     c.histories = {{1, "East", "2024/03/01", "first", {"Alpha"}}, {2, "West", "2024/03/02", "", {}}};
     return c;
 }

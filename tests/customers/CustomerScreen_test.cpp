@@ -33,7 +33,7 @@ void TakeScreens(const QString& code, const QString& suffix)
 {
     CustomerTabEnv t;
     const bool ja = suffix == u"ja";
-    const QList<CustomerSpec> customers = {
+    const QList<CustomerOnDisk> customers = {
         {"A001", ja ? "山田商店" : "Yamada Store", ja ? "ヤマダショウテン" : "yamada", ja ? "本社屋上" : "Head office roof",
          "100-0001", ja ? "東京都千代田区1-1" : "1-1 Chiyoda, Tokyo", "03-1234-5678", "2024/04/01", {}, "12.5"},
         {"A002", ja ? "佐藤農園" : "Sato Farm", ja ? "サトウノウエン" : "sato", ja ? "第2農場" : "Farm 2", "390-0001",
@@ -41,7 +41,7 @@ void TakeScreens(const QString& code, const QString& suffix)
         {"B105", ja ? "北工業" : "Kita Industries", ja ? "キタコウギョウ" : "kita", ja ? "倉庫屋根" : "Warehouse roof",
          "060-0001", ja ? "北海道札幌市4-5" : "4-5 Sapporo, Hokkaido", "011-333-4444", "2024/02/15", {}, "96"},
     };
-    for (CustomerSpec c : customers) {
+    for (CustomerOnDisk c : customers) {
         if (c.code == "A001")
             c.histories = {{1, ja ? "東面屋根" : "East roof", "2024/05/10", ja ? "晴れ 日射良好" : "Sunny, clear sky",
                             {ja ? "佐藤電設" : "Sato Electric", ja ? "山本工務店" : "Yamamoto Builders"}},

@@ -12,7 +12,7 @@ using namespace CustomerTabTest;
 
 namespace {
 
-const QList<CustomerSpec> Three = {
+const QList<CustomerOnDisk> Three = {
     {"A1", "Mori", "mori", "s", "300-0000", "x", "1", "2024/03/01", {}, ""},
     {"B2", "Aoki", "aoki", "s", "100-0000", "x", "1", "2022/01/01", {}, ""},
     {"C3", "Sato", "sato", "s", "200-0000", "x", "1", "2023/01/01", {}, ""},
@@ -23,7 +23,7 @@ class CustomerSortTest : public ::testing::Test {
     CustomerTabEnv t;
     void SetUp() override
     {
-        for (const CustomerSpec& c : Three)
+        for (const CustomerOnDisk& c : Three)
             t.Write(c);
     }
     FrmCustomerSort& OpenDialog()

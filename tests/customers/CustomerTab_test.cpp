@@ -17,7 +17,7 @@ using CustomerFixture::Lines;
 namespace {
 
 // Five customers whose columns sort differently.
-const QList<CustomerSpec> Five = {
+const QList<CustomerOnDisk> Five = {
     {"C300", "Kato", "kato", "Site 1", "300-0001", "Tsukuba", "029-1", "2023/05/01", {}, "10"},
     {"a100", "Abe", "abe", "Site 2", "500-0001", "Gifu", "058-1", "2024/01/15", {}, "20"},
     {"B200", "ito", "Ito", "Site 3", "100-0001", "Tokyo", "03-1", "2022/12/31", {}, "30"},
@@ -25,9 +25,9 @@ const QList<CustomerSpec> Five = {
     {"E500", "Oka", "OKA", "Site 5", "060-0001", "Sapporo", "011-1", "2021/07/07", {}, "50"},
 };
 
-CustomerSpec WithHistories()
+CustomerOnDisk WithHistories()
 {
-    CustomerSpec c{"K001", "Kimura", "kimura", "Roof", "123-4567", "Osaka", "06-1", "2024/02/02", {}, "12.5"};
+    CustomerOnDisk c{"K001", "Kimura", "kimura", "Roof", "123-4567", "Osaka", "06-1", "2024/02/02", {}, "12.5"};
     c.histories = {{1, "East", "2024/03/01", "first memo", {"Alpha", "", "", "", "Echo"}},
                    {2, "West", "2024/03/02", "second", {"Bravo"}},
                    {3, "North_roof", "2024/03/03", "", {}}};
@@ -43,7 +43,7 @@ class CustomerTabTest : public ::testing::Test {
 
 TEST_F(CustomerTabTest, ListShowsEveryCustomerFolderSortedByTheStoredColumnAndDirection)
 {
-    for (const CustomerSpec& c : Five)
+    for (const CustomerOnDisk& c : Five)
         t.Write(c);
     // Not customers: a folder without MakerData.csv, one without
     // UserData.csv, and a plain file.
@@ -655,7 +655,7 @@ TEST_F(CustomerTabTest, SaveOnCloseSavesForRealAndARefusedSaveKeepsTheWindow)
 
 TEST_F(CustomerTabTest, ACustomerAnotherTabReadIsNeverSavedIntoTheShownOne)
 {
-    CustomerSpec other = Five[0];
+    CustomerOnDisk other = Five[0];
     other.histories = {{1, "Kato roof", "2024/01/01", "kato memo", {"KatoFirm"}}};
     t.Write(other);
     const QString c = t.Write(WithHistories());

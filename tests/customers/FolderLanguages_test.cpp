@@ -26,9 +26,9 @@ const QString Japanese = QStringLiteral("写真");
 const QString EnglishDocuments = QStringLiteral("Documents");
 const QString JapaneseDocuments = QStringLiteral("資料");
 
-CustomerSpec Ito()
+CustomerOnDisk Ito()
 {
-    CustomerSpec c{"I010", "Ito", "ito", "Barn", "321-0001", "Nara", "0742-1", "2024/04/04", {}, "8"};
+    CustomerOnDisk c{"I010", "Ito", "ito", "Barn", "321-0001", "Nara", "0742-1", "2024/04/04", {}, "8"};
     c.histories = {{1, "East", "2024/05/01", "", {"Alpha"}}, {2, "West", "2024/05/02", "", {}}};
     return c;
 }

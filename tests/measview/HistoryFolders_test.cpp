@@ -20,9 +20,9 @@ using namespace MeasTabsTest;
 namespace {
 
 // Customer S001 Sato with the histories `histories`.
-CustomerSpec Sato(QList<HistorySpec> histories)
+CustomerOnDisk Sato(QList<HistorySpec> histories)
 {
-    CustomerSpec c{"S001", "Sato", "sato", "Barn", "300-0001", "Mito", "029-1", "2024/04/01", {}, "8"};
+    CustomerOnDisk c{"S001", "Sato", "sato", "Barn", "300-0001", "Mito", "029-1", "2024/04/01", {}, "8"};
     c.histories = std::move(histories);
     return c;
 }

@@ -43,7 +43,7 @@ struct HistorySpec {
 };
 
 // One customer folder to write.
-struct CustomerSpec {
+struct CustomerOnDisk {
     QString code, name, reading, site, postal, address, phone1, date;
     QList<HistorySpec> histories;
     QString totalPm;
@@ -51,9 +51,9 @@ struct CustomerSpec {
 
 // Customer H001 Hayashi with histories 1 to `histories` ("Job1" ...), each
 // with a date, a memo and a first contractor.
-inline CustomerSpec Hayashi(int histories)
+inline CustomerOnDisk Hayashi(int histories)
 {
-    CustomerSpec c{"H001", "Hayashi", "hayashi", "Farm", "111-2222", "Nagano", "026-1", "2024/01/01", {}, "5"};
+    CustomerOnDisk c{"H001", "Hayashi", "hayashi", "Farm", "111-2222", "Nagano", "026-1", "2024/01/01", {}, "5"};
     for (int i = 1; i <= histories; ++i)
         c.histories.append({i, QStringLiteral("Job%1").arg(i), QStringLiteral("2024/02/%1").arg(i, 2, 10, QChar('0')),
                             QStringLiteral("memo %1").arg(i), {QStringLiteral("Firm%1").arg(i)}});
@@ -90,7 +90,7 @@ class CustomerTabEnv {
 
     // Writes customer `c`, loads the main window and chooses the customer;
     // the messages of the way there are dropped. Returns its folder.
-    QString Open(const CustomerSpec& c)
+    QString Open(const CustomerOnDisk& c)
     {
         const QString folder = Write(c);
         Load();
@@ -104,7 +104,7 @@ class CustomerTabEnv {
     ScriptedDialogs& Dialogs() { return *w.env.dialogs; }
 
     // Writes a customer folder as the program writes it.
-    QString Write(const CustomerSpec& c) const
+    QString Write(const CustomerOnDisk& c) const
     {
         const QString folder = Folder(c.code + u'_' + c.name);
         QDir().mkpath(folder);
